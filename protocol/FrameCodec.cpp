@@ -1,0 +1,95 @@
+#include "FrameCodec.h"
+
+#include <QStringList>
+#include <algorithm>
+
+HexTextResult GetByteArrForHexString(const QString& inHexString, const QString& Delimiter)
+{
+    HexTextResult result;
+    const QString text = inHexString.trimmed();
+    if (text.isEmpty() || Delimiter.isEmpty()) {
+        result.error = HexTextError::Empty;
+        return result;
+    }
+    const QStringList pieces = text.split(Delimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    QByteArray bytes;
+    bytes.reserve(pieces.size());
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        const bool allHex = std::all_of(piece.begin(), piece.end(), [](QChar c) {
+            const char16_t u = c.toLower().unicode();
+            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f');
+        });
+        HexTextError error = HexTextError::None;
+        if (piece.isEmpty())
+            error = HexTextError::EmptyPiece;
+        else if (!allHex)
+            error = HexTextError::NotHex;
+        else if (piece.toULongLong(nullptr, 16) > 0xFF || piece.size() > 16)
+            error = HexTextError::TooLarge;
+        if (error != HexTextError::None) {
+            result.error = error;
+            result.piece = i;
+            return result;
+        }
+        bytes.append(char(piece.toUInt(nullptr, 16)));
+    }
+    result.bytes = bytes;
+    return result;
+}
+
+QString describe(const HexTextResult& result)
+{
+    switch (result.error) {
+    case HexTextError::None: return {};
+    case HexTextError::Empty: return QStringLiteral("frame text is empty");
+    case HexTextError::EmptyPiece: return QStringLiteral("frame text has an empty byte at position %1").arg(result.piece + 1);
+    case HexTextError::NotHex: return QStringLiteral("byte %1 of the frame text is not hexadecimal").arg(result.piece + 1);
+    case HexTextError::TooLarge: return QStringLiteral("byte %1 of the frame text is above FF").arg(result.piece + 1);
+    }
+    return {};
+}
+
+quint16 crc16Modbus(const char* data, int count)
+{
+    quint32 crc = 0xFFFF;
+    for (int i = 0; i < count; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return quint16(crc);
+}
+
+void GetCRC(const QByteArray& Data, int Nums, char& crcL, char& crcH)
+{
+    const int count = std::clamp(Nums, 0, int(Data.size()));
+    const quint16 crc = crc16Modbus(Data.constData(), count);
+    crcL = char(crc & 0xFF);
+    crcH = char(crc >> 8);
+}
+
+bool CheckCRC(const QByteArray& Data, int Nums)
+{
+    if (Nums < 3 || Nums > Data.size())
+        return false;
+    const quint16 crc = crc16Modbus(Data.constData(), Nums - 2);
+    return quint8(Data[Nums - 2]) == (crc & 0xFF) && quint8(Data[Nums - 1]) == (crc >> 8);
+}
+
+QString GetHEXString(const QByteArray& bData)
+{
+    QStringList pieces;
+    pieces.reserve(bData.size());
+    for (const char b : bData)
+        pieces.append(QStringLiteral("%1").arg(quint8(b), 2, 16, QLatin1Char('0')).toUpper());
+    return pieces.join(QLatin1Char(' '));
+}
+
+QByteArray AppendCRC(QByteArray message)
+{
+    const int n = int(message.size());
+    message.resize(n + 2);
+    GetCRC(message, n, message[n], message[n + 1]);
+    return message;
+}
