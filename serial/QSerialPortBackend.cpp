@@ -16,6 +16,7 @@ struct QSerialPortBackend::OpenPort {
     QSerialPort serial;
     QString device;
     int writeTimeoutMs = kDefaultWriteTimeoutMs;
+    bool lost = false;
 };
 
 namespace {
@@ -79,6 +80,19 @@ bool lineUnsupported(const QSerialPort& serial)
 
 } // namespace
 
+// A device that goes away (adapter pulled out, far side of a pseudo-terminal closed) makes every
+// further read fail; Qt then keeps reporting it as fast as the event loop turns. The port is closed
+// once, from the event loop, and reads from then on report the loss without touching the device.
+void QSerialPortBackend::watchForLoss(OpenPort& p)
+{
+    QObject::connect(&p.serial, &QSerialPort::errorOccurred, &p.serial, [&p](QSerialPort::SerialPortError e) {
+        if ((e != QSerialPort::ReadError && e != QSerialPort::ResourceError) || p.lost)
+            return;
+        p.lost = true;
+        QMetaObject::invokeMethod(&p.serial, [&p] { p.serial.close(); }, Qt::QueuedConnection);
+    });
+}
+
 QSerialPortBackend::QSerialPortBackend(ComPortMap map) : m_map(std::move(map)) {}
 
 QSerialPortBackend::~QSerialPortBackend() = default;
@@ -121,6 +135,7 @@ int QSerialPortBackend::open(int port)
         return SIO_BUSY;
     }
 #endif
+    watchForLoss(*p);
     m_ports.insert(port, std::move(p));
     return SIO_OK;
 }
@@ -199,12 +214,10 @@ int QSerialPortBackend::read(int port, char* buf, int len)
         return SIO_NOTOPEN;
     if (len < 0)
         return SIO_BADPARM;
-    const qint64 n = p->serial.read(buf, len);
+    const qint64 n = p->serial.isOpen() ? p->serial.read(buf, len) : 0;
     if (n > 0)
         return int(n);
-    // Qt stops watching a device whose reads fail (an adapter pulled out, the far side of a
-    // pseudo-terminal gone), so the poll keeps returning this instead of spinning.
-    return p->serial.error() == QSerialPort::ResourceError ? SIO_IOERROR : 0;
+    return p->lost ? SIO_IOERROR : 0;
 }
 
 int QSerialPortBackend::write(int port, const char* buf, int len)
@@ -214,6 +227,8 @@ int QSerialPortBackend::write(int port, const char* buf, int len)
         return SIO_NOTOPEN;
     if (len < 0)
         return SIO_BADPARM;
+    if (p->lost)
+        return SIO_IOERROR;
     const qint64 queued = p->serial.write(buf, len);
     if (queued < 0)
         return SIO_IOERROR;

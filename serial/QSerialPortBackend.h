@@ -40,6 +40,7 @@ public:
 private:
     struct OpenPort;
     OpenPort* find(int port) const;
+    static void watchForLoss(OpenPort& p);
 
     ComPortMap m_map;
     QHash<int, std::shared_ptr<OpenPort>> m_ports;
