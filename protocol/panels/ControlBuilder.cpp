@@ -1,0 +1,108 @@
+#include "ControlBuilder.h"
+
+#include "GuardedComboBox.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtMath>
+
+namespace {
+
+QWidget* makeWidget(const ControlSpec& spec, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(spec.text);
+    switch (spec.kind) {
+    case ControlSpec::Kind::Frame: return new QGroupBox(text, parent);
+    case ControlSpec::Kind::Label: {
+        auto* label = new QLabel(text, parent);
+        if (spec.centred)
+            label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
+    case ControlSpec::Kind::TextBox: {
+        auto* box = new QLineEdit(text, parent);
+        box->setAlignment(Qt::AlignCenter);
+        return box;
+    }
+    case ControlSpec::Kind::List: {
+        auto* list = new GuardedComboBox(parent);
+        if (spec.items)
+            list->addItems(QString::fromUtf8(spec.items).split(QLatin1Char('|')));
+        list->setCurrentIndex(-1);
+        return list;
+    }
+    case ControlSpec::Kind::Button: return new QPushButton(text, parent);
+    case ControlSpec::Kind::CheckBox: return new QCheckBox(text, parent);
+    case ControlSpec::Kind::Monitor: {
+        auto* monitor = new QPlainTextEdit(parent);
+        monitor->setPlainText(text);
+        monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        monitor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return monitor;
+    }
+    }
+    return nullptr;
+}
+
+void setTextColour(QWidget* w, quint32 rgb)
+{
+    QPalette palette = w->palette();
+    const QColor colour = QColor::fromRgb(rgb);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    w->setPalette(palette);
+}
+
+} // namespace
+
+ControlBuilder::ControlBuilder(QWidget& window, const QFont& baseFont) : m_window(window), m_baseFont(baseFont) {}
+
+int ControlBuilder::twipsToPixels(int twips, int dpi)
+{
+    return qRound(double(twips) * dpi / 1440.0);
+}
+
+QFont ControlBuilder::fontFor(const QFont& base, double pointSize, bool bold)
+{
+    QFont font = base;
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+void ControlBuilder::build(std::span<const ControlSpec> table)
+{
+    for (const ControlSpec& spec : table) {
+        QWidget* parent = spec.parent ? control(QString::fromLatin1(spec.parent)) : &m_window;
+        Q_ASSERT_X(parent, "ControlBuilder::build", spec.name);
+        m_controls.insert(QString::fromLatin1(spec.name), create(spec, parent ? parent : &m_window));
+    }
+}
+
+QWidget* ControlBuilder::create(const ControlSpec& spec, QWidget* parent) const
+{
+    QWidget* w = makeWidget(spec, parent);
+    const QString name = QString::fromLatin1(spec.name);
+    w->setObjectName(name);
+    w->setAccessibleDescription(name);
+    if (spec.accessibleName)
+        w->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+    if (spec.toolTip)
+        w->setToolTip(QString::fromUtf8(spec.toolTip));
+    w->setFont(fontFor(m_baseFont, spec.pointSize, spec.bold));
+    if (spec.textRgb != 0xFFFFFFFF)
+        setTextColour(w, spec.textRgb);
+
+    const int dpiX = m_window.logicalDpiX();
+    const int dpiY = m_window.logicalDpiY();
+    w->setGeometry(twipsToPixels(spec.x, dpiX), twipsToPixels(spec.y, dpiY), twipsToPixels(spec.w, dpiX),
+                   twipsToPixels(spec.h, dpiY));
+    w->setVisible(!spec.hidden);
+    return w;
+}

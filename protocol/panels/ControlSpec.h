@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+// One control of a window, as the window's layout table gives it. Places and sizes are in twips
+// (1/1440 inch), relative to the window's client area or to the enclosing frame.
+struct ControlSpec {
+    enum class Kind { Frame, Label, TextBox, List, Button, CheckBox, Monitor };
+
+    Kind kind;
+    const char* name;           // object name, also the accessible description
+    const char* parent;         // enclosing frame, nullptr for the window itself
+    int x, y, w, h;
+    const char* text = "";      // caption or initial text
+    const char* toolTip = nullptr;
+    const char* accessibleName = nullptr; // boxes and lists; buttons speak their caption
+    double pointSize = 0;       // 0: the window's default font
+    bool bold = false;
+    bool hidden = false;
+    const char* items = nullptr; // list entries separated by '|'
+    quint32 textRgb = 0xFFFFFFFF; // text colour, 0xFFFFFFFF for the default
+    bool centred = false;         // labels; text boxes always centre their text
+};
+
+// Kinds that show their text centred: every text box.
+inline bool centresText(ControlSpec::Kind kind)
+{
+    return kind == ControlSpec::Kind::TextBox;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ControlSpec.h"
+
+#include <span>
+
+// The parameter panels of the main window: one captioned frame per device parameter.
+std::span<const ControlSpec> panelTable();
+
+// Lists whose reply positions are checked against their length.
+constexpr int kBaudListEntries = 12;
+// "43000" can never be written: the baud list shows "9600" instead.
+constexpr int kBaudListForbidden = 8;
+constexpr int kBaudListReplacement = 5;
