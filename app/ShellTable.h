@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ControlSpec.h"
+
+#include <span>
+
+// The main window's own controls: title, port group, address box and monitor.
+std::span<const ControlSpec> shellTable();
+
+// The window: client area in twips, and its default font (SimSun 14.25 pt).
+constexpr int kMainWidthTwips = 10245;
+constexpr int kMainHeightTwips = 7680;
+constexpr double kMainFontPoints = 14.25;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FakeSio.h"
+#include "VirtualClock.h"
+#include "frmMain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window offscreen on a virtual clock and the fake serial library, with its settings in a
+// private file and its message boxes recorded instead of shown.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    MainWindowFixture() : sio(clock) {}
+
+    QString settingsPath() const { return dir.path() + "/kt70tool.ini"; }
+
+    std::unique_ptr<frmMain> makeWindow()
+    {
+        settings = std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat);
+        frmMain::Services services;
+        services.settings = settings.get();
+        services.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            messages.push_back({icon, title, text});
+        };
+        return std::make_unique<frmMain>(clock, services);
+    }
+
+    void open(int entry = 0, const QString& baud = "9600")
+    {
+        combo("ComboPort")->setCurrentIndex(entry);
+        combo("Combt")->setCurrentText(baud);
+        click("cmdOpenPort");
+    }
+
+    void click(const QString& button) { w->get<QPushButton>(button)->click(); }
+    QComboBox* combo(const QString& name) const { return w->get<QComboBox>(name); }
+    QLineEdit* box(const QString& name) const { return w->get<QLineEdit>(name); }
+    QStringList entries(const QString& name) const
+    {
+        QStringList out;
+        for (int i = 0; i < combo(name)->count(); ++i)
+            out << combo(name)->itemText(i);
+        return out;
+    }
+
+    VirtualClock clock;
+    FakeSio sio;
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::vector<Message> messages;
+    std::unique_ptr<frmMain> w;
+};
