@@ -3,6 +3,18 @@
 #include <QStringList>
 #include <algorithm>
 
+namespace {
+
+// A piece of hexadecimal digits, leading zeros allowed, whose value is at most FF.
+bool fitsByte(const QString& piece)
+{
+    bool ok = false; // false only when the digits overflow 64 bits
+    const qulonglong value = piece.toULongLong(&ok, 16);
+    return ok && value <= 0xFF;
+}
+
+} // namespace
+
 HexTextResult GetByteArrForHexString(const QString& inHexString, const QString& Delimiter)
 {
     HexTextResult result;
@@ -25,7 +37,7 @@ HexTextResult GetByteArrForHexString(const QString& inHexString, const QString& 
             error = HexTextError::EmptyPiece;
         else if (!allHex)
             error = HexTextError::NotHex;
-        else if (piece.toULongLong(nullptr, 16) > 0xFF || piece.size() > 16)
+        else if (!fitsByte(piece))
             error = HexTextError::TooLarge;
         if (error != HexTextError::None) {
             result.error = error;

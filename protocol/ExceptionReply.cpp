@@ -1,0 +1,57 @@
+#include "ExceptionReply.h"
+
+#include "Conversions.h"
+#include "RegisterMap.h"
+
+namespace {
+
+// The exception codes of the Modbus application protocol that this module can answer with.
+QString meaning(quint8 code)
+{
+    switch (code) {
+    case 0x01:
+        return QStringLiteral("非法功能");
+    case 0x02:
+        return QStringLiteral("非法数据地址");
+    case 0x03:
+        return QStringLiteral("非法数据值");
+    case 0x04:
+        return QStringLiteral("从站设备故障");
+    }
+    return {};
+}
+
+// Address, function, code, then the two CRC bytes.
+constexpr int kFunctionIndex = 1;
+constexpr int kCodeIndex = 2;
+constexpr int kCrcBytes = 2;
+
+bool isMessageByte(const QByteArray& frame, int index)
+{
+    return index < frame.size() - kCrcBytes;
+}
+
+} // namespace
+
+bool isExceptionReply(const QByteArray& frame)
+{
+    return isMessageByte(frame, kFunctionIndex) && (quint8(frame[kFunctionIndex]) & Reg::kExceptionFlag);
+}
+
+QString describeException(quint8 function, std::optional<quint8> code)
+{
+    QString line = QStringLiteral("异常应答: 功能码 %1").arg(byteText(function));
+    if (!code)
+        return line + QStringLiteral(", 无异常码");
+    line += QStringLiteral(", 异常码 %1").arg(byteText(*code));
+    const QString text = meaning(*code);
+    return text.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(text);
+}
+
+QString describeException(const QByteArray& frame)
+{
+    std::optional<quint8> code;
+    if (isMessageByte(frame, kCodeIndex))
+        code = quint8(frame[kCodeIndex]);
+    return describeException(quint8(frame[kFunctionIndex]), code);
+}

@@ -1,0 +1,158 @@
+#include "ReplyDecoder.h"
+
+#include "Conversions.h"
+#include "FrameCodec.h"
+#include "ExceptionReply.h"
+#include "RegisterMap.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kFaultText = QStringLiteral("错误");
+const QString kReceivedPrefix = QStringLiteral("接收: \r\n");
+
+// With temp_High ticked, a code-6 reading outside 24.95..25.05 °C (hundredths) is marked red.
+constexpr qint32 kCalibrationLow = 2495;
+constexpr qint32 kCalibrationHigh = 2505;
+
+// Reply layout: address, function, byte count, data words high byte first, two CRC bytes.
+constexpr int kFirstDataByte = 3;
+constexpr int kCrcBytes = 2;
+
+constexpr int kBaudListSize = 12;
+constexpr int kStopBitsListSize = 3;
+constexpr int kParityListSize = 3;
+
+enum class Show {
+    Unsigned,            // whole decimal number 0..65535
+    Tenths,              // signed, tenths; no fault mark (offsets)
+    TenthsOrFault,       // signed, tenths; "错误" for the fault mark (module temperature)
+    Temperature,         // signed, "错误" for the fault mark, hundredths with temp_High else tenths
+    ColouredTemperature, // Temperature, and with temp_High the calibration colour
+    ListPosition,        // the register's low byte selects a list entry
+};
+
+struct Step {
+    QString field;
+    Show show = Show::Unsigned;
+    int start = kFirstDataByte; // index of the register's high byte
+    int listSize = 0;           // for ListPosition
+};
+
+struct Decoding {
+    qint32 pendingCmd = 0;
+    QVector<Step> steps;
+};
+
+const QVector<Decoding>& table()
+{
+    const QString ch1B = QStringLiteral("Array_type_CH1");
+    const QString ch2B = QStringLiteral("Array_type_CH2");
+    static const QVector<Decoding> rows = {
+        {2, {{"CH1", Show::Temperature}}},
+        {3, {{"CH2", Show::Temperature}}},
+        {6, {{"CH1", Show::ColouredTemperature}, {"CH2", Show::ColouredTemperature, 5}}},
+        {7, {{"random_ID", Show::Unsigned}}},
+        {8, {{"NtcTemp", Show::TenthsOrFault}}},
+        {9, {{"fhGPRSaddr", Show::Unsigned}}},
+        {10, {{"bt", Show::ListPosition, kFirstDataByte, kBaudListSize}}},
+        {20, {{ch1B, Show::Unsigned}}},
+        {21, {{ch2B, Show::Unsigned}}},
+        {28, {{ch1B, Show::Unsigned}, {ch2B, Show::Unsigned, 5}}},
+        {31, {{"just1", Show::Tenths}}},
+        {32, {{"just2", Show::Tenths}}},
+        {39, {{"just1", Show::Tenths}, {"just2", Show::Tenths, 5}}},
+        {40, {{"usart_stop", Show::ListPosition, kFirstDataByte, kStopBitsListSize}}},
+        {41, {{"usart_PS", Show::ListPosition, kFirstDataByte, kParityListSize}}},
+        {50, {{"RES0", Show::Unsigned}}},
+        {51, {{"RES1", Show::Unsigned}}},
+        {58, {{"RES0", Show::Unsigned}, {"RES1", Show::Unsigned, 5}}},
+    };
+    return rows;
+}
+
+const Decoding* findDecoding(qint32 pendingCmd)
+{
+    const QVector<Decoding>& rows = table();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const Decoding& row) { return row.pendingCmd == pendingCmd; });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+// Both bytes of the register at start lie between the byte count and the CRC.
+bool holdsRegister(const QByteArray& frame, int start)
+{
+    return start >= kFirstDataByte && start + 1 < frame.size() - kCrcBytes;
+}
+
+FieldUpdate textUpdate(const QString& field, const QString& text)
+{
+    FieldUpdate update;
+    update.field = field;
+    update.text = text;
+    return update;
+}
+
+FieldUpdate signedUpdate(const Step& step, qint32 value, bool tempHigh, const QLocale& locale)
+{
+    const bool faultMarked = step.show == Show::TenthsOrFault || step.show == Show::Temperature ||
+                             step.show == Show::ColouredTemperature;
+    if (faultMarked && value == Reg::kSensorFault)
+        return textUpdate(step.field, kFaultText);
+    const bool hundredths = tempHigh && step.show != Show::Tenths && step.show != Show::TenthsOrFault;
+    FieldUpdate update = textUpdate(step.field, scaledText(value, hundredths ? 2 : 1, locale));
+    if (step.show == Show::ColouredTemperature && tempHigh) {
+        const bool outside = value > kCalibrationHigh || value < kCalibrationLow;
+        update.colour = outside ? FieldUpdate::Colour::Red : FieldUpdate::Colour::ButtonText;
+    }
+    return update;
+}
+
+// One step; nullopt when it is skipped. Signed steps leave their value in nums.
+std::optional<FieldUpdate> runStep(const Step& step, const QByteArray& frame, bool tempHigh, float& nums,
+                                   const QLocale& locale)
+{
+    if (!holdsRegister(frame, step.start))
+        return std::nullopt;
+    const quint8 high = quint8(frame[step.start]);
+    const quint8 low = quint8(frame[step.start + 1]);
+    switch (step.show) {
+    case Show::Unsigned:
+        return textUpdate(step.field, QString::number(high * 256 + low));
+    case Show::ListPosition: {
+        if (low >= step.listSize)
+            return std::nullopt;
+        FieldUpdate update;
+        update.field = step.field;
+        update.kind = FieldUpdate::Kind::Select;
+        update.position = low;
+        return update;
+    }
+    default:
+        byte_to_Integer(nums, high, low);
+        return signedUpdate(step, qint32(nums), tempHigh, locale);
+    }
+}
+
+} // namespace
+
+DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHigh, float nums,
+                         const QLocale& locale)
+{
+    DecodedReply reply;
+    reply.nums = nums;
+    if (frame.size() < 2 || !CheckCRC(frame, int(frame.size())))
+        return reply;
+    reply.accepted = true;
+    reply.monitorLines << kReceivedPrefix + GetHEXString(frame);
+    if (isExceptionReply(frame)) {
+        reply.monitorLines << describeException(frame);
+        return reply;
+    }
+    if (const Decoding* decoding = findDecoding(pendingCmd))
+        for (const Step& step : decoding->steps)
+            if (auto update = runStep(step, frame, tempHigh, reply.nums, locale))
+                reply.updates << *update;
+    return reply;
+}
