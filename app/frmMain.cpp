@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppInfo.h"
+#include "AutoDetectSession.h"
 #include "Clock.h"
 #include "FrameCodec.h"
 #include "PanelTable.h"
@@ -34,6 +35,14 @@ const QString kKeyBaudrate = QStringLiteral("Config/Baudrate");
 QString monitorForm(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QStringList itemTexts(const QComboBox& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.itemText(i);
+    return texts;
 }
 
 } // namespace
@@ -94,6 +103,7 @@ void frmMain::Load()
     stopBit->setCurrentIndex(0);
     parity->setCurrentIndex(0);
 
+    m_oAC = std::make_unique<AutoDetectSession>(m_clock, *this);
     m_oComm = std::make_unique<cComm>(m_clock);
     m_oComm->InitObject(m_timerPCComm.get());
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
@@ -135,6 +145,7 @@ void frmMain::connectControls()
     connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this, &frmMain::onOpenPort);
     connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this, &frmMain::onClosePort);
     connect(get<QPushButton>(QStringLiteral("Command23")), &QPushButton::clicked, this, &frmMain::onClear);
+    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmMain::onAutoDetect);
     for (const QString& button : requestButtons()) {
         auto* b = get<QPushButton>(button);
         Q_ASSERT_X(b, "frmMain", qPrintable(button));
@@ -196,6 +207,41 @@ void frmMain::onPortLost(int status)
     Q_UNUSED(status);
     AddMonitorLine(QStringLiteral("串口 COM%1 已断开, 请检查连接后重新打开").arg(m_oComm->CommParam().Port));
     onClosePort();
+}
+
+void frmMain::onAutoDetect()
+{
+    get<QLineEdit>(QStringLiteral("CH1"))->setText(QStringLiteral(" "));
+    get<QComboBox>(QStringLiteral("bt"))->setCurrentIndex(0);
+    get<QLineEdit>(QStringLiteral("just1"))->setText(QStringLiteral(" "));
+    get<QLineEdit>(QStringLiteral("fhGPRSaddr"))->setText(QStringLiteral(" "));
+    m_PendingCmd = -1;
+    m_oAC->start(*m_oComm, *m_Timer1);
+}
+
+QStringList frmMain::comPortEntries() const
+{
+    return itemTexts(*get<QComboBox>(QStringLiteral("ComboPort")));
+}
+
+QStringList frmMain::baudEntries() const
+{
+    return itemTexts(*get<QComboBox>(QStringLiteral("Combt")));
+}
+
+void frmMain::selectComPortEntry(int index)
+{
+    get<QComboBox>(QStringLiteral("ComboPort"))->setCurrentIndex(index);
+}
+
+void frmMain::selectBaudEntry(int index)
+{
+    get<QComboBox>(QStringLiteral("Combt"))->setCurrentIndex(index);
+}
+
+void frmMain::setDetectButtonEnabled(bool on)
+{
+    control(QStringLiteral("Command1"))->setEnabled(on);
 }
 
 void frmMain::onRequestButton(const QString& button)
@@ -358,5 +404,6 @@ void frmMain::Unload()
         return;
     m_unloaded = true;
     m_oComm->CloseComm();
+    m_oAC.reset();
     m_oComm.reset();
 }

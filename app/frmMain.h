@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlBuilder.h"
+#include "DetectView.h"
 #include "GuardedComboBox.h"
 #include "FieldSource.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class AutoDetectSession;
 class Clock;
 class QSettings;
 class Timer;
@@ -19,7 +21,7 @@ struct FieldUpdate;
 
 // The tool's working window: port group, station address, parameter panels and the monitor.
 // It owns the port object for its whole life; every frame sent and received is logged in the monitor.
-class frmMain : public QWidget, private FieldSource {
+class frmMain : public QWidget, public DetectView, private FieldSource {
     Q_OBJECT
 public:
     // What the window needs from its surroundings, replaceable in tests.
@@ -35,7 +37,7 @@ public:
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    void AddMonitorLine(const QString& text);
+    void AddMonitorLine(const QString& text) override;
     void SetButtonState();
     void SendCommand(const QString& text);
     void ParseReply();
@@ -43,6 +45,7 @@ public:
     qint32 PendingCmd() const { return m_PendingCmd; }
     float Nums() const { return m_Nums; }
     cComm& comm() const { return *m_oComm; }
+    AutoDetectSession& autoDetect() const { return *m_oAC; }
     Timer& timer1() const { return *m_Timer1; }
     QWidget* control(const QString& name) const { return m_controls.control(name); }
     template <typename T> T* get(const QString& name) const { return m_controls.get<T>(name); }
@@ -65,6 +68,7 @@ private:
     void onComm();
     void onTimer1Tick();
     void onPortLost(int status);
+    void onAutoDetect();
     void Unload();
 
     void applyChange(const FieldChange& change);
@@ -72,6 +76,13 @@ private:
     void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
     int storedPosition(const QString& key, int entries) const;
     void storePosition(const QString& key, int position);
+
+    // DetectView
+    QStringList comPortEntries() const override;
+    QStringList baudEntries() const override;
+    void selectComPortEntry(int index) override;
+    void selectBaudEntry(int index) override;
+    void setDetectButtonEnabled(bool on) override;
 
     // FieldSource
     QString text(const QString& field) const override;
@@ -83,6 +94,7 @@ private:
     std::unique_ptr<Timer> m_timerPCComm;
     std::unique_ptr<Timer> m_Timer1;
     std::unique_ptr<cComm> m_oComm;
+    std::unique_ptr<AutoDetectSession> m_oAC;
     QFont m_font;
     ControlBuilder m_controls;
     bool m_unloaded = false;
