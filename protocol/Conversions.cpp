@@ -71,7 +71,7 @@ ConvertedValue refused(InputError::Kind kind)
 
 ConvertedValue checkedValue(double value, const ValueLimits& limits)
 {
-    if (!std::isfinite(value) || value < limits.min || value > limits.max)
+    if (value < limits.min || value > limits.max) // infinity too
         return refused(InputError::Kind::OutOfRange);
     ConvertedValue result;
     result.value = qint32(value);

@@ -142,7 +142,8 @@ DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHi
 {
     DecodedReply reply;
     reply.nums = nums;
-    if (frame.size() < 2 || !CheckCRC(frame, int(frame.size())))
+    // CheckCRC also refuses anything below three bytes.
+    if (!CheckCRC(frame, int(frame.size())))
         return reply;
     reply.accepted = true;
     reply.monitorLines << kReceivedPrefix + GetHEXString(frame);

@@ -176,6 +176,7 @@ TEST(Conversions, TypedNumbersRefused)
         {"256", kC, ValueKind::StationAddress, Kind::OutOfRange},
         {"-1", kC, ValueKind::StationAddress, Kind::OutOfRange},
         {"99999999999", kC, ValueKind::StationAddress, Kind::OutOfRange},
+        {"99999999999999999999", kC, ValueKind::NewStationAddress, Kind::OutOfRange}, // beyond 64 bits
         {"65536", kC, ValueKind::NewStationAddress, Kind::OutOfRange},
         {"-1", kC, ValueKind::NewStationAddress, Kind::OutOfRange},
         {"3276.8", kC, ValueKind::OffsetTenths, Kind::OutOfRange},

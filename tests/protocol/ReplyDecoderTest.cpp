@@ -228,6 +228,7 @@ TEST(ReplyDecoder, ExceptionRepliesAreLoggedNotDecoded)
         {"01 90 04", "异常应答: 功能码 90, 异常码 04 (从站设备故障)"},
         {"01 83 0B", "异常应答: 功能码 83, 异常码 0B"},
         {"01 83", "异常应答: 功能码 83, 无异常码"},
+        {"01 83 02 00 FD", "异常应答: 功能码 83, 异常码 02 (非法数据地址)"}, // bytes that would read as 25.3
     };
     for (const auto& c : cases) {
         const QByteArray frame = AppendCRC(bytesOf(c.message));
