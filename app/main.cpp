@@ -1,4 +1,6 @@
 #include "AppInfo.h"
+#include "Module1.h"
+#include "PortDescription.h"
 #include "QSerialPortBackend.h"
 #include "QtClock.h"
 #include "Sio.h"
@@ -6,6 +8,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -22,9 +25,16 @@ int main(int argc, char** argv)
 
     frmMain::Services services;
     services.settings = &settings;
-    frmMain window(clock, services);
-    window.show();
+    services.refusedDevices = [&serial] { return serial.permissionRefusals(); };
+    services.describePort = [&serial](int port) { return describePort(serial.map(), port); };
+
+    std::unique_ptr<frmMain> window;
+    Module1::Main(clock, [&] {
+        window = std::make_unique<frmMain>(clock, services);
+        window->show();
+    });
     const int rc = QApplication::exec();
+    window.reset();
     sio_setBackend(nullptr);
     return rc;
 }

@@ -123,8 +123,11 @@ int QSerialPortBackend::open(int port)
     p->serial.setReadBufferSize(kReadBufferLimit);
     if (!p->serial.open(QIODevice::ReadWrite)) {
 #ifdef Q_OS_UNIX
-        if (deviceRefusesAccess(device))
+        if (deviceRefusesAccess(device)) {
+            if (!m_refused.contains(device))
+                m_refused << device;
             return SIO_PERMISSION;
+        }
 #endif
         const QSerialPort::SerialPortError error = p->serial.error();
         return error == QSerialPort::PermissionError ? SIO_BUSY : statusForOpenError(error);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSerialPort;
@@ -32,6 +33,8 @@ public:
     const ComPortMap& map() const { return m_map; }
     // The device behind an open COM number, empty when it is not open.
     QString openDevice(int port) const;
+    // Devices that exist but that this user was not allowed to open, in the order first met.
+    QStringList permissionRefusals() const { return m_refused; }
 
     // Most buffered bytes per port: a device that floods the line cannot make the tool grow.
     static constexpr qint64 kReadBufferLimit = 64 * 1024;
@@ -44,4 +47,5 @@ private:
 
     ComPortMap m_map;
     QHash<int, std::shared_ptr<OpenPort>> m_ports;
+    QStringList m_refused;
 };

@@ -34,6 +34,8 @@ protected:
         services.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
             messages.push_back({icon, title, text});
         };
+        services.refusedDevices = refusedDevices;
+        services.describePort = describePort;
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -60,5 +62,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<QSettings> settings;
     std::vector<Message> messages;
+    std::function<QStringList()> refusedDevices;
+    std::function<QString(int)> describePort;
     std::unique_ptr<frmMain> w;
 };

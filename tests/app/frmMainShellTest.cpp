@@ -138,6 +138,17 @@ TEST_F(frmMainShell, UnloadClosesThePort)
 
 class frmMainSettings : public MainWindowFixture {};
 
+TEST_F(frmMainSettings, RefusedDevicesAreNamedOnceAndEntriesDescribeTheirDevice)
+{
+    sio.addPort(2);
+    refusedDevices = [] { return QStringList{"/dev/ttyUSB3"}; };
+    describePort = [](int port) { return QString("/dev/tty-for-%1").arg(port); };
+    w = makeWindow();
+    EXPECT_EQ(w->monitorText().count("/dev/ttyUSB3"), 1);
+    EXPECT_TRUE(w->monitorText().contains("dialout"));
+    EXPECT_EQ(combo("ComboPort")->itemData(0, Qt::ToolTipRole).toString(), "/dev/tty-for-2");
+}
+
 TEST_F(frmMainSettings, StoredValuesThatAreNotWholeNumbersOrOutOfRangeCountAsNone)
 {
     sio.addPort(1);

@@ -1,4 +1,5 @@
 #include "ComPortMap.h"
+#include "PortDescription.h"
 #include "PtyPair.h"
 #include "QSerialPortBackend.h"
 #include "QtClock.h"
@@ -10,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +126,46 @@ TEST_F(QSerialPortBackendTest, ReadsNeverBlockAndReportALostDevice)
     QTest::qWait(100);
     EXPECT_EQ(sio_read(5, buf, sizeof buf), SIO_IOERROR);
     sio_close(5);
+}
+
+// Runs the open as a user without access to the device: as root in a child that gives up its rights,
+// otherwise after taking the rights away from the device.
+TEST_F(QSerialPortBackendTest, PermissionRefusalIsToldApartAndRemembered)
+{
+    if (::geteuid() == 0) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The override directory must stay readable; the device itself is root's alone.
+            ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+            ::chmod(QFile::encodeName(pty.slavePath()).constData(), 0600);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            QSerialPortBackend unprivileged{ComPortMap(dir.path())};
+            const bool refused = unprivileged.open(5) == SIO_PERMISSION &&
+                                 unprivileged.permissionRefusals() == QStringList{pty.slavePath()};
+            ::_exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0), 0);
+        EXPECT_EQ(sio_open(5), SIO_PERMISSION);
+        EXPECT_EQ(backend->permissionRefusals(), QStringList{pty.slavePath()});
+    }
+}
+
+TEST_F(QSerialPortBackendTest, DescriptionNamesTheDeviceAndItsStableName)
+{
+    QTemporaryDir byId;
+    ASSERT_TRUE(QFile::link(pty.slavePath(), byId.path() + "/usb-Maker_Adapter_A1B2-if00-port0"));
+    const QStringList lines = describeDevice(pty.slavePath(), byId.path()).split('\n');
+    EXPECT_EQ(lines.first(), pty.slavePath());
+    EXPECT_EQ(lines.last(), byId.path() + "/usb-Maker_Adapter_A1B2-if00-port0");
+    EXPECT_EQ(describePort(ComPortMap(dir.path()), 5).split('\n').first(), pty.slavePath());
+    EXPECT_TRUE(describePort(ComPortMap(dir.path()), 6).isEmpty());
 }
 
 TEST_F(QSerialPortBackendTest, CallsOnAClosedPortFail)
