@@ -156,10 +156,11 @@ std::optional<Refusal> readWords(const Row& row, const FieldSource& fields, cons
                                  QVector<quint16>& words)
 {
     for (const Operand& operand : row.operands) {
-        qint32 value = fields.position(operand.field);
-        if (operand.typed)
-            if (auto refusal = readTyped(operand.field, *operand.typed, fields, locale, value))
-                return refusal;
+        qint32 value = 0;
+        if (!operand.typed)
+            value = fields.position(operand.field); // already known to be selected
+        else if (auto refusal = readTyped(operand.field, *operand.typed, fields, locale, value))
+            return refusal;
         words.append(quint16(value)); // signed values go out as two's complement
     }
     return std::nullopt;
