@@ -92,10 +92,14 @@ qint32 cAutoComm::Baudrate() const
 QString cAutoComm::describe(Failure failure)
 {
     switch (failure) {
-    case Failure::None: return {};
-    case Failure::NoPortObject: return QStringLiteral("auto-detect stopped: the port object is gone");
-    case Failure::NoTimer: return QStringLiteral("auto-detect stopped: its timer is gone");
-    case Failure::EmptyProbe: return QStringLiteral("auto-detect stopped: the probe frame is empty");
+    case Failure::None:
+        return {};
+    case Failure::NoPortObject:
+        return QStringLiteral("auto-detect stopped: the port object is gone");
+    case Failure::NoTimer:
+        return QStringLiteral("auto-detect stopped: its timer is gone");
+    case Failure::EmptyProbe:
+        return QStringLiteral("auto-detect stopped: the probe frame is empty");
     }
     return {};
 }
@@ -137,10 +141,17 @@ void cAutoComm::oTimer_Tick()
     }
     m_oTimer->setEnabled(false);
     switch (m_DetectState) {
-    case StartTry: startNextTry(); break;
-    case Waiting: waitRanOut(); break;
-    case ReplyComplete: replyComplete(); break;
-    default: break;
+    case StartTry:
+        startNextTry();
+        break;
+    case Waiting:
+        waitRanOut();
+        break;
+    case ReplyComplete:
+        replyComplete();
+        break;
+    default:
+        break;
     }
 }
 

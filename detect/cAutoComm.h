@@ -34,9 +34,9 @@ public:
     enum class Failure { None, NoPortObject, NoTimer, EmptyProbe };
 
     static constexpr qint32 kPortCount = 16;
-    static constexpr int kStartInterval = 300;  // first tick after StartAutoDetect
-    static constexpr int kReplyInterval = 300;  // from OnComm to taking the reply
-    static constexpr int kRearmInterval = 10;   // from the end of one try to the next
+    static constexpr int kStartInterval = 300; // first tick after StartAutoDetect
+    static constexpr int kReplyInterval = 300; // from OnComm to taking the reply
+    static constexpr int kRearmInterval = 10;  // from the end of one try to the next
     static constexpr int kMinProbeTime = 100;
 
     explicit cAutoComm(Clock& clock, QObject* parent = nullptr);
@@ -63,10 +63,11 @@ public:
     Failure LastFailure() const { return m_failure; }
     static QString describe(Failure failure);
 
-    // The design figure for the probe, 4.5 character times per byte and at least 100 ms.
+    // The time the probe takes on the line with the module's answer: 4.5 character times per probe
+    // byte, at least 100 ms.
     static qint32 ProbeTime(int probeBytes, qint32 baud);
     // ProbeTime plus what the port object needs to announce a frame whose last byte came in at the
-    // end of ProbeTime: its silence time and up to two polls.
+    // end of ProbeTime: its silence time and two polls.
     static qint32 TryWait(int probeBytes, qint32 baud);
 
 signals:

@@ -39,7 +39,8 @@ QStringList silentPortLines(int port)
 {
     QStringList out;
     for (const RateWait& r : sweepRates())
-        out << AutoDetectSession::startDetectText(port, r.baud) << AutoDetectSession::endDetectText(port, r.baud, false);
+        out << AutoDetectSession::startDetectText(port, r.baud)
+            << AutoDetectSession::endDetectText(port, r.baud, false);
     return out;
 }
 
@@ -97,6 +98,10 @@ struct SelectionCase {
     int comPortIndex; // 0 also when unchanged
     int baudIndex;
 };
+void PrintTo(const SelectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SessionSelectionTest : public ::testing::TestWithParam<SelectionCase> {};
 
@@ -116,7 +121,8 @@ TEST_P(SessionSelectionTest, SelectsThePortAndRateOfTheReply)
     ASSERT_TRUE(s.runToEnd());
 
     EXPECT_EQ(s.view.lines.back(), "检测完成!");
-    EXPECT_EQ(s.view.lines[s.view.lines.size() - 2], AutoDetectSession::endDetectText(c.modulePort, c.moduleBaud, true));
+    EXPECT_EQ(s.view.lines[s.view.lines.size() - 2],
+              AutoDetectSession::endDetectText(c.modulePort, c.moduleBaud, true));
     EXPECT_EQ(s.view.comPortIndex, c.comPortIndex);
     EXPECT_EQ(s.view.baudIndex, c.baudIndex);
 }
@@ -140,7 +146,8 @@ TEST(AutoDetectSession, NoModuleEndsAfterCom16WithTheSelectionsUnchanged)
 
     QStringList expected = silentPortLines(1) + silentPortLines(2);
     for (int port = 3; port <= 16; ++port)
-        expected << AutoDetectSession::startDetectText(port, 300) << AutoDetectSession::endDetectText(port, 300, false);
+        expected << AutoDetectSession::startDetectText(port, 300)
+                 << AutoDetectSession::endDetectText(port, 300, false);
     expected << "检测完成!";
     EXPECT_EQ(s.view.lines, expected);
     EXPECT_EQ(s.view.comPortIndex, 1);
@@ -183,9 +190,14 @@ TEST(AutoDetectSession, RestartReplacesTheDetector)
     EXPECT_NE(s.session.autoDetector(), first.data());
     EXPECT_FALSE(s.rig.comm->PortOpen()) << "a new sweep closes the port first";
 
+    // Only the new detector acts on Timer1: one probe per try, one line per event.
     s.view.lines.clear();
-    s.rig.clock.advance(300);
-    EXPECT_EQ(s.view.lines, QStringList{AutoDetectSession::startDetectText(1, 300)});
+    s.rig.sio.clearCalls();
+    s.rig.clock.advance(300 + 1400 + 10);
+    EXPECT_EQ(s.view.lines, (QStringList{AutoDetectSession::startDetectText(1, 300),
+                                         AutoDetectSession::endDetectText(1, 300, false),
+                                         AutoDetectSession::startDetectText(1, 600)}));
+    EXPECT_EQ(s.rig.sio.countOf("sio_write"), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 }
@@ -215,6 +227,10 @@ struct EntryCase {
     int comPortIndex;
     int baudIndex;
 };
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EntryLookupTest : public ::testing::TestWithParam<EntryCase> {};
 

@@ -11,7 +11,14 @@
 #include <QStringList>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // The main window's pieces that a sweep borrows, on the virtual clock and the fake serial library:
 // the port object with its 50 ms polling timer, and Timer1 with the window's own tick handler
@@ -21,10 +28,7 @@ struct SweepRig {
     {
         comm->InitObject(pollTimer.get());
         timer1->setInterval(300);
-        QObject::connect(timer1.get(), &Timer::Tick, timer1.get(), [this] {
-            ++windowTicks;
-            timer1->setEnabled(false);
-        });
+        QObject::connect(timer1.get(), &Timer::Tick, timer1.get(), [this] { timer1->setEnabled(false); });
     }
 
     void addPorts(std::initializer_list<int> ports)
@@ -38,7 +42,6 @@ struct SweepRig {
     std::unique_ptr<Timer> pollTimer = clock.createTimer();
     std::unique_ptr<Timer> timer1 = clock.createTimer();
     std::unique_ptr<cComm> comm = std::make_unique<cComm>(clock);
-    int windowTicks = 0;
 };
 
 // The probe as the window builds it.
@@ -61,8 +64,9 @@ struct FakeModule {
     int baud = 9600;
     int turnaroundMs = 5;
     QByteArray reply = moduleReply();
-    QByteArray noise;        // bytes seen at the other rates, empty for none
+    QByteArray noise;         // bytes seen at the other rates, empty for none
     qint64 noiseDelayMs = 20; // after the request was written
+    qint32 noiseBaud = 0;     // the one rate with noise; 0 for every other rate
 
     void attach(SweepRig& rig) const
     {
@@ -74,7 +78,7 @@ struct FakeModule {
                 return;
             const qint64 now = clock->now();
             if (sio->baudRate(p) != self.baud) {
-                if (!self.noise.isEmpty())
+                if (!self.noise.isEmpty() && (self.noiseBaud == 0 || self.noiseBaud == sio->baudRate(p)))
                     sio->deliver(p, now + self.noiseDelayMs, self.noise);
                 return;
             }
@@ -132,21 +136,21 @@ struct EventLog {
     bool answerContinue = false;
 };
 
-// The rates of a sweep and the wait the design gives each for the 8-byte probe.
+// The rates of a sweep and the probe time of each for the 8-byte probe.
 struct RateWait {
     qint32 baud;
-    int designWaitMs; // 0: the port object has no code for the rate
+    int probeTimeMs; // 0: the port object has no code for the rate
 };
 inline const std::vector<RateWait>& sweepRates()
 {
     static const std::vector<RateWait> rates = {
-        {300, 1200}, {600, 600},  {1200, 300},   {2400, 150}, {4800, 100},   {9600, 100},
-        {19200, 100}, {38400, 100}, {56000, 0}, {57600, 100}, {115200, 100},
+        {300, 1200},  {600, 600},   {1200, 300}, {2400, 150},  {4800, 100},   {9600, 100},
+        {19200, 100}, {38400, 100}, {56000, 0},  {57600, 100}, {115200, 100},
     };
     return rates;
 }
 
-// What the port object needs beyond the design wait to announce a reply: 100 ms of silence, two polls.
+// What the port object needs beyond the probe time to announce a reply: 100 ms of silence, two polls.
 constexpr int kAnnounceMs = 100 + 2 * 50;
 
 // StartDetect/EndDetect pairs of a port where nothing answers.
@@ -154,7 +158,8 @@ inline QStringList silentPort(int port, bool opens)
 {
     QStringList out;
     for (const RateWait& r : sweepRates()) {
-        out << QStringLiteral("S %1 %2").arg(port).arg(r.baud) << QStringLiteral("E %1 %2 -").arg(port).arg(r.baud);
+        out << QStringLiteral("S %1 %2").arg(port).arg(r.baud)
+            << QStringLiteral("E %1 %2 -").arg(port).arg(r.baud);
         if (!opens)
             break;
     }

@@ -15,7 +15,10 @@ protected:
         ac.InitComm(rig.comm.get(), rig.timer1.get(), sendBuff);
         ac.StartAutoDetect();
     }
-    bool runToEnd() { return rig.clock.advanceUntil([this] { return log.ended(); }, kSweepLimitMs, 5); }
+    bool runToEnd()
+    {
+        return rig.clock.advanceUntil([this] { return log.ended(); }, kSweepLimitMs, 5);
+    }
 
     SweepRig rig;
     cAutoComm ac{rig.clock};
@@ -36,6 +39,10 @@ struct WaitCase {
     qint32 baud;
     qint32 probeTime;
 };
+void PrintTo(const WaitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TryWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
@@ -46,15 +53,16 @@ TEST_P(TryWaitTest, CoversTheProbeTimeAndTheAnnouncement)
     EXPECT_EQ(cAutoComm::TryWait(c.bytes, c.baud), c.probeTime + kAnnounceMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, TryWaitTest,
-    ::testing::Values(WaitCase{"probe_at_300", 8, 300, 1200}, WaitCase{"probe_at_600", 8, 600, 600},
-                      WaitCase{"probe_at_1200", 8, 1200, 300}, WaitCase{"probe_at_2400", 8, 2400, 150},
-                      WaitCase{"probe_at_4800_raised_from_75", 8, 4800, 100},
-                      WaitCase{"probe_at_115200_raised_from_9", 8, 115200, 100},
-                      WaitCase{"half_rounds_down_to_even_562", 3, 240, 562},
-                      WaitCase{"half_rounds_up_to_even_1688", 3, 80, 1688}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, TryWaitTest,
+                         ::testing::Values(WaitCase{"probe_at_300", 8, 300, 1200},
+                                           WaitCase{"probe_at_600", 8, 600, 600},
+                                           WaitCase{"probe_at_1200", 8, 1200, 300},
+                                           WaitCase{"probe_at_2400", 8, 2400, 150},
+                                           WaitCase{"probe_at_4800_raised_from_75", 8, 4800, 100},
+                                           WaitCase{"probe_at_115200_raised_from_9", 8, 115200, 100},
+                                           WaitCase{"half_rounds_down_to_even_562", 3, 240, 562},
+                                           WaitCase{"half_rounds_up_to_even_1688", 3, 80, 1688}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(cAutoCommTest, InitCommClosesThePortAndParksTheTimer)
 {
@@ -120,7 +128,7 @@ TEST_F(cAutoCommTest, EachTryWaitsItsOwnWaitAndRefusedRatesCostNoTime)
     for (const RateWait& r : sweepRates()) {
         const qint64 started = log.timeOf(QStringLiteral("S 1 %1").arg(r.baud));
         const qint64 ended = log.timeOf(QStringLiteral("E 1 %1 -").arg(r.baud));
-        const int wait = r.designWaitMs == 0 ? 0 : r.designWaitMs + kAnnounceMs;
+        const int wait = r.probeTimeMs == 0 ? 0 : r.probeTimeMs + kAnnounceMs;
         ASSERT_GE(started, 0) << r.baud;
         EXPECT_EQ(ended - started, wait) << r.baud;
     }
@@ -136,11 +144,11 @@ TEST_F(cAutoCommTest, SweepOfSixteenSilentPortsTakesTheSumOfItsTries)
     startSweep();
     ASSERT_TRUE(runToEnd());
 
-    // 300 + 16 x 4960 = 79660 ms, against 44140 ms when the tries waited only the design figure
+    // 300 + 16 x 4960 = 79660 ms, against 44140 ms when the tries waited only the probe time
     // and every port stopped at 56000.
     qint64 perPort = 0;
     for (const RateWait& r : sweepRates())
-        perPort += (r.designWaitMs == 0 ? 0 : r.designWaitMs + kAnnounceMs) + 10;
+        perPort += (r.probeTimeMs == 0 ? 0 : r.probeTimeMs + kAnnounceMs) + 10;
     const qint64 expected = 300 + 16 * perPort;
     EXPECT_EQ(log.texts.back(), "A");
     EXPECT_EQ(log.times.back(), expected);
@@ -150,6 +158,10 @@ struct RefusalCase {
     const char* name;
     std::function<void(FakeSio&)> refuse;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RefusedPortTest : public cAutoCommTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -220,8 +232,8 @@ TEST_F(cAutoCommTest, ContinueAfterAReplyGoesOnWithTheNextRates)
 
     const qsizetype i = log.texts.indexOf("E 3 38400 ok");
     ASSERT_GE(i, 0);
-    EXPECT_EQ(log.texts.mid(i + 1, 6),
-              (QStringList{"S 3 56000", "E 3 56000 -", "S 3 57600", "E 3 57600 -", "S 3 115200", "E 3 115200 -"}));
+    EXPECT_EQ(log.texts.mid(i + 1, 6), (QStringList{"S 3 56000", "E 3 56000 -", "S 3 57600", "E 3 57600 -",
+                                                    "S 3 115200", "E 3 115200 -"}));
     EXPECT_EQ(log.texts.filter("R ").size(), 1);
     EXPECT_EQ(log.texts.mid(i + 7, 2), (QStringList{"S 4 300", "E 4 300 -"}));
     EXPECT_EQ(log.texts.back(), "A");
@@ -272,6 +284,10 @@ struct LeftoverCase {
     const char* name;
     std::function<void(SweepRig&, FakeModule&)> arrange;
 };
+void PrintTo(const LeftoverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LeftoverBytesTest : public cAutoCommTest, public ::testing::WithParamInterface<LeftoverCase> {};
 
@@ -305,9 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         // Noise that comes in late in the 4800 try is taken by a poll but not announced before that
         // try's wait runs out.
-        LeftoverCase{"noise_late_in_the_try_before", [](SweepRig&, FakeModule& m) {
+        LeftoverCase{"noise_late_in_the_try_before",
+                     [](SweepRig&, FakeModule& m) {
                          m.noise = QByteArray::fromHex("ff00f0");
                          m.noiseDelayMs = 250;
+                         m.noiseBaud = 4800;
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -318,6 +336,10 @@ struct FailureCase {
     cAutoComm::Failure failure;
     qint64 at; // virtual time at which the sweep stops
 };
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SweepFailureTest : public cAutoCommTest, public ::testing::WithParamInterface<FailureCase> {
 public:
@@ -356,12 +378,14 @@ TEST_P(SweepFailureTest, EndsTheSweepWithFailedThenAllOK)
 INSTANTIATE_TEST_SUITE_P(
     Failures, SweepFailureTest,
     ::testing::Values(
-        FailureCase{"no_timer_lent", [](cAutoCommTest& t) { static_cast<SweepFailureTest&>(t).lentTimer = nullptr; },
+        FailureCase{"no_timer_lent",
+                    [](cAutoCommTest& t) { static_cast<SweepFailureTest&>(t).lentTimer = nullptr; },
                     cAutoComm::Failure::NoTimer, 0},
         FailureCase{"no_port_object_lent",
                     [](cAutoCommTest& t) { static_cast<SweepFailureTest&>(t).lentComm = nullptr; },
                     cAutoComm::Failure::NoPortObject, 300},
-        FailureCase{"empty_probe", [](cAutoCommTest& t) { static_cast<SweepFailureTest&>(t).sendBuff.clear(); },
+        FailureCase{"empty_probe",
+                    [](cAutoCommTest& t) { static_cast<SweepFailureTest&>(t).sendBuff.clear(); },
                     cAutoComm::Failure::EmptyProbe, 300},
         FailureCase{"port_object_gone_during_a_try",
                     [](cAutoCommTest& t) {
