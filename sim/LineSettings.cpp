@@ -1,0 +1,87 @@
+#include "LineSettings.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The module's own list; 43000 and 56000 are rates it supports although common PC tables lack them.
+constexpr std::array<quint32, LineSettings::kBaudPositions> kBaudList = {
+    0, 600, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200,
+};
+
+constexpr int kBitsPerCharacter = 11; // start, 8 data, parity or second stop, stop
+
+QChar parityLetter(LineSettings::Parity parity)
+{
+    switch (parity) {
+    case LineSettings::Parity::Odd: return QLatin1Char('O');
+    case LineSettings::Parity::Even: return QLatin1Char('E');
+    case LineSettings::Parity::None: break;
+    }
+    return QLatin1Char('N');
+}
+
+QString stopText(LineSettings::StopBits stop)
+{
+    switch (stop) {
+    case LineSettings::StopBits::OneAndHalf: return QStringLiteral("1.5");
+    case LineSettings::StopBits::Two: return QStringLiteral("2");
+    case LineSettings::StopBits::One: break;
+    }
+    return QStringLiteral("1");
+}
+
+} // namespace
+
+QString LineSettings::text() const
+{
+    return QStringLiteral("%1 8%2%3").arg(baud).arg(parityLetter(parity)).arg(stopText(stopBits));
+}
+
+quint32 LineSettings::baudAtPosition(int position)
+{
+    if (position < 0 || position >= kBaudPositions)
+        return 0;
+    return kBaudList[std::size_t(position)];
+}
+
+int LineSettings::positionOfBaud(quint32 baud)
+{
+    if (baud == 0)
+        return 0;
+    const auto it = std::find(kBaudList.begin(), kBaudList.end(), baud);
+    return it == kBaudList.end() ? 0 : int(it - kBaudList.begin());
+}
+
+std::chrono::microseconds LineSettings::frameGap() const
+{
+    if (baud == 0)
+        return kMinFrameGap;
+    const std::chrono::microseconds gap{qint64(3.5 * kBitsPerCharacter * 1e6 / double(baud))};
+    return std::max(gap, kMinFrameGap);
+}
+
+std::optional<LineSettings::Parity> parityFromText(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("none"))
+        return LineSettings::Parity::None;
+    if (t == QLatin1String("odd"))
+        return LineSettings::Parity::Odd;
+    if (t == QLatin1String("even"))
+        return LineSettings::Parity::Even;
+    return std::nullopt;
+}
+
+std::optional<LineSettings::StopBits> stopBitsFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("1"))
+        return LineSettings::StopBits::One;
+    if (t == QLatin1String("1.5"))
+        return LineSettings::StopBits::OneAndHalf;
+    if (t == QLatin1String("2"))
+        return LineSettings::StopBits::Two;
+    return std::nullopt;
+}

@@ -1,0 +1,74 @@
+// kt70sim: a simulated KT70 module on a pseudo-terminal. Run with --help for its options.
+#include "ComPortMap.h"
+#include "ModuleRegisters.h"
+#include "PortLink.h"
+#include "PseudoTerminal.h"
+#include "ReadyLine.h"
+#include "RequestLog.h"
+#include "SimOptions.h"
+#include "SimServer.h"
+#include "StopSignals.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message, int code)
+{
+    std::fprintf(stderr, "kt70sim: %s\n", qPrintable(message));
+    return code;
+}
+
+// Links the device as asked; returns the COM number (0 for a link path of its own) or -1.
+int linkDevice(const SimOptions& o, const QString& device, PortLink& link, QString* error)
+{
+    if (!o.link.isEmpty())
+        return link.create(o.link, device, error) ? 0 : -1;
+    const ComPortMap map;
+    if (o.com > 0)
+        return link.create(map.overrideLink(o.com), device, error) ? o.com : -1;
+    const int com = link.createFirstFree(map, ComPortMap::kFirstPort, device, error);
+    return com > 0 ? com : -1;
+}
+
+int serve(const SimOptions& o)
+{
+    StopSignals stopSignals; // first, so that a signal during set-up still removes the link
+    QString error;
+    PseudoTerminal pty;
+    if (stopSignals.fd() < 0 || !pty.open(&error))
+        return fail(error.isEmpty() ? QStringLiteral("cannot watch for signals") : error, 1);
+    RequestLog log;
+    if (!o.logFile.isEmpty() && !log.open(o.logFile, &error))
+        return fail(error, 1);
+    PortLink link;
+    const int com = linkDevice(o, pty.slavePath(), link, &error);
+    if (com < 0)
+        return fail(error, 1);
+
+    ModuleRegisters registers(o.module);
+    SimServer server(pty, registers, log, {o.replyDelay, o.flood, o.floodFor});
+    const ReadyLine ready{com, pty.slavePath(), link.path(), o.module.line, o.module.station};
+    std::printf("%s\n", qPrintable(ready.text()));
+    std::fflush(stdout);
+    return server.run(stopSignals.fd());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const SimOptionsResult parsed = parseSimOptions(app.arguments());
+    switch (parsed.status) {
+    case SimOptionsResult::Status::Help:
+        std::printf("%s", qPrintable(parsed.message));
+        return 0;
+    case SimOptionsResult::Status::Error:
+        return fail(parsed.message + QStringLiteral("\n(kt70sim --help lists the options)"), 2);
+    case SimOptionsResult::Status::Run: break;
+    }
+    return serve(parsed.options);
+}

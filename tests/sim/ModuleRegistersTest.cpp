@@ -1,0 +1,203 @@
+#include "ModuleRegisters.h"
+
+#include "RegisterMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+qint16 signedAt(const ModuleRegisters& r, quint16 reg)
+{
+    return qint16(r.read(reg));
+}
+
+ModuleSetup setupAt(double ch1, double ch2, bool drift)
+{
+    ModuleSetup s;
+    s.channelCelsius = {ch1, ch2};
+    s.drift = drift;
+    return s;
+}
+
+TEST(ModuleRegistersReadings, TemperatureInTenthsAndHundredths)
+{
+    const struct {
+        double celsius;
+        qint16 tenths;
+        qint16 hundredths;
+    } cases[] = {
+        {25.3, 253, 2530}, {24.99, 250, 2499}, {25.12, 251, 2512}, {0.0, 0, 0},
+        {-0.5, -5, -50},   {-20.48, -205, -2048}, {85.0, 850, 8500}, {-40.0, -400, -4000},
+    };
+    for (const auto& c : cases) {
+        ModuleRegisters r(setupAt(c.celsius, 20.0, false));
+        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), c.tenths) << c.celsius;
+        EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), c.hundredths) << c.celsius;
+        EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 200) << "channel 2 keeps its own reading";
+    }
+}
+
+// R = 10 kOhm * exp(B (1/T - 1/298.15 K)) with B = 3950.
+TEST(ModuleRegistersReadings, ResistanceFollowsTheThermistorEquation)
+{
+    const struct {
+        double celsius;
+        quint16 ohms;
+    } cases[] = {{25.0, 10000}, {25.3, 9868}, {24.6, 10180}, {0.0, 33621}, {-10.0, 58246}, {100.0, 698}, {-30.0, 65535}};
+    for (const auto& c : cases) {
+        ModuleRegisters r(setupAt(c.celsius, c.celsius, false));
+        EXPECT_EQ(r.read(Reg::Ch1Resistance), c.ohms) << c.celsius;
+        EXPECT_EQ(r.read(Reg::Ch2Resistance), c.ohms) << c.celsius;
+    }
+}
+
+TEST(ModuleRegistersReadings, OffsetDoesNotChangeTheResistance)
+{
+    ModuleRegisters r(setupAt(25.3, 24.6, false));
+    r.write(Reg::Ch1Offset, quint16(qint16(-50)));
+    EXPECT_EQ(r.read(Reg::Ch1Resistance), 9868);
+    EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 203);
+}
+
+// The module converts with the B value in its register; the sensor's own is 3950.
+TEST(ModuleRegistersReadings, BValueOtherThanTheSensorsShiftsTheReading)
+{
+    const struct {
+        double celsius;
+        quint16 b;
+        qint16 hundredths;
+    } cases[] = {
+        {30.0, 3950, 3000}, {30.0, 3000, 3162}, {20.0, 3000, 1845}, {25.0, 3000, 2500}, {30.0, 0, -2048},
+    };
+    for (const auto& c : cases) {
+        ModuleRegisters r(setupAt(c.celsius, 25.0, false));
+        r.write(Reg::Ch1BValue, c.b);
+        EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), c.hundredths) << c.celsius << " B " << c.b;
+        EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2500);
+    }
+}
+
+TEST(ModuleRegistersReadings, FaultOnEitherChannel)
+{
+    for (int faulty = 0; faulty < 2; ++faulty) {
+        ModuleSetup s = setupAt(25.3, 24.6, false);
+        s.sensorFault[std::size_t(faulty)] = true;
+        ModuleRegisters r(s);
+        const int good = 1 - faulty;
+        EXPECT_EQ(signedAt(r, quint16(Reg::Ch1Temperature + faulty)), ModuleRegisters::kSensorFault);
+        EXPECT_EQ(signedAt(r, quint16(Reg::Ch1TemperatureHundredths + faulty)), ModuleRegisters::kSensorFault);
+        EXPECT_EQ(r.read(quint16(Reg::Ch1Resistance + faulty)), ModuleRegisters::kOpenSensorOhms);
+        EXPECT_NE(signedAt(r, quint16(Reg::Ch1Temperature + good)), ModuleRegisters::kSensorFault);
+    }
+}
+
+TEST(ModuleRegistersDrift, NoDriftKeepsReadingsExact)
+{
+    ModuleRegisters r(setupAt(25.3, 24.6, false));
+    for (auto t : {0ms, 1000ms, 60'000ms, 3'600'000ms}) {
+        r.setElapsed(t);
+        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 253);
+        EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2460);
+        EXPECT_EQ(signedAt(r, Reg::ModuleTemperature), 312);
+    }
+}
+
+// Sampled every second over ten minutes: the readings start at their set value, wander by a few tenths
+// at most, move by little from one second to the next, and the channels do not move in lockstep.
+TEST(ModuleRegistersDrift, DriftIsSlowBoundedAndPerChannel)
+{
+    ModuleRegisters r(setupAt(25.3, 24.6, true));
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 2530);
+    int widest = 0, steepest = 0, apart = 0;
+    int previous = 2530;
+    for (int s = 1; s <= 600; ++s) {
+        r.setElapsed(std::chrono::seconds(s));
+        const int ch1 = signedAt(r, Reg::Ch1TemperatureHundredths) - 2530;
+        const int ch2 = signedAt(r, Reg::Ch2TemperatureHundredths) - 2460;
+        widest = std::max(widest, std::abs(ch1));
+        steepest = std::max(steepest, std::abs(ch1 + 2530 - previous));
+        apart = std::max(apart, std::abs(ch1 - ch2));
+        previous = ch1 + 2530;
+        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), qRound((ch1 + 2530) / 10.0)) << "tenths follow hundredths";
+    }
+    EXPECT_GE(widest, 10) << "readings drift by at least a tenth";
+    EXPECT_LE(widest, 30) << "but by no more than 0.3 degrees";
+    EXPECT_LE(steepest, 2) << "at most 0.02 degrees per second";
+    EXPECT_GE(apart, 5) << "each channel drifts on its own";
+}
+
+TEST(ModuleRegistersWrites, CheckWriteByRegister)
+{
+    const struct {
+        quint16 reg;
+        quint16 value;
+        ModbusException expected;
+    } cases[] = {
+        {Reg::StationAddress, 1, ModbusException::None},
+        {Reg::StationAddress, 247, ModbusException::None},
+        {Reg::StationAddress, 248, ModbusException::IllegalDataValue},
+        {Reg::BaudPosition, 1, ModbusException::None},
+        {Reg::BaudPosition, 11, ModbusException::None},
+        {Reg::BaudPosition, 0, ModbusException::IllegalDataValue},
+        {Reg::StopBitsPosition, 2, ModbusException::None},
+        {Reg::StopBitsPosition, 3, ModbusException::IllegalDataValue},
+        {Reg::ParityPosition, 0, ModbusException::None},
+        {Reg::Ch1Offset, quint16(qint16(-128)), ModbusException::None},
+        {Reg::Ch2Offset, 127, ModbusException::None},
+        {Reg::Ch2Offset, 128, ModbusException::IllegalDataValue},
+        {Reg::Ch1Offset, quint16(qint16(-2048)), ModbusException::IllegalDataValue},
+        {Reg::Ch1BValue, 0xFFFF, ModbusException::None},
+        {Reg::Ch2BValue, 0, ModbusException::None},
+        {Reg::ModuleTemperature, 0, ModbusException::IllegalDataAddress},
+        {Reg::HardwareId, 0, ModbusException::IllegalDataAddress},
+        {Reg::Ch1TemperatureHundredths, 0, ModbusException::IllegalDataAddress},
+        {Reg::Ch2Resistance, 0, ModbusException::IllegalDataAddress},
+        {0x0000, 0, ModbusException::IllegalDataAddress},
+        {0x0100, 0, ModbusException::IllegalDataAddress},
+    };
+    ModuleRegisters r(setupAt(25.3, 24.6, false));
+    for (const auto& c : cases)
+        EXPECT_EQ(r.checkWrite(c.reg, c.value), c.expected) << std::hex << c.reg << " = " << c.value;
+}
+
+TEST(ModuleRegistersLine, StartsWithTheGivenLineAndItsPosition)
+{
+    const struct {
+        quint32 baud;
+        quint16 position;
+    } cases[] = {{9600, 5}, {600, 1}, {43000, 8}, {56000, 9}, {115200, 11}, {300, 0}, {14400, 0}};
+    for (const auto& c : cases) {
+        ModuleSetup s;
+        s.line.baud = c.baud;
+        s.line.stopBits = LineSettings::StopBits::Two;
+        s.line.parity = LineSettings::Parity::Odd;
+        ModuleRegisters r(s);
+        EXPECT_EQ(r.read(Reg::BaudPosition), c.position) << c.baud;
+        EXPECT_EQ(r.read(Reg::StopBitsPosition), 2);
+        EXPECT_EQ(r.read(Reg::ParityPosition), 1);
+        EXPECT_EQ(r.line().baud, c.baud) << "the rate itself is kept even without a position";
+    }
+}
+
+TEST(ModuleRegistersMap, BlocksAndTheirEdges)
+{
+    const struct {
+        quint16 first;
+        int count;
+        bool mapped;
+    } cases[] = {
+        {0x0000, 10, true},  {0x0000, 11, false}, {0x0009, 1, true},  {0x000A, 1, false}, {0x001F, 2, false},
+        {0x0020, 2, true},   {0x0021, 2, false},  {0x0028, 2, true},  {0x002A, 1, false}, {0x003C, 2, true},
+        {0x003B, 1, false},  {0x0050, 2, true},   {0x0052, 1, false}, {0x01F4, 2, true},  {0x01F3, 2, false},
+        {0x0258, 2, true},   {0x0259, 2, false},  {0xFFFF, 1, false}, {0xFFFF, 2, false}, {0x0028, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModuleRegisters::isMapped(c.first, c.count), c.mapped) << std::hex << c.first << " x" << c.count;
+}
+
+} // namespace

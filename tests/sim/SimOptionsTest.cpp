@@ -1,0 +1,118 @@
+#include "SimOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Status = SimOptionsResult::Status;
+
+SimOptionsResult parse(std::initializer_list<const char*> args)
+{
+    QStringList list{QStringLiteral("kt70sim")};
+    for (const char* a : args)
+        list << QString::fromUtf8(a);
+    return parseSimOptions(list);
+}
+
+TEST(SimOptionsDefaults, ModuleAsDocumented)
+{
+    const SimOptionsResult r = parse({});
+    ASSERT_EQ(r.status, Status::Run) << qPrintable(r.message);
+    const SimOptions& o = r.options;
+    EXPECT_EQ(o.com, 0);
+    EXPECT_TRUE(o.link.isEmpty());
+    EXPECT_EQ(o.module.station, 1);
+    EXPECT_EQ(o.module.line.text(), QStringLiteral("9600 8N1"));
+    EXPECT_DOUBLE_EQ(o.module.channelCelsius[0], 25.3);
+    EXPECT_FALSE(o.module.sensorFault[0] || o.module.sensorFault[1]);
+    EXPECT_TRUE(o.module.drift);
+    EXPECT_EQ(o.replyDelay, 5ms);
+    EXPECT_FALSE(o.flood);
+    EXPECT_TRUE(o.logFile.isEmpty());
+}
+
+struct AcceptedCase {
+    const char* name;
+    std::initializer_list<const char*> args;
+    std::function<bool(const SimOptions&)> holds;
+};
+
+TEST(SimOptionsAccepted, EachOptionReachesItsField)
+{
+    using P = LineSettings::Parity;
+    using S = LineSettings::StopBits;
+    const AcceptedCase cases[] = {
+        {"com", {"--com", "7"}, [](const SimOptions& o) { return o.com == 7; }},
+        {"link", {"--link", "/tmp/x/port"}, [](const SimOptions& o) { return o.link == "/tmp/x/port"; }},
+        {"address", {"--address", "247"}, [](const SimOptions& o) { return o.module.station == 247; }},
+        {"baud listed", {"--baud", "19200"}, [](const SimOptions& o) { return o.module.line.baud == 19200; }},
+        {"baud unlisted", {"--baud", "300"}, [](const SimOptions& o) { return o.module.line.baud == 300; }},
+        {"parity", {"--parity", "even"}, [](const SimOptions& o) { return o.module.line.parity == P::Even; }},
+        {"stop 2", {"--stop", "2"}, [](const SimOptions& o) { return o.module.line.stopBits == S::Two; }},
+        {"stop 1.5", {"--stop", "1.5"}, [](const SimOptions& o) { return o.module.line.stopBits == S::OneAndHalf; }},
+        {"fault 2", {"--fault", "2"},
+         [](const SimOptions& o) { return !o.module.sensorFault[0] && o.module.sensorFault[1]; }},
+        {"fault both", {"--fault", "1", "--fault", "2"},
+         [](const SimOptions& o) { return o.module.sensorFault[0] && o.module.sensorFault[1]; }},
+        {"delay", {"--delay-ms", "250"}, [](const SimOptions& o) { return o.replyDelay == 250ms; }},
+        {"log", {"--log", "/tmp/sim.log"}, [](const SimOptions& o) { return o.logFile == "/tmp/sim.log"; }},
+        {"ch1", {"--ch1", "-12.34"}, [](const SimOptions& o) { return o.module.channelCelsius[0] == -12.34; }},
+        {"ch2", {"--ch2", "85"}, [](const SimOptions& o) { return o.module.channelCelsius[1] == 85.0; }},
+        {"no drift", {"--no-drift"}, [](const SimOptions& o) { return !o.module.drift; }},
+        {"id hex", {"--id", "0xBEEF"}, [](const SimOptions& o) { return o.module.hardwareId == 0xBEEF; }},
+        {"id decimal", {"--id", "65535"}, [](const SimOptions& o) { return o.module.hardwareId == 65535; }},
+        {"flood", {"--flood"}, [](const SimOptions& o) { return o.flood && o.floodFor == 0ms; }},
+        {"flood seconds", {"--flood-seconds", "1.5"}, [](const SimOptions& o) { return o.flood && o.floodFor == 1500ms; }},
+    };
+    for (const AcceptedCase& c : cases) {
+        const SimOptionsResult r = parse(c.args);
+        ASSERT_EQ(r.status, Status::Run) << c.name << ": " << qPrintable(r.message);
+        EXPECT_TRUE(c.holds(r.options)) << c.name;
+    }
+}
+
+TEST(SimOptionsRefused, BadValuesNameTheOption)
+{
+    const struct {
+        std::initializer_list<const char*> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--com", "0"}, "--com"},
+        {{"--com", "101"}, "--com"},
+        {{"--com", "3", "--link", "/tmp/x"}, "--link"},
+        {{"--address", "0"}, "--address"},
+        {{"--address", "248"}, "--address"},
+        {{"--baud", "fast"}, "--baud"},
+        {{"--baud", "0"}, "--baud"},
+        {{"--parity", "mark"}, "--parity"},
+        {{"--stop", "3"}, "--stop"},
+        {{"--fault", "3"}, "--fault"},
+        {{"--delay-ms", "-1"}, "--delay-ms"},
+        {{"--ch1", "warm"}, "--ch1"},
+        {{"--ch2", "400"}, "--ch2"},
+        {{"--id", "65536"}, "--id"},
+        {{"--flood-seconds", "0"}, "--flood-seconds"},
+        {{"--bogus"}, "bogus"},
+        {{"extra"}, "extra"},
+    };
+    for (const auto& c : cases) {
+        const SimOptionsResult r = parse(c.args);
+        EXPECT_EQ(r.status, Status::Error) << c.mentions;
+        EXPECT_TRUE(r.message.contains(QLatin1String(c.mentions))) << qPrintable(r.message);
+    }
+}
+
+TEST(SimOptionsHelp, ExplainsOptionsAndTheParityLimit)
+{
+    const SimOptionsResult r = parse({"--help"});
+    ASSERT_EQ(r.status, Status::Help);
+    for (const char* word : {"--com", "--link", "--address", "--baud", "--parity", "--stop", "--fault", "--delay-ms",
+                             "--log", "--flood", "--flood-seconds", "--no-drift", "--ch1", "parity flag",
+                             "takes effect at once after its reply"})
+        EXPECT_TRUE(r.message.contains(QLatin1String(word))) << word;
+}
+
+} // namespace
