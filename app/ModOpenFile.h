@@ -10,8 +10,8 @@
 namespace ModOpenFile {
 
 // Show states of the Windows shell that callers pass along.
-inline constexpr int kShowNormal = 1;      // SW_SHOWNORMAL
-inline constexpr int kShowNoActivate = 4;  // SW_SHOWNOACTIVATE: show without taking the focus
+inline constexpr int kShowNormal = 1;     // SW_SHOWNORMAL
+inline constexpr int kShowNoActivate = 4; // SW_SHOWNOACTIVATE: show without taking the focus
 
 // What actually launches the target. The default goes through QDesktopServices, which cannot pass
 // a show state on; tests put in their own to see the call without starting anything.

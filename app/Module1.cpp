@@ -18,7 +18,8 @@ QIcon ApplicationIcon()
 {
     QIcon icon;
     for (int size : kIconSizes)
-        icon.addFile(QStringLiteral(":/kt70/icons/hicolor/%1x%1/apps/kt70tool.png").arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral(":/kt70/icons/hicolor/%1x%1/apps/kt70tool.png").arg(size),
+                     QSize(size, size));
     return icon;
 }
 

@@ -2,8 +2,8 @@
 
 #include "AppInfo.h"
 #include "Clock.h"
-#include "Module1.h"
 #include "ModOpenFile.h"
+#include "Module1.h"
 #include "Timer.h"
 
 #include <QGroupBox>
@@ -40,7 +40,10 @@ constexpr int kPictureDpi = 96;
 const QColor kLinkHoverColour(0, 0, 255);
 const QColor kLinkIdleColour(0, 0, 0);
 
-QString picturePath() { return QStringLiteral(":/kt70/splash.jpg"); }
+QString picturePath()
+{
+    return QStringLiteral(":/kt70/splash.jpg");
+}
 
 QString productText()
 {
@@ -66,8 +69,8 @@ void describe(QWidget* widget, const QString& name, const QString& designName)
 
 bool isLeftClick(const QEvent* event)
 {
-    return event->type() == QEvent::MouseButtonRelease
-           && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    return event->type() == QEvent::MouseButtonRelease &&
+           static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
 bool isMouseEvent(QEvent::Type type)
@@ -87,9 +90,8 @@ bool isMouseEvent(QEvent::Type type)
 
 frmSplash::frmSplash(Clock& clock, std::function<void()> showMainWindow, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) // a tool window stays off the task bar
-    , m_Timer1(clock.createTimer())
-    , m_showMainWindow(std::move(showMainWindow))
-    , m_picture(picturePath())
+      ,
+      m_Timer1(clock.createTimer()), m_showMainWindow(std::move(showMainWindow)), m_picture(picturePath())
 {
     // Tool windows do not end the program by default; this one must when it is the last.
     setAttribute(Qt::WA_QuitOnClose, true);

@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[2]) == "hover") {
         auto* url = splash.findChild<QLabel*>(QStringLiteral("labURL"));
         const QPointF p = url->rect().center();
-        QMouseEvent move(QEvent::MouseMove, p, url->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, p, url->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(url, &move);
     }
     QApplication::processEvents();

@@ -88,14 +88,16 @@ QPoint pointOn(const frmSplash& splash, Spot spot)
 
 // Delivers a mouse event the way Qt does: to the widget under the point, in its coordinates,
 // letting the application propagate it from there.
-void deliverMouse(frmSplash& splash, QEvent::Type type, QPoint inSplash, Qt::MouseButton button = Qt::NoButton)
+void deliverMouse(frmSplash& splash, QEvent::Type type, QPoint inSplash,
+                  Qt::MouseButton button = Qt::NoButton)
 {
     QWidget* target = splash.childAt(inSplash);
     if (!target)
         target = &splash;
     const QPoint local = target->mapFrom(&splash, inSplash);
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, held,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -126,7 +128,9 @@ class RecordingOpener {
 public:
     RecordingOpener()
     {
-        m_previous = ModOpenFile::setOpener([this](const QUrl& url, int show) { calls.push_back({url, show}); });
+        m_previous = ModOpenFile::setOpener([this](const QUrl& url, int show) {
+            calls.push_back({url, show});
+        });
     }
     ~RecordingOpener() { ModOpenFile::setOpener(m_previous); }
     std::vector<OpenCall> calls;
@@ -226,8 +230,8 @@ TEST_F(SplashFixture, MainWindowAtOnePointFiveSecondsSplashClosesAtTwo)
         int ticks; // -1 once the splash is gone
     };
     const Checkpoint timeline[] = {
-        {99, 0, true, true, 0},      {100, 0, true, true, 1},     {1499, 0, true, true, 14},
-        {1500, 1, true, false, 15},  {1999, 1, true, false, 19},  {2000, 1, false, false, -1},
+        {99, 0, true, true, 0},       {100, 0, true, true, 1},    {1499, 0, true, true, 14},
+        {1500, 1, true, false, 15},   {1999, 1, true, false, 19}, {2000, 1, false, false, -1},
         {10000, 1, false, false, -1},
     };
     start();
@@ -260,6 +264,11 @@ struct ClickCase {
     int windowsLeft;      // windows that keep the program running, at 10 s
     int opened;           // addresses handed to the opener
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SplashClick : public SplashFixture, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -323,6 +332,11 @@ struct ActivationCase {
     int ticksKept;    // ticks counted when the timer stopped (when it stays)
 };
 
+void PrintTo(const ActivationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SplashReactivation : public SplashFixture, public ::testing::WithParamInterface<ActivationCase> {};
 
 TEST_P(SplashReactivation, StopsTheTimerOnceTheMainWindowIsUp)
@@ -359,6 +373,7 @@ TEST_F(SplashFixture, ActivationAfterTheSplashStoppedLeavesItStopped)
     at(1600);
     activate(m_splash);
     at(3000);
+    ASSERT_TRUE(splashOpen());
     activate(m_splash);
     at(10000);
     ASSERT_TRUE(splashOpen());
@@ -372,6 +387,11 @@ struct PointerCase {
     std::vector<Spot> path;
     std::optional<QColor> colour; // none: the colour it had before
 };
+
+void PrintTo(const PointerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SplashPointer : public SplashFixture, public ::testing::WithParamInterface<PointerCase> {};
 
@@ -394,7 +414,8 @@ const QColor kBlack(0, 0, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Splash, SplashPointer,
-    ::testing::Values(PointerCase{"OnLink", {Spot::labURL}, kBlue}, PointerCase{"OnFrame", {Spot::Frame1}, kBlack},
+    ::testing::Values(PointerCase{"OnLink", {Spot::labURL}, kBlue},
+                      PointerCase{"OnFrame", {Spot::Frame1}, kBlack},
                       PointerCase{"LinkThenFrame", {Spot::labURL, Spot::Frame1}, kBlack},
                       PointerCase{"FrameThenLink", {Spot::Frame1, Spot::labURL}, kBlue},
                       PointerCase{"LinkThenPicture", {Spot::labURL, Spot::Picture}, kBlue},
@@ -414,11 +435,13 @@ TEST(SplashGeometry, TwipsToPixels)
         int pixels;
     };
     const Row rows[] = {
-        {12015, 96, 801}, {10680, 96, 712}, {9630, 96, 642}, {12030, 96, 802}, {1005, 96, 67},
-        {12015, 120, 1001}, {12015, 144, 1202}, {0, 96, 0}, {7, 96, 0}, {8, 96, 1}, {1440, 72, 72},
+        {12015, 96, 801}, {10680, 96, 712},   {9630, 96, 642},    {12030, 96, 802},
+        {1005, 96, 67},   {12015, 120, 1001}, {12015, 144, 1202}, {0, 96, 0},
+        {7, 96, 0},       {8, 96, 1},         {1440, 72, 72},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(frmSplash::twipsToPixels(r.twips, r.dpi), r.pixels) << r.twips << " twips at " << r.dpi << " dpi";
+        EXPECT_EQ(frmSplash::twipsToPixels(r.twips, r.dpi), r.pixels)
+            << r.twips << " twips at " << r.dpi << " dpi";
 }
 
 class SplashLayout : public SplashFixture {
@@ -426,8 +449,7 @@ protected:
     void SetUp() override { start(false); }
     int px(int twips) const { return frmSplash::twipsToPixels(twips, m_splash->logicalDpiX()); }
     int py(int twips) const { return frmSplash::twipsToPixels(twips, m_splash->logicalDpiY()); }
-    template <class W>
-    W* control(const char* name) const
+    template <class W> W* control(const char* name) const
     {
         auto* w = m_splash->findChild<W*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -483,7 +505,8 @@ TEST_F(SplashLayout, PictureFillsTheWindowAboveFrame1)
     const auto* frame = control<QGroupBox>("Frame1");
     ASSERT_TRUE(frame);
     EXPECT_EQ(picture.topLeft(), QPoint(0, 0));
-    EXPECT_EQ(picture.size(), QSize(qRound(800 * m_splash->logicalDpiX() / 96.0), qRound(641 * m_splash->logicalDpiY() / 96.0)));
+    EXPECT_EQ(picture.size(), QSize(qRound(800 * m_splash->logicalDpiX() / 96.0),
+                                    qRound(641 * m_splash->logicalDpiY() / 96.0)));
     EXPECT_LE(picture.bottom(), frame->y()) << "the picture ends above Frame1";
     EXPECT_LE(frame->y() - picture.bottom(), 2) << "and reaches down to it";
     EXPECT_LE(m_splash->width() - picture.width(), 2) << "and across the window";
@@ -563,10 +586,16 @@ TEST(ModOpenFile, ShellOpenResolvesWhatTheShellWouldOpen)
     };
     const Row rows[] = {
         {"bare web address", QStringLiteral("www.veltrona.example"), {}, QUrl("http://www.veltrona.example")},
-        {"full web address", QStringLiteral("https://www.veltrona.example/kt70"), {},
+        {"full web address",
+         QStringLiteral("https://www.veltrona.example/kt70"),
+         {},
          QUrl("https://www.veltrona.example/kt70")},
-        {"absolute path", dir.filePath(QStringLiteral("notes.txt")), {}, QUrl::fromLocalFile(notes.fileName())},
-        {"file in the directory", QStringLiteral("notes.txt"), dir.path(), QUrl::fromLocalFile(notes.fileName())},
+        {"absolute path",
+         dir.filePath(QStringLiteral("notes.txt")),
+         {},
+         QUrl::fromLocalFile(notes.fileName())},
+        {"file in the directory", QStringLiteral("notes.txt"), dir.path(),
+         QUrl::fromLocalFile(notes.fileName())},
         {"address despite a directory", QStringLiteral("www.veltrona.example"), dir.path(),
          QUrl("http://www.veltrona.example")},
     };
@@ -633,7 +662,8 @@ TEST(SplashOnQtTimers, ProgramRunsThroughSplashAndMainWindowThenEnds)
     EXPECT_EQ(runEventLoop(6000), 0) << "the program ends when its last window closes";
     EXPECT_GE(mainShownAt, 1450);
     EXPECT_LT(mainShownAt, 2500);
-    EXPECT_GE(splashGoneAt - mainShownAt, 400) << "the splash closes half a second after the main window came";
+    EXPECT_GE(splashGoneAt - mainShownAt, 400)
+        << "the splash closes half a second after the main window came";
     EXPECT_LE(splashGoneAt - mainShownAt, 800);
     EXPECT_TRUE(mainWindow.isNull());
 }
@@ -646,7 +676,8 @@ TEST(SplashOnQtTimers, EarlyClickOnThePictureEndsTheProgram)
     Module1::Main(clock, [&] { ++mainShown; });
     QPointer<frmSplash> splash = findSplash();
     ASSERT_TRUE(splash);
-    QTimer::singleShot(300, splash, [&] { QTest::mouseClick(splash, Qt::LeftButton, {}, splash->pictureRect().center()); });
+    QTimer::singleShot(
+        300, splash, [&] { QTest::mouseClick(splash, Qt::LeftButton, {}, splash->pictureRect().center()); });
 
     EXPECT_EQ(runEventLoop(5000), 0);
     EXPECT_TRUE(splash.isNull());
