@@ -71,7 +71,7 @@ ConvertedValue refused(InputError::Kind kind)
 
 ConvertedValue checkedValue(double value, const ValueLimits& limits)
 {
-    if (value < limits.min || value > limits.max) // infinity too
+    if (!std::isfinite(value) || value < limits.min || value > limits.max)
         return refused(InputError::Kind::OutOfRange);
     ConvertedValue result;
     result.value = qint32(value);

@@ -6,6 +6,7 @@
 #include "RegisterMap.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -34,47 +35,50 @@ enum class Show {
 };
 
 struct Step {
-    QString field;
-    Show show = Show::Unsigned;
-    int start = kFirstDataByte; // index of the register's high byte
-    int listSize = 0;           // for ListPosition
+    const char* field;
+    Show show;
+    int start;    // index of the register's high byte
+    int listSize; // for ListPosition
 };
 
 struct Decoding {
-    qint32 pendingCmd = 0;
-    QVector<Step> steps;
+    qint32 pendingCmd;
+    std::vector<Step> steps;
 };
 
-const QVector<Decoding>& table()
+constexpr int kFirst = kFirstDataByte;
+constexpr int kSecond = kFirstDataByte + 2;
+
+const std::vector<Decoding>& table()
 {
-    const QString ch1B = QStringLiteral("Array_type_CH1");
-    const QString ch2B = QStringLiteral("Array_type_CH2");
-    static const QVector<Decoding> rows = {
-        {2, {{"CH1", Show::Temperature}}},
-        {3, {{"CH2", Show::Temperature}}},
-        {6, {{"CH1", Show::ColouredTemperature}, {"CH2", Show::ColouredTemperature, 5}}},
-        {7, {{"random_ID", Show::Unsigned}}},
-        {8, {{"NtcTemp", Show::TenthsOrFault}}},
-        {9, {{"fhGPRSaddr", Show::Unsigned}}},
-        {10, {{"bt", Show::ListPosition, kFirstDataByte, kBaudListSize}}},
-        {20, {{ch1B, Show::Unsigned}}},
-        {21, {{ch2B, Show::Unsigned}}},
-        {28, {{ch1B, Show::Unsigned}, {ch2B, Show::Unsigned, 5}}},
-        {31, {{"just1", Show::Tenths}}},
-        {32, {{"just2", Show::Tenths}}},
-        {39, {{"just1", Show::Tenths}, {"just2", Show::Tenths, 5}}},
-        {40, {{"usart_stop", Show::ListPosition, kFirstDataByte, kStopBitsListSize}}},
-        {41, {{"usart_PS", Show::ListPosition, kFirstDataByte, kParityListSize}}},
-        {50, {{"RES0", Show::Unsigned}}},
-        {51, {{"RES1", Show::Unsigned}}},
-        {58, {{"RES0", Show::Unsigned}, {"RES1", Show::Unsigned, 5}}},
+    constexpr const char* ch1B = "Array_type_CH1";
+    constexpr const char* ch2B = "Array_type_CH2";
+    static const std::vector<Decoding> rows = {
+        {2, {{"CH1", Show::Temperature, kFirst, 0}}},
+        {3, {{"CH2", Show::Temperature, kFirst, 0}}},
+        {6, {{"CH1", Show::ColouredTemperature, kFirst, 0}, {"CH2", Show::ColouredTemperature, kSecond, 0}}},
+        {7, {{"random_ID", Show::Unsigned, kFirst, 0}}},
+        {8, {{"NtcTemp", Show::TenthsOrFault, kFirst, 0}}},
+        {9, {{"fhGPRSaddr", Show::Unsigned, kFirst, 0}}},
+        {10, {{"bt", Show::ListPosition, kFirst, kBaudListSize}}},
+        {20, {{ch1B, Show::Unsigned, kFirst, 0}}},
+        {21, {{ch2B, Show::Unsigned, kFirst, 0}}},
+        {28, {{ch1B, Show::Unsigned, kFirst, 0}, {ch2B, Show::Unsigned, kSecond, 0}}},
+        {31, {{"just1", Show::Tenths, kFirst, 0}}},
+        {32, {{"just2", Show::Tenths, kFirst, 0}}},
+        {39, {{"just1", Show::Tenths, kFirst, 0}, {"just2", Show::Tenths, kSecond, 0}}},
+        {40, {{"usart_stop", Show::ListPosition, kFirst, kStopBitsListSize}}},
+        {41, {{"usart_PS", Show::ListPosition, kFirst, kParityListSize}}},
+        {50, {{"RES0", Show::Unsigned, kFirst, 0}}},
+        {51, {{"RES1", Show::Unsigned, kFirst, 0}}},
+        {58, {{"RES0", Show::Unsigned, kFirst, 0}, {"RES1", Show::Unsigned, kSecond, 0}}},
     };
     return rows;
 }
 
 const Decoding* findDecoding(qint32 pendingCmd)
 {
-    const QVector<Decoding>& rows = table();
+    const std::vector<Decoding>& rows = table();
     const auto it = std::find_if(rows.begin(), rows.end(),
                                  [&](const Decoding& row) { return row.pendingCmd == pendingCmd; });
     return it == rows.end() ? nullptr : &*it;
@@ -86,10 +90,10 @@ bool holdsRegister(const QByteArray& frame, int start)
     return start >= kFirstDataByte && start + 1 < frame.size() - kCrcBytes;
 }
 
-FieldUpdate textUpdate(const QString& field, const QString& text)
+FieldUpdate textUpdate(const char* field, const QString& text)
 {
     FieldUpdate update;
-    update.field = field;
+    update.field = QString::fromLatin1(field);
     update.text = text;
     return update;
 }
@@ -124,7 +128,7 @@ std::optional<FieldUpdate> runStep(const Step& step, const QByteArray& frame, bo
         if (low >= step.listSize)
             return std::nullopt;
         FieldUpdate update;
-        update.field = step.field;
+        update.field = QString::fromLatin1(step.field);
         update.kind = FieldUpdate::Kind::Select;
         update.position = low;
         return update;
