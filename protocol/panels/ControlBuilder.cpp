@@ -12,14 +12,14 @@
 
 namespace {
 
-QWidget* makeWidget(const ControlSpec& spec, QWidget* parent)
+QWidget* makeWidget(const ControlSpec& item, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+    const QString text = QString::fromUtf8(item.text);
+    switch (item.kind) {
     case ControlSpec::Kind::Frame: return new QGroupBox(text, parent);
     case ControlSpec::Kind::Label: {
         auto* label = new QLabel(text, parent);
-        if (spec.centred)
+        if (item.centred)
             label->setAlignment(Qt::AlignCenter);
         return label;
     }
@@ -30,8 +30,8 @@ QWidget* makeWidget(const ControlSpec& spec, QWidget* parent)
     }
     case ControlSpec::Kind::List: {
         auto* list = new GuardedComboBox(parent);
-        if (spec.items)
-            list->addItems(QString::fromUtf8(spec.items).split(QLatin1Char('|')));
+        if (item.items)
+            list->addItems(QString::fromUtf8(item.items).split(QLatin1Char('|')));
         list->setCurrentIndex(-1);
         return list;
     }
@@ -78,31 +78,31 @@ QFont ControlBuilder::fontFor(const QFont& base, double pointSize, bool bold)
 
 void ControlBuilder::build(std::span<const ControlSpec> table)
 {
-    for (const ControlSpec& spec : table) {
-        QWidget* parent = spec.parent ? control(QString::fromLatin1(spec.parent)) : &m_window;
-        Q_ASSERT_X(parent, "ControlBuilder::build", spec.name);
-        m_controls.insert(QString::fromLatin1(spec.name), create(spec, parent ? parent : &m_window));
+    for (const ControlSpec& item : table) {
+        QWidget* parent = item.parent ? control(QString::fromLatin1(item.parent)) : &m_window;
+        Q_ASSERT_X(parent, "ControlBuilder::build", item.name);
+        m_controls.insert(QString::fromLatin1(item.name), create(item, parent ? parent : &m_window));
     }
 }
 
-QWidget* ControlBuilder::create(const ControlSpec& spec, QWidget* parent) const
+QWidget* ControlBuilder::create(const ControlSpec& item, QWidget* parent) const
 {
-    QWidget* w = makeWidget(spec, parent);
-    const QString name = QString::fromLatin1(spec.name);
+    QWidget* w = makeWidget(item, parent);
+    const QString name = QString::fromLatin1(item.name);
     w->setObjectName(name);
     w->setAccessibleDescription(name);
-    if (spec.accessibleName)
-        w->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-    if (spec.toolTip)
-        w->setToolTip(QString::fromUtf8(spec.toolTip));
-    w->setFont(fontFor(m_baseFont, spec.pointSize, spec.bold));
-    if (spec.textRgb != 0xFFFFFFFF)
-        setTextColour(w, spec.textRgb);
+    if (item.accessibleName)
+        w->setAccessibleName(QString::fromUtf8(item.accessibleName));
+    if (item.toolTip)
+        w->setToolTip(QString::fromUtf8(item.toolTip));
+    w->setFont(fontFor(m_baseFont, item.pointSize, item.bold));
+    if (item.textRgb != 0xFFFFFFFF)
+        setTextColour(w, item.textRgb);
 
     const int dpiX = m_window.logicalDpiX();
     const int dpiY = m_window.logicalDpiY();
-    w->setGeometry(twipsToPixels(spec.x, dpiX), twipsToPixels(spec.y, dpiY), twipsToPixels(spec.w, dpiX),
-                   twipsToPixels(spec.h, dpiY));
-    w->setVisible(!spec.hidden);
+    w->setGeometry(twipsToPixels(item.x, dpiX), twipsToPixels(item.y, dpiY), twipsToPixels(item.w, dpiX),
+                   twipsToPixels(item.h, dpiY));
+    w->setVisible(!item.hidden);
     return w;
 }

@@ -25,7 +25,7 @@ public:
     static QFont fontFor(const QFont& base, double pointSize, bool bold);
 
 private:
-    QWidget* create(const ControlSpec& spec, QWidget* parent) const;
+    QWidget* create(const ControlSpec& item, QWidget* parent) const;
 
     QWidget& m_window;
     const QFont& m_baseFont;
