@@ -206,6 +206,11 @@ void frmMain::onPortLost(int status)
 {
     Q_UNUSED(status);
     AddMonitorLine(QStringLiteral("串口 COM%1 已断开, 请检查连接后重新打开").arg(m_oComm->CommParam().Port));
+    // A sweep closes and reopens the port itself, and Command1 stays disabled until it ends.
+    if (m_oAC->running()) {
+        m_oComm->CloseComm();
+        return;
+    }
     onClosePort();
 }
 
