@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-FloodSource::FloodSource(quint32 baud, quint32 seed) : m_bytesPerSecond(std::max(baud / 10, 1u)), m_state(seed | 1u)
+FloodSource::FloodSource(quint32 baud, quint32 seed)
+    : m_bytesPerSecond(std::max(baud / 10, 1u)), m_state(seed | 1u)
 {
 }
 

@@ -15,9 +15,12 @@ constexpr int kBitsPerCharacter = 11; // start, 8 data, parity or second stop, s
 QChar parityLetter(LineSettings::Parity parity)
 {
     switch (parity) {
-    case LineSettings::Parity::Odd: return QLatin1Char('O');
-    case LineSettings::Parity::Even: return QLatin1Char('E');
-    case LineSettings::Parity::None: break;
+    case LineSettings::Parity::Odd:
+        return QLatin1Char('O');
+    case LineSettings::Parity::Even:
+        return QLatin1Char('E');
+    case LineSettings::Parity::None:
+        break;
     }
     return QLatin1Char('N');
 }
@@ -25,9 +28,12 @@ QChar parityLetter(LineSettings::Parity parity)
 QString stopText(LineSettings::StopBits stop)
 {
     switch (stop) {
-    case LineSettings::StopBits::OneAndHalf: return QStringLiteral("1.5");
-    case LineSettings::StopBits::Two: return QStringLiteral("2");
-    case LineSettings::StopBits::One: break;
+    case LineSettings::StopBits::OneAndHalf:
+        return QStringLiteral("1.5");
+    case LineSettings::StopBits::Two:
+        return QStringLiteral("2");
+    case LineSettings::StopBits::One:
+        break;
     }
     return QStringLiteral("1");
 }

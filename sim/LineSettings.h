@@ -9,8 +9,8 @@
 // The module's serial line: its rate and framing as the configuration registers hold them.
 // Data bits are always 8.
 struct LineSettings {
-    enum class Parity { None = 0, Odd = 1, Even = 2 };             // values = parity positions
-    enum class StopBits { One = 0, OneAndHalf = 1, Two = 2 };      // values = stop-bit positions
+    enum class Parity { None = 0, Odd = 1, Even = 2 };        // values = parity positions
+    enum class StopBits { One = 0, OneAndHalf = 1, Two = 2 }; // values = stop-bit positions
 
     quint32 baud = 9600;
     Parity parity = Parity::None;

@@ -44,11 +44,16 @@ ModbusResponse silent(ModbusResponse::Outcome outcome)
 QString ModbusResponse::text() const
 {
     switch (outcome) {
-    case Outcome::Answered: return QStringLiteral("answered");
-    case Outcome::Exception: return QStringLiteral("exception %1").arg(int(exception), 2, 10, QLatin1Char('0'));
-    case Outcome::TooShort: return QStringLiteral("no reply: too short");
-    case Outcome::BadCrc: return QStringLiteral("no reply: wrong CRC");
-    case Outcome::OtherStation: return QStringLiteral("no reply: other station");
+    case Outcome::Answered:
+        return QStringLiteral("answered");
+    case Outcome::Exception:
+        return QStringLiteral("exception %1").arg(int(exception), 2, 10, QLatin1Char('0'));
+    case Outcome::TooShort:
+        return QStringLiteral("no reply: too short");
+    case Outcome::BadCrc:
+        return QStringLiteral("no reply: wrong CRC");
+    case Outcome::OtherStation:
+        return QStringLiteral("no reply: other station");
     }
     return {};
 }
@@ -65,10 +70,14 @@ ModbusResponse ModbusResponder::respond(const QByteArray& frame)
     if (address != m_registers.station() && address != kAnyStation)
         return silent(ModbusResponse::Outcome::OtherStation);
     switch (quint8(frame[1])) {
-    case Reg::kReadHolding: return readHolding(frame);
-    case Reg::kWriteSingle: return writeSingle(frame);
-    case Reg::kWriteMultiple: return writeMultiple(frame);
-    default: return exceptionReply(frame, ModbusException::IllegalFunction);
+    case Reg::kReadHolding:
+        return readHolding(frame);
+    case Reg::kWriteSingle:
+        return writeSingle(frame);
+    case Reg::kWriteMultiple:
+        return writeMultiple(frame);
+    default:
+        return exceptionReply(frame, ModbusException::IllegalFunction);
     }
 }
 

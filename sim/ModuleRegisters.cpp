@@ -57,7 +57,8 @@ constexpr Row kRows[] = {
 
 const Row* rowOf(quint16 reg)
 {
-    const auto it = std::find_if(std::begin(kRows), std::end(kRows), [reg](const Row& r) { return r.reg == reg; });
+    const auto it =
+        std::find_if(std::begin(kRows), std::end(kRows), [reg](const Row& r) { return r.reg == reg; });
     return it == std::end(kRows) ? nullptr : it;
 }
 
@@ -126,9 +127,12 @@ quint16 ModuleRegisters::read(quint16 reg) const
     if (!row)
         return 0;
     switch (row->quantity) {
-    case Quantity::Setting: return m_settings.value(reg);
-    case Quantity::BoardTenths: return quint16(clampToSigned(qRound((m_setup.boardCelsius + drift(2)) * 10)));
-    case Quantity::HardwareId: return m_setup.hardwareId;
+    case Quantity::Setting:
+        return m_settings.value(reg);
+    case Quantity::BoardTenths:
+        return quint16(clampToSigned(qRound((m_setup.boardCelsius + drift(2)) * 10)));
+    case Quantity::HardwareId:
+        return m_setup.hardwareId;
     case Quantity::Hundredths: {
         const std::optional<qint32> h = hundredths(row->channel);
         return quint16(h ? clampToSigned(*h) : kSensorFault);
@@ -137,7 +141,8 @@ quint16 ModuleRegisters::read(quint16 reg) const
         const std::optional<qint32> h = hundredths(row->channel);
         return quint16(h ? clampToSigned(qRound(*h / 10.0)) : kSensorFault);
     }
-    case Quantity::Ohms: return resistance(row->channel);
+    case Quantity::Ohms:
+        return resistance(row->channel);
     }
     return 0;
 }
@@ -156,10 +161,17 @@ void ModuleRegisters::write(quint16 reg, quint16 value)
     m_settings[reg] = value;
     // The line follows its registers at once; the reply to this write has been composed already.
     switch (reg) {
-    case Reg::BaudPosition: m_line.baud = LineSettings::baudAtPosition(value); break;
-    case Reg::StopBitsPosition: m_line.stopBits = LineSettings::StopBits(value); break;
-    case Reg::ParityPosition: m_line.parity = LineSettings::Parity(value); break;
-    default: break;
+    case Reg::BaudPosition:
+        m_line.baud = LineSettings::baudAtPosition(value);
+        break;
+    case Reg::StopBitsPosition:
+        m_line.stopBits = LineSettings::StopBits(value);
+        break;
+    case Reg::ParityPosition:
+        m_line.parity = LineSettings::Parity(value);
+        break;
+    default:
+        break;
     }
 }
 

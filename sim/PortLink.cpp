@@ -39,7 +39,8 @@ bool PortLink::create(const QString& linkPath, const QString& target, QString* e
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkPath).constData()) != 0) {
         const int err = errno;
         *error = err == EEXIST ? QStringLiteral("%1 exists already").arg(linkPath)
-                               : QStringLiteral("cannot link %1: %2").arg(linkPath, QString::fromLocal8Bit(std::strerror(err)));
+                               : QStringLiteral("cannot link %1: %2")
+                                     .arg(linkPath, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     m_path = linkPath;

@@ -39,20 +39,22 @@ void addOptions(QCommandLineParser& p)
                                                "(Modbus RTU functions 03, 06 and 16)."));
     p.addHelpOption();
     p.addOptions({
-        {QStringLiteral("com"), QStringLiteral("Link the device as COM <n> (default: the first free number)."),
-         QStringLiteral("n")},
+        {QStringLiteral("com"),
+         QStringLiteral("Link the device as COM <n> (default: the first free number)."), QStringLiteral("n")},
         {QStringLiteral("link"), QStringLiteral("Link the device at <path> instead of a COM number."),
          QStringLiteral("path")},
-        {QStringLiteral("address"), QStringLiteral("Station address 1..247 (default 1)."), QStringLiteral("a")},
+        {QStringLiteral("address"), QStringLiteral("Station address 1..247 (default 1)."),
+         QStringLiteral("a")},
         {QStringLiteral("baud"), QStringLiteral("Baud rate the module runs at, any rate (default 9600)."),
          QStringLiteral("b")},
         {QStringLiteral("parity"), QStringLiteral("none, odd or even (default none)."), QStringLiteral("p")},
         {QStringLiteral("stop"), QStringLiteral("Stop bits 1, 1.5 or 2 (default 1)."), QStringLiteral("s")},
-        {QStringLiteral("fault"), QStringLiteral("Sensor fault on channel 1 or 2: its temperatures read -2048 "
-                                                 "(may be given twice)."),
+        {QStringLiteral("fault"),
+         QStringLiteral("Sensor fault on channel 1 or 2: its temperatures read -2048 "
+                        "(may be given twice)."),
          QStringLiteral("ch")},
-        {QStringLiteral("delay-ms"), QStringLiteral("Delay from the end of a request to the reply (default 5)."),
-         QStringLiteral("ms")},
+        {QStringLiteral("delay-ms"),
+         QStringLiteral("Delay from the end of a request to the reply (default 5)."), QStringLiteral("ms")},
         {QStringLiteral("log"), QStringLiteral("Write every request and what became of it to <file>."),
          QStringLiteral("file")},
         {QStringLiteral("ch1"), QStringLiteral("Channel 1 temperature in degrees (default 25.3)."),
@@ -64,8 +66,9 @@ void addOptions(QCommandLineParser& p)
          QStringLiteral("n")},
         {QStringLiteral("flood"), QStringLiteral("Send garbage without pause at baud/10 bytes per second "
                                                  "instead of answering.")},
-        {QStringLiteral("flood-seconds"), QStringLiteral("Flood for <s> seconds, then answer normally "
-                                                         "(implies --flood)."),
+        {QStringLiteral("flood-seconds"),
+         QStringLiteral("Flood for <s> seconds, then answer normally "
+                        "(implies --flood)."),
          QStringLiteral("s")},
     });
 }
@@ -90,14 +93,19 @@ std::optional<double> numberIn(const QString& text, double min, double max)
 
 // Reads one integer option into target when given; false (with the error set) when it is out of range.
 template <typename T>
-bool takeInteger(const QCommandLineParser& p, const char* name, qint64 min, qint64 max, T& target, QString& error)
+bool takeInteger(const QCommandLineParser& p, const char* name, qint64 min, qint64 max, T& target,
+                 QString& error)
 {
     const QString key = QLatin1String(name);
     if (!p.isSet(key))
         return true;
     const std::optional<qint64> v = integerIn(p.value(key), min, max);
     if (!v) {
-        error = QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"").arg(key).arg(min).arg(max).arg(p.value(key));
+        error = QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                    .arg(key)
+                    .arg(min)
+                    .arg(max)
+                    .arg(p.value(key));
         return false;
     }
     target = T(*v);
@@ -112,7 +120,11 @@ bool takeCelsius(const QCommandLineParser& p, const char* name, double& target, 
         return true;
     const std::optional<double> v = numberIn(p.value(key), kMin, kMax);
     if (!v) {
-        error = QStringLiteral("--%1 takes degrees from %2 to %3, not \"%4\"").arg(key).arg(kMin).arg(kMax).arg(p.value(key));
+        error = QStringLiteral("--%1 takes degrees from %2 to %3, not \"%4\"")
+                    .arg(key)
+                    .arg(kMin)
+                    .arg(kMax)
+                    .arg(p.value(key));
         return false;
     }
     target = *v;
@@ -212,7 +224,8 @@ SimOptionsResult parseSimOptions(const QStringList& arguments)
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.message = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        result.message =
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
         return result;
     }
     if (takeAll(parser, result.options, result.message))

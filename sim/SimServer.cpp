@@ -23,13 +23,8 @@ timespec toTimespec(SimServer::Clock::duration d)
 } // namespace
 
 SimServer::SimServer(PseudoTerminal& pty, ModuleRegisters& registers, RequestLog& log, Settings settings)
-    : m_pty(pty),
-      m_registers(registers),
-      m_responder(registers),
-      m_log(log),
-      m_settings(settings),
-      m_frames(registers.line().frameGap()),
-      m_flood(registers.line().baud)
+    : m_pty(pty), m_registers(registers), m_responder(registers), m_log(log), m_settings(settings),
+      m_frames(registers.line().frameGap()), m_flood(registers.line().baud)
 {
 }
 
@@ -91,7 +86,8 @@ void SimServer::updatePeer(Clock::time_point now)
     if (open) {
         m_flood.restart(now);
         const std::optional<ToolLine> tool = readSlaveLine(m_pty.masterFd());
-        log(now, QStringLiteral("port opened (%1)").arg(tool ? tool->text() : QStringLiteral("settings unknown")));
+        log(now,
+            QStringLiteral("port opened (%1)").arg(tool ? tool->text() : QStringLiteral("settings unknown")));
         return;
     }
     // A request that was still arriving is taken as it stands; replies due later go nowhere.
@@ -149,7 +145,8 @@ QString SimServer::lineRefusal(const FrameAssembler::Frame& frame, Clock::time_p
         return QStringLiteral("ignored: more than %1 bytes without a pause").arg(FrameAssembler::kMaxFrame);
     if (!frame.lineMatched) {
         return QStringLiteral("ignored: sent at %1; module at %2")
-            .arg(m_toolLine ? m_toolLine->text() : QStringLiteral("unknown settings"), m_registers.line().text());
+            .arg(m_toolLine ? m_toolLine->text() : QStringLiteral("unknown settings"),
+                 m_registers.line().text());
     }
     return {};
 }

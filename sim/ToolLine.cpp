@@ -12,5 +12,6 @@ QString ToolLine::text() const
     QString rate = QString::number(outputBaud);
     if (inputBaud != 0 && inputBaud != outputBaud)
         rate += QStringLiteral("/%1").arg(inputBaud);
-    return QStringLiteral("%1 bit/s, %2").arg(rate, twoStopBits ? QStringLiteral("2 stop bits") : QStringLiteral("1 stop bit"));
+    return QStringLiteral("%1 bit/s, %2")
+        .arg(rate, twoStopBits ? QStringLiteral("2 stop bits") : QStringLiteral("1 stop bit"));
 }

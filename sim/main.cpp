@@ -68,7 +68,8 @@ int main(int argc, char** argv)
         return 0;
     case SimOptionsResult::Status::Error:
         return fail(parsed.message + QStringLiteral("\n(kt70sim --help lists the options)"), 2);
-    case SimOptionsResult::Status::Run: break;
+    case SimOptionsResult::Status::Run:
+        break;
     }
     return serve(parsed.options);
 }

@@ -51,11 +51,12 @@ const ResponderCase kReads[] = {
     {"StationAddress", "01 03 00 01 00 01", "01 03 02 00 01", Outcome::Answered},
     {"BaudPosition", "01 03 00 03 00 01", "01 03 02 00 05", Outcome::Answered},
     {"StopAndParity", "01 03 00 08 00 02", "01 03 04 00 00 00 00", Outcome::Answered},
-    {"WholeConfigBlock", "01 03 00 00 00 0A", "01 03 14 00 00 00 01 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00",
-     Outcome::Answered},
+    {"WholeConfigBlock", "01 03 00 00 00 0A",
+     "01 03 14 00 00 00 01 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00", Outcome::Answered},
     {"UnnamedConfigRegisterReadsZero", "01 03 00 06 00 01", "01 03 02 00 00", Outcome::Answered},
     {"BoardTemperatureAndId", "01 03 00 20 00 02", "01 03 04 01 38 5A 3C", Outcome::Answered},
-    {"DetectProbeAtAddress00", "00 03 00 00 00 05", "00 03 0A 00 00 00 01 00 00 00 05 00 00", Outcome::Answered},
+    {"DetectProbeAtAddress00", "00 03 00 00 00 05", "00 03 0A 00 00 00 01 00 00 00 05 00 00",
+     Outcome::Answered},
     {"OffsetsAtAddress00", "00 03 01 F4 00 02", "00 03 04 00 00 00 00", Outcome::Answered},
     {"BValuesAtAddress00", "00 03 02 58 00 02", "00 03 04 0F 6E 0F 6E", Outcome::Answered},
 };
@@ -140,7 +141,8 @@ TEST_P(WireTable, AnswersWireFrame)
 
 const WireCase kWire[] = {
     {"Channel1Read", "01 03 00 28 00 01 04 02", "01 03 02 00 FD 79 C5", Outcome::Answered},
-    {"DetectProbe", "00 03 00 00 00 05 84 18", "00 03 0A 00 00 00 01 00 00 00 05 00 00 26 F6", Outcome::Answered},
+    {"DetectProbe", "00 03 00 00 00 05 84 18", "00 03 0A 00 00 00 01 00 00 00 05 00 00 26 F6",
+     Outcome::Answered},
     {"CrcLowByteFlipped", "01 03 00 28 00 01 05 02", "", Outcome::BadCrc},
     {"CrcBytesSwapped", "01 03 00 28 00 01 02 04", "", Outcome::BadCrc},
     {"PayloadBitFlipped", "01 03 00 29 00 01 04 02", "", Outcome::BadCrc},
@@ -173,11 +175,11 @@ TEST(ModbusResponderSequence, OffsetWriteMovesItsOwnChannelInTenthsAndHundredths
     ModuleRegisters registers(exactSetup());
     ModbusResponder responder(registers);
     runSteps(responder, {
-                            {"01 06 01 F4 00 05", "01 06 01 F4 00 05"}, // +0.5 on channel 1
+                            {"01 06 01 F4 00 05", "01 06 01 F4 00 05"},    // +0.5 on channel 1
                             {"01 03 00 28 00 02", "01 03 04 01 02 00 F6"}, // 258, channel 2 still 246
                             {"01 03 00 3C 00 02", "01 03 04 0A 14 09 9C"}, // 2580, 2460
                             {"01 03 01 F4 00 02", "01 03 04 00 05 00 00"},
-                            {"01 06 01 F5 FF F6", "01 06 01 F5 FF F6"}, // -1.0 on channel 2
+                            {"01 06 01 F5 FF F6", "01 06 01 F5 FF F6"},    // -1.0 on channel 2
                             {"01 03 00 28 00 02", "01 03 04 01 02 00 EC"}, // 258, 236
                         });
 }

@@ -31,8 +31,8 @@ TEST(ModuleRegistersReadings, TemperatureInTenthsAndHundredths)
         qint16 tenths;
         qint16 hundredths;
     } cases[] = {
-        {25.3, 253, 2530}, {24.99, 250, 2499}, {25.12, 251, 2512}, {0.0, 0, 0},
-        {-0.5, -5, -50},   {-20.48, -205, -2048}, {85.0, 850, 8500}, {-40.0, -400, -4000},
+        {25.3, 253, 2530}, {24.99, 250, 2499},    {25.12, 251, 2512}, {0.0, 0, 0},
+        {-0.5, -5, -50},   {-20.48, -205, -2048}, {85.0, 850, 8500},  {-40.0, -400, -4000},
     };
     for (const auto& c : cases) {
         ModuleRegisters r(setupAt(c.celsius, 20.0, false));
@@ -48,7 +48,8 @@ TEST(ModuleRegistersReadings, ResistanceFollowsTheThermistorEquation)
     const struct {
         double celsius;
         quint16 ohms;
-    } cases[] = {{25.0, 10000}, {25.3, 9868}, {24.6, 10180}, {0.0, 33621}, {-10.0, 58246}, {100.0, 698}, {-30.0, 65535}};
+    } cases[] = {{25.0, 10000},  {25.3, 9868}, {24.6, 10180}, {0.0, 33621},
+                 {-10.0, 58246}, {100.0, 698}, {-30.0, 65535}};
     for (const auto& c : cases) {
         ModuleRegisters r(setupAt(c.celsius, c.celsius, false));
         EXPECT_EQ(r.read(Reg::Ch1Resistance), c.ohms) << c.celsius;
@@ -90,7 +91,8 @@ TEST(ModuleRegistersReadings, FaultOnEitherChannel)
         ModuleRegisters r(s);
         const int good = 1 - faulty;
         EXPECT_EQ(signedAt(r, quint16(Reg::Ch1Temperature + faulty)), ModuleRegisters::kSensorFault);
-        EXPECT_EQ(signedAt(r, quint16(Reg::Ch1TemperatureHundredths + faulty)), ModuleRegisters::kSensorFault);
+        EXPECT_EQ(signedAt(r, quint16(Reg::Ch1TemperatureHundredths + faulty)),
+                  ModuleRegisters::kSensorFault);
         EXPECT_EQ(r.read(quint16(Reg::Ch1Resistance + faulty)), ModuleRegisters::kOpenSensorOhms);
         EXPECT_NE(signedAt(r, quint16(Reg::Ch1Temperature + good)), ModuleRegisters::kSensorFault);
     }
@@ -123,7 +125,8 @@ TEST(ModuleRegistersDrift, DriftIsSlowBoundedAndPerChannel)
         steepest = std::max(steepest, std::abs(ch1 + 2530 - previous));
         apart = std::max(apart, std::abs(ch1 - ch2));
         previous = ch1 + 2530;
-        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), qRound((ch1 + 2530) / 10.0)) << "tenths follow hundredths";
+        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), qRound((ch1 + 2530) / 10.0))
+            << "tenths follow hundredths";
     }
     EXPECT_GE(widest, 10) << "readings drift by at least a tenth";
     EXPECT_LE(widest, 30) << "but by no more than 0.3 degrees";
@@ -191,13 +194,14 @@ TEST(ModuleRegistersMap, BlocksAndTheirEdges)
         int count;
         bool mapped;
     } cases[] = {
-        {0x0000, 10, true},  {0x0000, 11, false}, {0x0009, 1, true},  {0x000A, 1, false}, {0x001F, 2, false},
-        {0x0020, 2, true},   {0x0021, 2, false},  {0x0028, 2, true},  {0x002A, 1, false}, {0x003C, 2, true},
-        {0x003B, 1, false},  {0x0050, 2, true},   {0x0052, 1, false}, {0x01F4, 2, true},  {0x01F3, 2, false},
-        {0x0258, 2, true},   {0x0259, 2, false},  {0xFFFF, 1, false}, {0xFFFF, 2, false}, {0x0028, 0, false},
+        {0x0000, 10, true}, {0x0000, 11, false}, {0x0009, 1, true},  {0x000A, 1, false}, {0x001F, 2, false},
+        {0x0020, 2, true},  {0x0021, 2, false},  {0x0028, 2, true},  {0x002A, 1, false}, {0x003C, 2, true},
+        {0x003B, 1, false}, {0x0050, 2, true},   {0x0052, 1, false}, {0x01F4, 2, true},  {0x01F3, 2, false},
+        {0x0258, 2, true},  {0x0259, 2, false},  {0xFFFF, 1, false}, {0xFFFF, 2, false}, {0x0028, 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ModuleRegisters::isMapped(c.first, c.count), c.mapped) << std::hex << c.first << " x" << c.count;
+        EXPECT_EQ(ModuleRegisters::isMapped(c.first, c.count), c.mapped)
+            << std::hex << c.first << " x" << c.count;
 }
 
 } // namespace

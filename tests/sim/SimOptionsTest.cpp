@@ -52,20 +52,28 @@ TEST(SimOptionsAccepted, EachOptionReachesItsField)
         {"baud unlisted", {"--baud", "300"}, [](const SimOptions& o) { return o.module.line.baud == 300; }},
         {"parity", {"--parity", "even"}, [](const SimOptions& o) { return o.module.line.parity == P::Even; }},
         {"stop 2", {"--stop", "2"}, [](const SimOptions& o) { return o.module.line.stopBits == S::Two; }},
-        {"stop 1.5", {"--stop", "1.5"}, [](const SimOptions& o) { return o.module.line.stopBits == S::OneAndHalf; }},
-        {"fault 2", {"--fault", "2"},
+        {"stop 1.5",
+         {"--stop", "1.5"},
+         [](const SimOptions& o) { return o.module.line.stopBits == S::OneAndHalf; }},
+        {"fault 2",
+         {"--fault", "2"},
          [](const SimOptions& o) { return !o.module.sensorFault[0] && o.module.sensorFault[1]; }},
-        {"fault both", {"--fault", "1", "--fault", "2"},
+        {"fault both",
+         {"--fault", "1", "--fault", "2"},
          [](const SimOptions& o) { return o.module.sensorFault[0] && o.module.sensorFault[1]; }},
         {"delay", {"--delay-ms", "250"}, [](const SimOptions& o) { return o.replyDelay == 250ms; }},
         {"log", {"--log", "/tmp/sim.log"}, [](const SimOptions& o) { return o.logFile == "/tmp/sim.log"; }},
-        {"ch1", {"--ch1", "-12.34"}, [](const SimOptions& o) { return o.module.channelCelsius[0] == -12.34; }},
+        {"ch1",
+         {"--ch1", "-12.34"},
+         [](const SimOptions& o) { return o.module.channelCelsius[0] == -12.34; }},
         {"ch2", {"--ch2", "85"}, [](const SimOptions& o) { return o.module.channelCelsius[1] == 85.0; }},
         {"no drift", {"--no-drift"}, [](const SimOptions& o) { return !o.module.drift; }},
         {"id hex", {"--id", "0xBEEF"}, [](const SimOptions& o) { return o.module.hardwareId == 0xBEEF; }},
         {"id decimal", {"--id", "65535"}, [](const SimOptions& o) { return o.module.hardwareId == 65535; }},
         {"flood", {"--flood"}, [](const SimOptions& o) { return o.flood && o.floodFor == 0ms; }},
-        {"flood seconds", {"--flood-seconds", "1.5"}, [](const SimOptions& o) { return o.flood && o.floodFor == 1500ms; }},
+        {"flood seconds",
+         {"--flood-seconds", "1.5"},
+         [](const SimOptions& o) { return o.flood && o.floodFor == 1500ms; }},
     };
     for (const AcceptedCase& c : cases) {
         const SimOptionsResult r = parse(c.args);
@@ -109,9 +117,9 @@ TEST(SimOptionsHelp, ExplainsOptionsAndTheParityLimit)
 {
     const SimOptionsResult r = parse({"--help"});
     ASSERT_EQ(r.status, Status::Help);
-    for (const char* word : {"--com", "--link", "--address", "--baud", "--parity", "--stop", "--fault", "--delay-ms",
-                             "--log", "--flood", "--flood-seconds", "--no-drift", "--ch1", "parity flag",
-                             "takes effect at once after its reply"})
+    for (const char* word : {"--com", "--link", "--address", "--baud", "--parity", "--stop", "--fault",
+                             "--delay-ms", "--log", "--flood", "--flood-seconds", "--no-drift", "--ch1",
+                             "parity flag", "takes effect at once after its reply"})
         EXPECT_TRUE(r.message.contains(QLatin1String(word))) << word;
 }
 

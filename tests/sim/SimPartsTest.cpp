@@ -20,8 +20,9 @@ TEST(LineSettingsBaud, PositionsOfTheModulesList)
     const struct {
         quint32 baud;
         int position;
-    } cases[] = {{600, 1},    {1200, 2},  {2400, 3},  {4800, 4},   {9600, 5}, {19200, 6}, {38400, 7}, {43000, 8},
-                 {56000, 9},  {57600, 10}, {115200, 11}, {300, 0}, {0, 0},    {230400, 0}, {9601, 0}};
+    } cases[] = {{600, 1},     {1200, 2},  {2400, 3},  {4800, 4},   {9600, 5},
+                 {19200, 6},   {38400, 7}, {43000, 8}, {56000, 9},  {57600, 10},
+                 {115200, 11}, {300, 0},   {0, 0},     {230400, 0}, {9601, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(LineSettings::positionOfBaud(c.baud), c.position) << c.baud;
         if (c.position > 0) {
@@ -107,16 +108,19 @@ TEST(ReadyLineText, RoundTrips)
         EXPECT_EQ(back->line, l.line);
         EXPECT_EQ(back->station, l.station);
     }
-    EXPECT_EQ(lines[0].text(),
-              QStringLiteral("kt70sim: serving COM3 on /dev/pts/7 (link /tmp/x/com3) at 19200 8N1, station 1"));
-    EXPECT_EQ(lines[2].text(), QStringLiteral("kt70sim: serving /dev/pts/0 (link /tmp/a dir (with blanks)/port) at "
-                                              "300 8O1.5, station 17"));
+    EXPECT_EQ(
+        lines[0].text(),
+        QStringLiteral("kt70sim: serving COM3 on /dev/pts/7 (link /tmp/x/com3) at 19200 8N1, station 1"));
+    EXPECT_EQ(lines[2].text(),
+              QStringLiteral("kt70sim: serving /dev/pts/0 (link /tmp/a dir (with blanks)/port) at "
+                             "300 8O1.5, station 17"));
 }
 
 TEST(ReadyLineText, RejectsOtherLines)
 {
-    for (const char* text : {"", "kt70sim: cannot link /x: exists", "serving COM3 on /dev/pts/7 (link x) at 9600 8N1, station 1",
-                             "kt70sim: serving COM3 on /dev/pts/7 (link x) at 9600 7N1, station 1"})
+    for (const char* text :
+         {"", "kt70sim: cannot link /x: exists", "serving COM3 on /dev/pts/7 (link x) at 9600 8N1, station 1",
+          "kt70sim: serving COM3 on /dev/pts/7 (link x) at 9600 7N1, station 1"})
         EXPECT_FALSE(ReadyLine::parse(QString::fromLatin1(text))) << text;
 }
 
