@@ -2,11 +2,14 @@
 
 #include "SlaveTermios.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -98,4 +101,15 @@ qsizetype PseudoTerminal::write(const QByteArray& bytes)
         break; // queue full or slave gone: the rest is lost, as on a wire nobody listens to
     }
     return done;
+}
+
+void PseudoTerminal::discardUnread()
+{
+    // Opened for the moment it takes; a program that holds the slave exclusively keeps it out, and then
+    // there is nothing left over from an earlier one anyway.
+    const int slave = ::open(QFile::encodeName(m_slavePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0)
+        return;
+    ::tcflush(slave, TCIFLUSH);
+    ::close(slave);
 }

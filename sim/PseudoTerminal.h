@@ -26,6 +26,9 @@ public:
     ReadStatus read(QByteArray& into);
     // Writes as much as the slave's input queue takes; returns the bytes written.
     qsizetype write(const QByteArray& bytes);
+    // Throws away what was written to the slave and not read before its program closed it. A pseudo-
+    // terminal keeps those bytes for the next program, where a serial port's driver would drop them.
+    void discardUnread();
 
 private:
     int m_master = -1;

@@ -96,6 +96,7 @@ void SimServer::updatePeer(Clock::time_point now)
     if (!m_replies.empty())
         log(now, QStringLiteral("%1 reply(s) dropped: port closed").arg(m_replies.size()));
     m_replies.clear();
+    m_pty.discardUnread();
     log(now, QStringLiteral("port closed"));
 }
 

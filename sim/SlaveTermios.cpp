@@ -5,7 +5,6 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-
 namespace {
 
 struct RateCode {

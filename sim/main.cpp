@@ -33,9 +33,8 @@ int linkDevice(const SimOptions& o, const QString& device, PortLink& link, QStri
     return com > 0 ? com : -1;
 }
 
-int serve(const SimOptions& o)
+int serve(const SimOptions& o, const StopSignals& stopSignals)
 {
-    StopSignals stopSignals; // first, so that a signal during set-up still removes the link
     QString error;
     PseudoTerminal pty;
     if (stopSignals.fd() < 0 || !pty.open(&error))
@@ -60,6 +59,9 @@ int serve(const SimOptions& o)
 
 int main(int argc, char** argv)
 {
+    // Before anything else, so that every thread inherits the blocked signals and a signal during set-up
+    // still ends the serving loop, which removes the link.
+    const StopSignals stopSignals;
     QCoreApplication app(argc, argv);
     const SimOptionsResult parsed = parseSimOptions(app.arguments());
     switch (parsed.status) {
@@ -71,5 +73,5 @@ int main(int argc, char** argv)
     case SimOptionsResult::Status::Run:
         break;
     }
-    return serve(parsed.options);
+    return serve(parsed.options, stopSignals);
 }

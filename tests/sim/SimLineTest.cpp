@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +166,32 @@ TEST(SimLineChange, WrongCrcGetsNoAnswerButTheNextFrameDoes)
     ASSERT_TRUE(tool.open(sim.devicePath(), 9600));
     EXPECT_TRUE(tool.transact(bytesOf("01 03 00 28 00 01 04 03"), 1, ToolPort::kSilence).isEmpty());
     EXPECT_EQ(tool.transact(kReadCh1, kOneRegisterReply).size(), kOneRegisterReply);
+}
+
+// A program that closes the port without reading the reply leaves nothing behind for the next one, as with
+// a serial port, whose driver drops unread input on close.
+TEST(SimLineChange, UnreadReplyDoesNotReachTheNextProgram)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(exact({}))) << qPrintable(sim.errorString());
+    {
+        // A bare descriptor, so that no library reads the reply behind the test's back.
+        const int careless = ::open(QFile::encodeName(sim.devicePath()).constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(careless, 0);
+        termios t{};
+        ASSERT_EQ(::tcgetattr(careless, &t), 0);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, B9600);
+        ASSERT_EQ(::tcsetattr(careless, TCSANOW, &t), 0);
+        ASSERT_EQ(::write(careless, kReadCh1.constData(), size_t(kReadCh1.size())), kReadCh1.size());
+        pollfd p{careless, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 1000), 1) << "the reply is there";
+        ::close(careless);
+    }
+    ToolPort next;
+    ASSERT_TRUE(next.open(sim.devicePath(), 9600));
+    EXPECT_TRUE(next.collect(ToolPort::kSilence).isEmpty());
+    EXPECT_EQ(next.transact(kReadCh1, kOneRegisterReply).size(), kOneRegisterReply);
 }
 
 TEST(SimTiming, ReplyComesAfterTheDelay)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace std::chrono;
@@ -15,6 +16,8 @@ using namespace std::chrono;
 SimProcess::SimProcess()
 {
     m_process.setProgram(program());
+    // Should the test itself die, the simulator follows it instead of holding its link for ever.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 SimProcess::~SimProcess()
