@@ -1,0 +1,89 @@
+#include "BenchTool.h"
+
+#include "Sio.h"
+#include "cComm.h"
+#include "frmMain.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+BenchTool::BenchTool() = default;
+
+BenchTool::~BenchTool()
+{
+    m_window.reset();
+    sio_setBackend(nullptr);
+    m_backend.reset();
+    qunsetenv("KT70_PORT_DIR");
+}
+
+bool BenchTool::start(const QStringList& simArguments)
+{
+    if (!m_sim.start(simArguments)) {
+        m_error = m_sim.errorString();
+        return false;
+    }
+    qputenv("KT70_PORT_DIR", m_sim.overrideDir().toUtf8());
+    m_backend = std::make_unique<QSerialPortBackend>();
+    sio_setBackend(m_backend.get());
+    m_settings = std::make_unique<QSettings>(m_dir.path() + "/kt70tool.ini", QSettings::IniFormat);
+    frmMain::Services services;
+    services.settings = m_settings.get();
+    services.message = [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; };
+    m_window = std::make_unique<frmMain>(m_clock, services);
+    m_window->show();
+    return true;
+}
+
+bool BenchTool::openPort(int baud)
+{
+    combo("ComboPort")->setCurrentText(QStringLiteral("COM%1").arg(m_sim.comNumber()));
+    combo("Combt")->setCurrentText(QString::number(baud));
+    click("cmdOpenPort");
+    box("Slaveaddr")->setText(QString::number(m_sim.station()));
+    if (!m_window->comm().PortOpen())
+        m_error = QStringLiteral("COM%1 at %2 bit/s did not open").arg(m_sim.comNumber()).arg(baud);
+    return m_window->comm().PortOpen();
+}
+
+void BenchTool::click(const QString& button)
+{
+    m_window->get<QPushButton>(button)->click();
+}
+
+QLineEdit* BenchTool::box(const QString& name) const
+{
+    return m_window->get<QLineEdit>(name);
+}
+
+QComboBox* BenchTool::combo(const QString& name) const
+{
+    return m_window->get<QComboBox>(name);
+}
+
+void BenchTool::runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool BenchTool::runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    check.start(1);
+    if (!done())
+        loop.exec();
+    return done();
+}

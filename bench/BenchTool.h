@@ -1,0 +1,54 @@
+#pragma once
+
+#include "QSerialPortBackend.h"
+#include "QtClock.h"
+#include "SimProcess.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QSettings;
+class frmMain;
+
+// The tool as a technician runs it, against the simulated module: real Qt timers, the QSerialPort
+// backend, the main window shown (offscreen), its settings in a private file.
+class BenchTool {
+public:
+    BenchTool();
+    ~BenchTool();
+    BenchTool(const BenchTool&) = delete;
+    BenchTool& operator=(const BenchTool&) = delete;
+
+    // Starts the simulator with these arguments, then the window on its port directory.
+    bool start(const QStringList& simArguments);
+    // Selects the simulator's COM number and this rate and clicks "打开"; true when the port is open.
+    bool openPort(int baud);
+
+    void click(const QString& button);
+    QLineEdit* box(const QString& name) const;
+    QComboBox* combo(const QString& name) const;
+    frmMain& window() const { return *m_window; }
+    SimProcess& sim() { return m_sim; }
+    const QStringList& messages() const { return m_messages; }
+    QString error() const { return m_error; }
+
+    // Runs the event loop for this long.
+    static void runFor(int ms);
+    // Runs the event loop until the condition holds (checked every millisecond) or the time is up.
+    static bool runUntil(const std::function<bool()>& done, int timeoutMs);
+
+private:
+    SimProcess m_sim;
+    QTemporaryDir m_dir;
+    QtClock m_clock;
+    std::unique_ptr<QSerialPortBackend> m_backend;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<frmMain> m_window;
+    QStringList m_messages;
+    QString m_error;
+};
