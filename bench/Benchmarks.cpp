@@ -1,6 +1,7 @@
 #include "Benchmarks.h"
 
-#include "BenchTool.h"
+#include "EventLoop.h"
+#include "ToolRig.h"
 #include "LineSettings.h"
 #include "ProcessUsage.h"
 #include "ReadFloor.h"
@@ -33,7 +34,7 @@ QTextStream& out()
     return stream;
 }
 
-int cannotRun(const BenchTool& tool)
+int cannotRun(const ToolRig& tool)
 {
     out() << "cannot run: " << tool.error() << Qt::endl;
     return 2;
@@ -58,7 +59,7 @@ struct ReadTiming {
 };
 
 // Clicks "读取CH1" and waits for a value in CH1, which is emptied first so that any value shows as a change.
-ReadTiming timeRead(BenchTool& tool)
+ReadTiming timeRead(ToolRig& tool)
 {
     QLineEdit* ch1 = tool.box(QStringLiteral("CH1"));
     ch1->clear();
@@ -93,7 +94,7 @@ ReadTiming timeRead(BenchTool& tool)
     return timing;
 }
 
-ReadFloor floorFor(const BenchTool& tool, int baud, int delayMs)
+ReadFloor floorFor(const ToolRig& tool, int baud, int delayMs)
 {
     LineSettings line;
     line.baud = quint32(baud);
@@ -132,7 +133,7 @@ Period measurePeriod(int ms, const std::function<void()>& atStart = {})
     wall.start();
     if (atStart)
         atStart();
-    BenchTool::runFor(ms);
+    runFor(ms);
     period.wallMs = double(wall.nsecsElapsed()) / 1e6;
     period.after = ProcessUsage::now();
     return period;
@@ -142,10 +143,10 @@ Period measurePeriod(int ms, const std::function<void()>& atStart = {})
 
 int runLatency(const BenchOptions& options)
 {
-    BenchTool tool;
+    ToolRig tool;
     const int baud = 9600;
     if (!tool.start(
-            {"--com", "1", "--no-drift", "--ch1", kCh1, "--delay-ms", QString::number(options.delayMs)}) ||
+            {"--com", "1", "--no-drift", "--ch1", kCh1, "--delay-ms", QString::number(options.delayMs)}, true) ||
         !tool.openPort(baud))
         return cannotRun(tool);
     const ReadFloor floor = floorFor(tool, baud, options.delayMs);
@@ -157,7 +158,7 @@ int runLatency(const BenchOptions& options)
     for (int i = 0; i < options.count; ++i) {
         // Clicks fall at a different point of the 50 ms poll cycle each time, evenly over the cycle:
         // the previous value showed on a poll boundary, and the pauses step through 0..49 ms.
-        BenchTool::runFor(100 + (i * 37) % floor.pollMs);
+        runFor(100 + (i * 37) % floor.pollMs);
         const ReadTiming t = timeRead(tool);
         if (t.shown < 0 || t.onComm < 0 || t.pickup < 0 || t.value != kCh1) {
             ++wrong;
@@ -208,10 +209,10 @@ int runLatency(const BenchOptions& options)
 
 int runIdle(const BenchOptions& options)
 {
-    BenchTool tool;
-    if (!tool.start({"--com", "1"}) || !tool.openPort(9600))
+    ToolRig tool;
+    if (!tool.start({"--com", "1"}, true) || !tool.openPort(9600))
         return cannotRun(tool);
-    BenchTool::runFor(kSettleMs);
+    runFor(kSettleMs);
     const Period idle = measurePeriod(1000 * (options.seconds > 0 ? options.seconds : 60));
     const bool cpuMet = idle.cpuPercent() < kIdleCpuTarget;
     const bool rssMet = idle.after.peakRssKb < kPeakRssTargetKb;
@@ -228,10 +229,10 @@ int runIdle(const BenchOptions& options)
 
 int runUnplug(const BenchOptions& options)
 {
-    BenchTool tool;
-    if (!tool.start({"--com", "1"}) || !tool.openPort(9600))
+    ToolRig tool;
+    if (!tool.start({"--com", "1"}, true) || !tool.openPort(9600))
         return cannotRun(tool);
-    BenchTool::runFor(kSettleMs);
+    runFor(kSettleMs);
     const QString lostLine = QStringLiteral("已断开");
     const int lostBefore = tool.window().monitorText().count(lostLine);
     // The far end vanishes at once, as when a USB adapter is pulled.
@@ -253,12 +254,12 @@ int runFlood(const BenchOptions& options)
 {
     const int seconds = options.seconds > 0 ? options.seconds : 60;
     const int baud = 115200;
-    BenchTool tool;
+    ToolRig tool;
     QElapsedTimer sinceSimStart;
     sinceSimStart.start();
     // The simulator floods from its start for this long, then answers again.
     if (!tool.start({"--com", "1", "--baud", QString::number(baud), "--no-drift", "--ch1", kCh1,
-                     "--flood-seconds", QString::number(seconds)}) ||
+                     "--flood-seconds", QString::number(seconds)}, true) ||
         !tool.openPort(baud))
         return cannotRun(tool);
 
@@ -276,7 +277,7 @@ int runFlood(const BenchOptions& options)
     const int buffered = tool.window().comm().DataLen();
 
     // The flood's bytes end as one frame once the line is quiet; let the window take it, then read.
-    BenchTool::runFor(kSettleMs);
+    runFor(kSettleMs);
     const ReadTiming read = timeRead(tool);
     const bool readWorks = read.value == kCh1;
     const bool rssMet = flood.after.peakRssKb < kPeakRssTargetKb;

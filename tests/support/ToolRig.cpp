@@ -1,19 +1,17 @@
-#include "BenchTool.h"
+#include "ToolRig.h"
 
 #include "Sio.h"
 #include "cComm.h"
 #include "frmMain.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 
-BenchTool::BenchTool() = default;
+ToolRig::ToolRig() = default;
 
-BenchTool::~BenchTool()
+ToolRig::~ToolRig()
 {
     m_window.reset();
     sio_setBackend(nullptr);
@@ -21,7 +19,7 @@ BenchTool::~BenchTool()
     qunsetenv("KT70_PORT_DIR");
 }
 
-bool BenchTool::start(const QStringList& simArguments)
+bool ToolRig::start(const QStringList& simArguments, bool showWindow)
 {
     if (!m_sim.start(simArguments)) {
         m_error = m_sim.errorString();
@@ -35,11 +33,12 @@ bool BenchTool::start(const QStringList& simArguments)
     services.settings = m_settings.get();
     services.message = [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; };
     m_window = std::make_unique<frmMain>(m_clock, services);
-    m_window->show();
+    if (showWindow)
+        m_window->show();
     return true;
 }
 
-bool BenchTool::openPort(int baud)
+bool ToolRig::openPort(int baud)
 {
     combo("ComboPort")->setCurrentText(QStringLiteral("COM%1").arg(m_sim.comNumber()));
     combo("Combt")->setCurrentText(QString::number(baud));
@@ -50,40 +49,17 @@ bool BenchTool::openPort(int baud)
     return m_window->comm().PortOpen();
 }
 
-void BenchTool::click(const QString& button)
+void ToolRig::click(const QString& button)
 {
     m_window->get<QPushButton>(button)->click();
 }
 
-QLineEdit* BenchTool::box(const QString& name) const
+QLineEdit* ToolRig::box(const QString& name) const
 {
     return m_window->get<QLineEdit>(name);
 }
 
-QComboBox* BenchTool::combo(const QString& name) const
+QComboBox* ToolRig::combo(const QString& name) const
 {
     return m_window->get<QComboBox>(name);
-}
-
-void BenchTool::runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool BenchTool::runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    check.start(1);
-    if (!done())
-        loop.exec();
-    return done();
 }

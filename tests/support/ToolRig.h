@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -16,16 +15,17 @@ class QSettings;
 class frmMain;
 
 // The tool as a technician runs it, against the simulated module: real Qt timers, the QSerialPort
-// backend, the main window shown (offscreen), its settings in a private file.
-class BenchTool {
+// backend, the main window (offscreen), its settings in a private file and its message boxes recorded.
+// Shared by the end-to-end tests and the benchmarks.
+class ToolRig {
 public:
-    BenchTool();
-    ~BenchTool();
-    BenchTool(const BenchTool&) = delete;
-    BenchTool& operator=(const BenchTool&) = delete;
+    ToolRig();
+    ~ToolRig();
+    ToolRig(const ToolRig&) = delete;
+    ToolRig& operator=(const ToolRig&) = delete;
 
     // Starts the simulator with these arguments, then the window on its port directory.
-    bool start(const QStringList& simArguments);
+    bool start(const QStringList& simArguments, bool showWindow = false);
     // Selects the simulator's COM number and this rate and clicks "打开"; true when the port is open.
     bool openPort(int baud);
 
@@ -36,11 +36,6 @@ public:
     SimProcess& sim() { return m_sim; }
     const QStringList& messages() const { return m_messages; }
     QString error() const { return m_error; }
-
-    // Runs the event loop for this long.
-    static void runFor(int ms);
-    // Runs the event loop until the condition holds (checked every millisecond) or the time is up.
-    static bool runUntil(const std::function<bool()>& done, int timeoutMs);
 
 private:
     SimProcess m_sim;
