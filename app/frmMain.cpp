@@ -8,6 +8,7 @@
 #include "ReplyDecoder.h"
 #include "RequestTable.h"
 #include "ShellTable.h"
+#include "WindowMetrics.h"
 #include "Timer.h"
 #include "cComm.h"
 
@@ -54,12 +55,7 @@ QString frmMain::caption()
 
 QFont frmMain::defaultFont()
 {
-    // SimSun where it is installed; a free CJK font of the same kind stands in elsewhere.
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSizeF(kMainFontPoints);
-    return font;
+    return simSunFont(kMainFontPoints);
 }
 
 frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
@@ -71,8 +67,8 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(caption());
     setFont(m_font);
-    setFixedSize(ControlBuilder::twipsToPixels(kMainWidthTwips, logicalDpiX()),
-                 ControlBuilder::twipsToPixels(kMainHeightTwips, logicalDpiY()));
+    setFixedSize(twipsToPixels(kMainWidthTwips, logicalDpiX()),
+                 twipsToPixels(kMainHeightTwips, logicalDpiY()));
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 

@@ -5,6 +5,7 @@
 #include "ModOpenFile.h"
 #include "Module1.h"
 #include "Timer.h"
+#include "WindowMetrics.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -50,14 +51,9 @@ QString productText()
     return QStringLiteral("KT70 温度变送模块调试软件 Veltrona") + QLatin1Char(' ') + QStringLiteral("V1.0");
 }
 
-// SimSun where it exists; the free CJK faces that look closest to it elsewhere.
 QFont splashFont()
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSize(9);
-    return font;
+    return simSunFont(9);
 }
 
 void describe(QWidget* widget, const QString& name, const QString& designName)
@@ -111,11 +107,6 @@ frmSplash::frmSplash(Clock& clock, std::function<void()> showMainWindow, QWidget
 }
 
 frmSplash::~frmSplash() = default;
-
-int frmSplash::twipsToPixels(int twips, int dpi)
-{
-    return qRound(twips * double(dpi) / 1440.0);
-}
 
 QRect frmSplash::pictureRect() const
 {

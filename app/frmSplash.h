@@ -27,7 +27,6 @@ public:
     QRect pictureRect() const;
 
     // Window geometry is laid out in twips, 1440 to the inch of the logical resolution.
-    static int twipsToPixels(int twips, int dpi);
 
 protected:
     bool event(QEvent* event) override;

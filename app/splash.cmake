@@ -10,7 +10,7 @@ add_library(kt70_splash STATIC
   ModOpenFile.h ModOpenFile.cpp
 )
 target_include_directories(kt70_splash PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(kt70_splash PUBLIC kt70_serial Qt6::Gui Qt6::Widgets)
+target_link_libraries(kt70_splash PUBLIC kt70_panels kt70_serial Qt6::Gui Qt6::Widgets)
 
 set(_kt70_icon_files)
 foreach(size IN LISTS KT70_ICON_SIZES)

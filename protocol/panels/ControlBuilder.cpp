@@ -1,6 +1,7 @@
 #include "ControlBuilder.h"
 
 #include "GuardedComboBox.h"
+#include "WindowMetrics.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtMath>
 
 namespace {
 
@@ -61,11 +61,6 @@ void setTextColour(QWidget* w, quint32 rgb)
 } // namespace
 
 ControlBuilder::ControlBuilder(QWidget& window, const QFont& baseFont) : m_window(window), m_baseFont(baseFont) {}
-
-int ControlBuilder::twipsToPixels(int twips, int dpi)
-{
-    return qRound(double(twips) * dpi / 1440.0);
-}
 
 QFont ControlBuilder::fontFor(const QFont& base, double pointSize, bool bold)
 {

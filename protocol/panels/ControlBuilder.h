@@ -21,7 +21,6 @@ public:
     template <typename T> T* get(const QString& name) const { return qobject_cast<T*>(control(name)); }
     const QHash<QString, QWidget*>& controls() const { return m_controls; }
 
-    static int twipsToPixels(int twips, int dpi);
     static QFont fontFor(const QFont& base, double pointSize, bool bold);
 
 private:

@@ -7,6 +7,7 @@
 #include "QtClock.h"
 #include "Timer.h"
 #include "VirtualClock.h"
+#include "WindowMetrics.h"
 #include "frmSplash.h"
 
 #include <QApplication>
@@ -440,15 +441,15 @@ TEST(SplashGeometry, TwipsToPixels)
         {7, 96, 0},       {8, 96, 1},         {1440, 72, 72},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(frmSplash::twipsToPixels(r.twips, r.dpi), r.pixels)
+        EXPECT_EQ(twipsToPixels(r.twips, r.dpi), r.pixels)
             << r.twips << " twips at " << r.dpi << " dpi";
 }
 
 class SplashLayout : public SplashFixture {
 protected:
     void SetUp() override { start(false); }
-    int px(int twips) const { return frmSplash::twipsToPixels(twips, m_splash->logicalDpiX()); }
-    int py(int twips) const { return frmSplash::twipsToPixels(twips, m_splash->logicalDpiY()); }
+    int px(int twips) const { return twipsToPixels(twips, m_splash->logicalDpiX()); }
+    int py(int twips) const { return twipsToPixels(twips, m_splash->logicalDpiY()); }
     template <class W> W* control(const char* name) const
     {
         auto* w = m_splash->findChild<W*>(QLatin1String(name));
