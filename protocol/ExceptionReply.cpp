@@ -1,6 +1,7 @@
 #include "ExceptionReply.h"
 
 #include "Conversions.h"
+#include "ModbusException.h"
 #include "RegisterMap.h"
 
 namespace {
@@ -8,15 +9,17 @@ namespace {
 // The exception codes of the Modbus application protocol that this module can answer with.
 QString meaning(quint8 code)
 {
-    switch (code) {
-    case 0x01:
+    switch (ModbusException(code)) {
+    case ModbusException::IllegalFunction:
         return QStringLiteral("非法功能");
-    case 0x02:
+    case ModbusException::IllegalDataAddress:
         return QStringLiteral("非法数据地址");
-    case 0x03:
+    case ModbusException::IllegalDataValue:
         return QStringLiteral("非法数据值");
-    case 0x04:
+    case ModbusException::DeviceFailure:
         return QStringLiteral("从站设备故障");
+    case ModbusException::None:
+        break;
     }
     return {};
 }

@@ -2,10 +2,12 @@
 
 #include <QtGlobal>
 
-// Exception codes of the Modbus application protocol that the module answers with.
+// Exception codes of the Modbus application protocol: what the module answers with, and what the
+// tool names in its monitor.
 enum class ModbusException : quint8 {
     None = 0,
     IllegalFunction = 0x01,
     IllegalDataAddress = 0x02,
     IllegalDataValue = 0x03,
+    DeviceFailure = 0x04,
 };
