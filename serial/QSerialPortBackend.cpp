@@ -21,11 +21,13 @@ struct QSerialPortBackend::OpenPort {
 
 namespace {
 
+// Qt reports a device locked or held by another program as PermissionError; a real refusal of
+// access has been told apart before this is asked.
 int statusForOpenError(QSerialPort::SerialPortError error)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError: return SIO_BADPORT;
-    case QSerialPort::PermissionError: return SIO_PERMISSION;
+    case QSerialPort::PermissionError: return SIO_BUSY;
     default: return SIO_OPENFAIL;
     }
 }
@@ -129,8 +131,7 @@ int QSerialPortBackend::open(int port)
             return SIO_PERMISSION;
         }
 #endif
-        const QSerialPort::SerialPortError error = p->serial.error();
-        return error == QSerialPort::PermissionError ? SIO_BUSY : statusForOpenError(error);
+        return statusForOpenError(p->serial.error());
     }
 #ifdef Q_OS_UNIX
     if (!lockDevice(p->serial)) {
