@@ -105,12 +105,6 @@ QSerialPortBackend::OpenPort* QSerialPortBackend::find(int port) const
     return it == m_ports.constEnd() ? nullptr : it->get();
 }
 
-QString QSerialPortBackend::openDevice(int port) const
-{
-    const OpenPort* p = find(port);
-    return p ? p->device : QString();
-}
-
 int QSerialPortBackend::open(int port)
 {
     if (find(port))

@@ -31,8 +31,6 @@ public:
     int setWriteTimeouts(int port, int timeoutMs) override;
 
     const ComPortMap& map() const { return m_map; }
-    // The device behind an open COM number, empty when it is not open.
-    QString openDevice(int port) const;
     // Devices that exist but that this user was not allowed to open, in the order first met.
     QStringList permissionRefusals() const { return m_refused; }
 

@@ -33,22 +33,6 @@ int sioBaudCodeForRate(int rate)
     return -1;
 }
 
-QString sioStatusText(int status)
-{
-    switch (status) {
-    case SIO_OK: return QStringLiteral("ok");
-    case SIO_BADPORT: return QStringLiteral("no such port");
-    case SIO_NOTOPEN: return QStringLiteral("port not open");
-    case SIO_BADPARM: return QStringLiteral("bad parameter");
-    case SIO_OPENFAIL: return QStringLiteral("open failed");
-    case SIO_PERMISSION: return QStringLiteral("permission denied");
-    case SIO_BUSY: return QStringLiteral("port in use by another program");
-    case SIO_IOERROR: return QStringLiteral("device lost");
-    case SIO_TIMEOUT: return QStringLiteral("write timed out");
-    default: return QStringLiteral("error %1").arg(status);
-    }
-}
-
 void sio_setBackend(SioBackend* b)
 {
     g_backend = b;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 class SioBackend;
 
 // The serial library: one set of functions over COM numbers (1 = COM1), every argument a 32-bit
@@ -42,8 +40,6 @@ constexpr int FLOW_SW = 0x0C;  // XON/XOFF both ways
 constexpr int kSioBaudCodes = 20;
 int sioBaudRateForCode(int code);
 int sioBaudCodeForRate(int rate);
-
-QString sioStatusText(int status);
 
 // The backend that the functions below dispatch to; the tool installs the QSerialPort backend at start.
 void sio_setBackend(SioBackend* backend);

@@ -52,8 +52,6 @@ public:
     bool PortOpen() const { return m_CommParam.PortOpen != 0; }
     const CommParamRecord& CommParam() const { return m_CommParam; }
     qint32 RecvTimeout() const { return m_RecvTimeout; }
-    // The status of the last failed read, 0 while the port reads normally.
-    int LastReadError() const { return m_LastReadError; }
 
 signals:
     void OnComm();

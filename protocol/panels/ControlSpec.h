@@ -21,9 +21,3 @@ struct ControlSpec {
     quint32 textRgb = 0xFFFFFFFF; // text colour, 0xFFFFFFFF for the default
     bool centred = false;         // labels; text boxes always centre their text
 };
-
-// Kinds that show their text centred: every text box.
-inline bool centresText(ControlSpec::Kind kind)
-{
-    return kind == ControlSpec::Kind::TextBox;
-}
