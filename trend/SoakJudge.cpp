@@ -2,6 +2,10 @@
 
 #include "record/PollCsv.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -213,4 +217,24 @@ QString SoakJudge::summaryText() const
                               optionalNumber(diff->stats().stdDev(), 3), optionalNumber(diff->maxAbs(), 3)));
     }
     return lines.join(u'\n') + u'\n';
+}
+
+QString SoakJudge::summaryPathFor(const QString& csvPath)
+{
+    const QFileInfo info(csvPath);
+    const QString base = info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
+                             ? info.completeBaseName()
+                             : info.fileName();
+    return info.dir().filePath(base + QStringLiteral(".summary.txt"));
+}
+
+bool SoakJudge::writeSummary(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    const QByteArray text = summaryText().toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return true;
+    if (error)
+        *error = path + QStringLiteral(": ") + file.errorString();
+    return false;
 }

@@ -55,6 +55,10 @@ public:
     QStringList verdictLines() const;
     // The verdict lines, the criteria and the statistics of each reading: the run's summary file.
     QString summaryText() const;
+    // run.csv -> run.summary.txt, beside the record.
+    static QString summaryPathFor(const QString& csvPath);
+    // Writes summaryText() whole (a new file, or one replaced in a single step).
+    bool writeSummary(const QString& path, QString* error = nullptr) const;
 
 private:
     void judgeRow(const PollRow& row);

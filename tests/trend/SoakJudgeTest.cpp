@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <functional>
@@ -210,6 +212,27 @@ TEST(SoakJudgeTest, VerdictLinesNameTheFirstFailureWithItsTime)
     EXPECT_TRUE(summary.contains(QStringLiteral("criteria: duration 10.000 s; band 25.00 ± 0.50 °C")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("CH1 - CH2"))) << summary.toStdString();
+}
+
+TEST(SoakJudgeTest, SummaryFileBesideTheRecord)
+{
+    EXPECT_EQ(SoakJudge::summaryPathFor(QStringLiteral("/data/kt70_2026-12-31_23100.csv")),
+              QStringLiteral("/data/kt70_2026-12-31_23100.summary.txt"));
+    EXPECT_EQ(SoakJudge::summaryPathFor(QStringLiteral("/data/run.log")),
+              QStringLiteral("/data/run.log.summary.txt"));
+
+    QTemporaryDir dir;
+    SoakJudge judge(strict(), kColumns);
+    for (const PollRow& r : baseRun())
+        judge.add(r);
+    const QString path = SoakJudge::summaryPathFor(dir.filePath(QStringLiteral("run.csv")));
+    ASSERT_TRUE(judge.writeSummary(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), judge.summaryText());
+    QString error;
+    EXPECT_FALSE(judge.writeSummary(dir.filePath(QStringLiteral("run.csv/x.txt")), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(SoakJudgeTest, PassingRunSaysPass)
