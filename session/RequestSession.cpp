@@ -114,7 +114,10 @@ RequestSession::SendResult RequestSession::send(const QByteArray& frame, const Q
     }
     cancel();
     // Whatever arrived unasked (a late reply, noise, the rest of a sweep) must not be joined to the
-    // reply of this request.
+    // reply of this request. A replaced request whose reply was coming in loses it here: the next
+    // frame is then not its reply.
+    if (m_comm->DataLen() > 0 && !m_cancelled.empty())
+        m_cancelled.pop_back();
     m_comm->GetData();
     InFlight request{frame, label, m_PendingCmd, lineBaud(), m_clock.tickCount(), std::nullopt, 0};
     const qint32 written = m_comm->SendData(frame);
