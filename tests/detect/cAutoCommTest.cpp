@@ -219,6 +219,28 @@ TEST_P(FoundAtRateTest, ReportsTheModuleWithItsOwnPortAndRate)
 INSTANTIATE_TEST_SUITE_P(EveryRate, FoundAtRateTest,
                          ::testing::Values(300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200));
 
+// A module that starts its reply up to 250 ms after the probe's end is still found at its own rate.
+class SlowModuleTest : public cAutoCommTest, public ::testing::WithParamInterface<qint32> {};
+
+TEST_P(SlowModuleTest, IsFoundAtItsOwnRate)
+{
+    const qint32 baud = GetParam();
+    rig.addPorts({3});
+    FakeModule module;
+    module.port = 3;
+    module.baud = baud;
+    module.turnaroundMs = cAutoComm::kTurnaroundAllowance;
+    module.attach(rig);
+    startSweep();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log.texts.contains(QStringLiteral("E 3 %1 ok").arg(baud))) << log.texts.join(' ').toStdString();
+    EXPECT_EQ(log.texts.filter("ok").size(), 1);
+    EXPECT_EQ(ac.Baudrate(), baud);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRate, SlowModuleTest,
+                         ::testing::Values(300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200));
+
 TEST_F(cAutoCommTest, ContinueAfterAReplyGoesOnWithTheNextRates)
 {
     rig.addPorts({3});
