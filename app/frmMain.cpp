@@ -215,7 +215,9 @@ void frmMain::fillPortList()
     const qint32 count = m_oComm->GetComPortList(ports);
     if (m_services.refusedDevices) {
         for (const QString& device : m_services.refusedDevices())
-            AddMonitorLine(QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录").arg(device));
+            AddMonitorLine(
+                QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录")
+                    .arg(device));
     }
     if (count <= 0) {
         showMessage(QMessageBox::Information, QStringLiteral("警告"), QStringLiteral("未发现串口!"));
@@ -233,10 +235,13 @@ void frmMain::fillPortList()
 
 void frmMain::connectControls()
 {
-    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this, &frmMain::onOpenPort);
-    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this, &frmMain::onClosePort);
+    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this,
+            &frmMain::onOpenPort);
+    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this,
+            &frmMain::onClosePort);
     connect(get<QPushButton>(QStringLiteral("Command23")), &QPushButton::clicked, this, &frmMain::onClear);
-    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmMain::onAutoDetect);
+    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this,
+            &frmMain::onAutoDetect);
     for (const QString& button : requestButtons()) {
         auto* b = get<QPushButton>(button);
         Q_ASSERT_X(b, "frmMain", qPrintable(button));
@@ -279,8 +284,8 @@ void frmMain::onOpenPort()
         return;
     const qint32 port = combo->currentText().mid(kPortPrefix.size()).toInt();
     const qint32 baud = combt->currentText().toInt();
-    const qint32 status =
-        m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")), position(QStringLiteral("Parity")));
+    const qint32 status = m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")),
+                                            position(QStringLiteral("Parity")));
     SetButtonState();
     if (!m_oComm->PortOpen())
         reportOpenFailure(port, baud, status);
@@ -313,7 +318,8 @@ void frmMain::onClosePort()
 void frmMain::syncDetectAction()
 {
     const bool idle = !m_oAC || !m_oAC->running();
-    m_detectAction->setEnabled(control(QStringLiteral("Command1"))->isEnabled() && !m_oComm->PortOpen() && idle);
+    m_detectAction->setEnabled(control(QStringLiteral("Command1"))->isEnabled() && !m_oComm->PortOpen() &&
+                               idle);
 }
 
 void frmMain::onPortLost(int status)
@@ -467,7 +473,8 @@ void frmMain::markUnanswered(const RequestOutcome& outcome)
         const bool holdsReading = m_readAt.contains(field) && !text(field).trimmed().isEmpty() &&
                                   (get<QLineEdit>(field) || position(field) >= 0);
         if (holdsReading) {
-            tip += QStringLiteral("\n上次读数: %1").arg(m_readAt.value(field).toString(QStringLiteral("HH:mm:ss")));
+            tip += QStringLiteral("\n上次读数: %1")
+                       .arg(m_readAt.value(field).toString(QStringLiteral("HH:mm:ss")));
             if (!m_freshPalettes.contains(field))
                 m_freshPalettes.insert(field, widget->palette());
             QPalette grey = widget->palette();
@@ -513,8 +520,9 @@ void frmMain::applyUpdate(const FieldUpdate& update)
     if (update.colour == FieldUpdate::Colour::Unchanged)
         return;
     QPalette palette = box->palette();
-    const QColor colour = update.colour == FieldUpdate::Colour::Red ? QColor(255, 0, 0)
-                                                                    : QApplication::palette().color(QPalette::ButtonText);
+    const QColor colour = update.colour == FieldUpdate::Colour::Red
+                              ? QColor(255, 0, 0)
+                              : QApplication::palette().color(QPalette::ButtonText);
     palette.setColor(QPalette::Text, colour);
     box->setPalette(palette);
 }

@@ -2,14 +2,14 @@
 
 #include "ControlBuilder.h"
 #include "DetectView.h"
-#include "GuardedComboBox.h"
 #include "FieldSource.h"
+#include "GuardedComboBox.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
-#include <QPalette>
 #include <QMessageBox>
+#include <QPalette>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -138,8 +138,8 @@ private:
     QStatusBar* m_statusBar = nullptr;
     bool m_unloaded = false;
     bool m_AllowMonitor = false;
-    QString m_requestLabel; // the label of the button whose request SendCommand sends next
-    QHash<QString, QString> m_baseToolTips; // the fields' own tool tips, before any note
-    QHash<QString, QDateTime> m_readAt;     // when each field last got a valid reading
+    QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
+    QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note
+    QHash<QString, QDateTime> m_readAt;       // when each field last got a valid reading
     QHash<QString, QPalette> m_freshPalettes; // the palette of a field before it was greyed
 };

@@ -33,7 +33,7 @@ struct ValueNote {
     QString field;
     ValueKind value = ValueKind::OffsetTenths;
     Kind kind = Kind::Rounded;
-    QString typed; // the box's text
+    QString typed;   // the box's text
     qint32 sent = 0; // the converted value that goes out
 };
 

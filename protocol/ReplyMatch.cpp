@@ -9,10 +9,10 @@ constexpr int kStation = 0;
 constexpr int kFunction = 1;
 constexpr int kByteCount = 2;
 constexpr int kCrcBytes = 2;
-constexpr int kExceptionLength = 5;     // address, function, code, CRC
-constexpr int kWriteReplyLength = 8;    // address, function, register, value or count, CRC
-constexpr int kReadReplyOverhead = 5;   // address, function, byte count, CRC
-constexpr int kRequestCountIndex = 4;   // high byte of the register count of a read request
+constexpr int kExceptionLength = 5;   // address, function, code, CRC
+constexpr int kWriteReplyLength = 8;  // address, function, register, value or count, CRC
+constexpr int kReadReplyOverhead = 5; // address, function, byte count, CRC
+constexpr int kRequestCountIndex = 4; // high byte of the register count of a read request
 
 quint8 byteAt(const QByteArray& frame, int index)
 {

@@ -90,7 +90,8 @@ const QVector<Row>& table()
         // Frame3, live temperatures; temp_High reads the hundredths registers instead.
         read("Command8", "读取CH1", Ch1Temperature, 1, 2, {blank("CH1")}, Ch1TemperatureHundredths),
         read("Command9", "读取CH2", Ch2Temperature, 1, 3, {blank("CH2")}, Ch2TemperatureHundredths),
-        read("Command12", "读取CH1和CH2", Ch1Temperature, 2, 6, {blank("CH1"), blank("CH2")}, Ch1TemperatureHundredths),
+        read("Command12", "读取CH1和CH2", Ch1Temperature, 2, 6, {blank("CH1"), blank("CH2")},
+             Ch1TemperatureHundredths),
         // Frame2, offsets.
         write("Command3", "设置CH1偏移值", Ch1Offset, {offset("just1")}),
         read("Command2", "读取CH1偏移值", Ch1Offset, 1, 31, {blank("just1")}),

@@ -31,7 +31,7 @@ struct Request {
     std::optional<qint32> pendingCmd; // the PendingCmd the button sets; nullopt: left unchanged
     QVector<FieldChange> changes;     // applied in order before sending
     std::optional<Refusal> refusal;
-    QVector<ValueNote> notes;         // typed values sent otherwise than typed, in operand order
+    QVector<ValueNote> notes;               // typed values sent otherwise than typed, in operand order
     std::optional<quint16> writtenRegister; // for writes: the first register written
     QVector<quint16> words;                 // for writes: the words written
 };

@@ -15,7 +15,10 @@ QString joined(const QStringList& lines)
 
 QString exceptionWords(const RequestOutcome& o)
 {
-    return QStringLiteral("异常码 %1 %2").arg(o.exceptionCode, 2, 16, QLatin1Char('0')).arg(o.detail).toUpper();
+    return QStringLiteral("异常码 %1 %2")
+        .arg(o.exceptionCode, 2, 16, QLatin1Char('0'))
+        .arg(o.detail)
+        .toUpper();
 }
 
 // What the technician selects next after a write that changes how the module answers.
@@ -67,7 +70,8 @@ QString describe(const RequestOutcome& o)
     case K::Sent:
         return QStringLiteral("发送: \r\n") + GetHEXString(o.frame);
     case K::SendFailed:
-        return QStringLiteral("发送失败: %1: %2, 未发出: %3").arg(requestText(o), o.detail, GetHEXString(o.frame));
+        return QStringLiteral("发送失败: %1: %2, 未发出: %3")
+            .arg(requestText(o), o.detail, GetHEXString(o.frame));
     case K::Answered:
         return joined(o.lines);
     case K::WriteConfirmed:
@@ -89,7 +93,8 @@ QString describe(const RequestOutcome& o)
             .arg(o.frame.size())
             .arg(GetHEXString(o.frame));
     case K::WrongReply:
-        return joined(o.lines + QStringList{QStringLiteral("应答不符, 未解码: %1: %2").arg(requestText(o), o.detail)});
+        return joined(o.lines +
+                      QStringList{QStringLiteral("应答不符, 未解码: %1: %2").arg(requestText(o), o.detail)});
     case K::LateReply:
         return QStringLiteral("迟到的应答, 已丢弃: ") + GetHEXString(o.frame);
     }

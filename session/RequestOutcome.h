@@ -23,8 +23,8 @@ struct RequestOutcome {
     enum class Direction { Sent, Received, None };
 
     Kind kind = Kind::Sent;
-    QByteArray frame;     // the bytes sent (Sent, SendFailed) or received
-    QString label;        // the request in the technician's words, e.g. "读取CH1"
+    QByteArray frame;      // the bytes sent (Sent, SendFailed) or received
+    QString label;         // the request in the technician's words, e.g. "读取CH1"
     qint32 pendingCmd = 0; // the decoding the request awaited
     int station = 0;
     int baud = 0;         // bit/s of the line when the request went out
@@ -36,7 +36,7 @@ struct RequestOutcome {
     // A confirmed write of a line setting: the module answers at the new setting from now on.
     enum class Setting { None, StationAddress, Baud };
     Setting setting = Setting::None;
-    qint32 settingValue = 0; // the new address, or the new rate in bit/s (0: a position without one)
+    qint32 settingValue = 0;      // the new address, or the new rate in bit/s (0: a position without one)
     bool addressFilledIn = false; // the new address was put into the window's address box
 
     Direction direction() const;

@@ -96,8 +96,8 @@ RequestOutcome RequestSession::outcomeFor(RequestOutcome::Kind kind, const InFli
     o.pendingCmd = request.pendingCmd;
     o.station = request.frame.isEmpty() ? 0 : quint8(request.frame[0]);
     o.baud = request.baud;
-    o.isWrite = request.frame.size() > 1 &&
-                (quint8(request.frame[1]) == Reg::kWriteSingle || quint8(request.frame[1]) == Reg::kWriteMultiple);
+    o.isWrite = request.frame.size() > 1 && (quint8(request.frame[1]) == Reg::kWriteSingle ||
+                                             quint8(request.frame[1]) == Reg::kWriteMultiple);
     if (request.completedAt)
         o.elapsedMs = since(*request.completedAt, request.sentAt);
     return o;

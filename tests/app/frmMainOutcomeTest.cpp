@@ -108,8 +108,8 @@ TEST_F(frmMainOutcomes, AConfirmedBaudRateSaysWhatToSelect)
 {
     combo("bt")->setCurrentIndex(6);
     request("Command6", {framed("01 06 00 03 00 06")});
-    EXPECT_EQ(monitorLines().last(),
-              "写入成功: 设置波特率; 模块发出本应答后改用 19200 bit/s: 请关闭串口, 在“通迅口”选择 19200 后重新打开");
+    EXPECT_EQ(monitorLines().last(), "写入成功: 设置波特率; 模块发出本应答后改用 19200 bit/s: 请关闭串口, "
+                                     "在“通迅口”选择 19200 后重新打开");
 }
 
 TEST_F(frmMainOutcomes, StatusLineSaysSentWhileWaiting)
@@ -328,7 +328,8 @@ TEST_F(frmMainTools, AdvancedWidensTheWindowShowsTheHiddenPanelsAndIsRemembered)
     for (const char* name : {"Frame8", "Frame23", "Frame24", "temp_High"}) {
         QWidget* c = w->control(name);
         EXPECT_TRUE(c->isVisibleTo(w.get())) << name;
-        EXPECT_LE(c->mapTo(w.get(), QPoint(c->width(), 0)).x(), w->width()) << name << " lies inside the window";
+        EXPECT_LE(c->mapTo(w.get(), QPoint(c->width(), 0)).x(), w->width())
+            << name << " lies inside the window";
     }
     EXPECT_GT(w->width(), narrow);
     EXPECT_EQ(settings->value("Config/Advanced").toString(), "1");

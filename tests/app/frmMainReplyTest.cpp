@@ -92,7 +92,11 @@ const TextCase kTexts[] = {
     {"module sensor fault", "Command25", false, "F8 00", {{"NtcTemp", "错误"}}},
     {"id unsigned", "Command58", false, "FF FF", {{"random_ID", "65535"}}},
     {"B value unsigned", "Command27", false, "F0 60", {{"Array_type_CH1", "61536"}}},
-    {"both B values", "Command54", false, "0F 6E 0F A0", {{"Array_type_CH1", "3950"}, {"Array_type_CH2", "4000"}}},
+    {"both B values",
+     "Command54",
+     false,
+     "0F 6E 0F A0",
+     {{"Array_type_CH1", "3950"}, {"Array_type_CH2", "4000"}}},
     {"station address", "Command20", false, "01 2C", {{"fhGPRSaddr", "300"}}},
     {"resistances", "Command66", false, "27 10 0B B8", {{"RES0", "10000"}, {"RES1", "3000"}}},
 };
@@ -126,8 +130,8 @@ TEST_F(frmMainReplies, BothTemperaturesInHundredthsAreMarkedOutside25Degrees)
 
 TEST_F(frmMainReplies, BaudPositionsGoThroughThe43000Guard)
 {
-    const std::pair<const char*, const char*> cases[] = {{"00 05", "9600"}, {"00 08", "9600"}, {"00 0B", "115200"},
-                                                         {"00 0C", "115200"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"00 05", "9600"}, {"00 08", "9600"}, {"00 0B", "115200"}, {"00 0C", "115200"}};
     for (const auto& [data, shown] : cases) {
         request("Command7", readReply(data));
         EXPECT_EQ(combo("bt")->currentText(), shown) << data;
@@ -146,10 +150,11 @@ TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndAreLoggedAsCheckE
         w->get<QPushButton>("Command25")->click(); // a read that clears nothing
         clock.advance(1000);
         EXPECT_EQ(box("NtcTemp")->text(), "1") << GetHEXString(frame).toStdString();
-        EXPECT_EQ(w->monitorText(), " 发送: \n" + GetHEXString(AppendCRC(hex("01 03 00 20 00 01"))) + "\n" +
-                                        QString("校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): ")
-                                            .arg(frame.size()) +
-                                        GetHEXString(frame) + "\n")
+        EXPECT_EQ(w->monitorText(),
+                  " 发送: \n" + GetHEXString(AppendCRC(hex("01 03 00 20 00 01"))) + "\n" +
+                      QString("校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): ")
+                          .arg(frame.size()) +
+                      GetHEXString(frame) + "\n")
             << "the request and the bytes that failed";
     }
 }

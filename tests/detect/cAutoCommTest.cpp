@@ -233,7 +233,8 @@ TEST_P(SlowModuleTest, IsFoundAtItsOwnRate)
     module.attach(rig);
     startSweep();
     ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(log.texts.contains(QStringLiteral("E 3 %1 ok").arg(baud))) << log.texts.join(' ').toStdString();
+    EXPECT_TRUE(log.texts.contains(QStringLiteral("E 3 %1 ok").arg(baud)))
+        << log.texts.join(' ').toStdString();
     EXPECT_EQ(log.texts.filter("ok").size(), 1);
     EXPECT_EQ(ac.Baudrate(), baud);
 }

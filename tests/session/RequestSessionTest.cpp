@@ -1,7 +1,7 @@
+#include "RequestSession.h"
 #include "FakeSio.h"
 #include "FrameCodec.h"
 #include "ReplyDecoder.h"
-#include "RequestSession.h"
 #include "Timer.h"
 #include "VirtualClock.h"
 #include "cComm.h"
@@ -29,8 +29,10 @@ protected:
         sio.addPort(1);
         comm.OpenComm(1, 9600, 0, 0);
         session.attach(&comm);
-        QObject::connect(&session, &RequestSession::outcome, [this](const RequestOutcome& o) { outcomes.push_back(o); });
-        QObject::connect(&session, &RequestSession::decoded, [this](const DecodedReply& r) { decodes.push_back(r); });
+        QObject::connect(&session, &RequestSession::outcome,
+                         [this](const RequestOutcome& o) { outcomes.push_back(o); });
+        QObject::connect(&session, &RequestSession::decoded,
+                         [this](const DecodedReply& r) { decodes.push_back(r); });
     }
 
     // Sends a read of one register under pendingCmd; the module's answer (if any) comes replyAfter ms later.
@@ -229,8 +231,8 @@ TEST_F(RequestSessionTest, WritesAreComparedWithTheirReply)
          "写入失败: 设置: 回显与请求不同"},
         {"multiple confirmed", "01 10 01 F4 00 02 04 00 05 FF FB", "01 10 01 F4 00 02", Kind::WriteConfirmed,
          "写入成功: 设置"},
-        {"multiple count differs", "01 10 01 F4 00 02 04 00 05 FF FB", "01 10 01 F4 00 01", Kind::WriteRefused,
-         "写入失败: 设置: 应答的寄存器地址或数量与请求不同"},
+        {"multiple count differs", "01 10 01 F4 00 02 04 00 05 FF FB", "01 10 01 F4 00 01",
+         Kind::WriteRefused, "写入失败: 设置: 应答的寄存器地址或数量与请求不同"},
         {"refused by exception", "01 06 01 F4 00 C8", "01 86 03", Kind::Exception,
          "写入失败: 设置: 模块拒绝 (异常码 03 非法数据值)"},
     };
@@ -261,7 +263,8 @@ TEST_F(RequestSessionTest, ConfirmedLineSettingsSayHowTheModuleAnswersNext)
     clock.advance(2000);
     EXPECT_EQ(outcomes.back().settingValue, 19200);
     EXPECT_EQ(describe(outcomes.back()).split("\r\n").last(),
-              "写入成功: 设置波特率; 模块发出本应答后改用 19200 bit/s: 请关闭串口, 在“通迅口”选择 19200 后重新打开");
+              "写入成功: 设置波特率; 模块发出本应答后改用 19200 bit/s: 请关闭串口, 在“通迅口”选择 19200 "
+              "后重新打开");
 }
 
 TEST_F(RequestSessionTest, AFailedWriteIsReportedAndNotLoggedAsSent)
@@ -270,8 +273,8 @@ TEST_F(RequestSessionTest, AFailedWriteIsReportedAndNotLoggedAsSent)
     session.setPendingCmd(2);
     EXPECT_EQ(session.send(framed("01 03 00 28 00 01"), "读取CH1"), RequestSession::SendResult::WriteFailed);
     ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::SendFailed}));
-    EXPECT_EQ(describe(outcomes[0]),
-              "发送失败: 读取CH1 (地址 1, 9600): 写入超时, 未发出: " + GetHEXString(framed("01 03 00 28 00 01")));
+    EXPECT_EQ(describe(outcomes[0]), "发送失败: 读取CH1 (地址 1, 9600): 写入超时, 未发出: " +
+                                         GetHEXString(framed("01 03 00 28 00 01")));
     clock.advance(2000);
     EXPECT_EQ(outcomes.size(), 1u) << "no window is opened for a frame that did not go out";
 }
