@@ -215,9 +215,7 @@ void frmMain::fillPortList()
     const qint32 count = m_oComm->GetComPortList(ports);
     if (m_services.refusedDevices) {
         for (const QString& device : m_services.refusedDevices())
-            AddMonitorLine(
-                QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录")
-                    .arg(device));
+            AddMonitorLine(QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录").arg(device));
     }
     if (count <= 0) {
         showMessage(QMessageBox::Information, QStringLiteral("警告"), QStringLiteral("未发现串口!"));
@@ -235,13 +233,10 @@ void frmMain::fillPortList()
 
 void frmMain::connectControls()
 {
-    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this,
-            &frmMain::onOpenPort);
-    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this,
-            &frmMain::onClosePort);
+    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this, &frmMain::onOpenPort);
+    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this, &frmMain::onClosePort);
     connect(get<QPushButton>(QStringLiteral("Command23")), &QPushButton::clicked, this, &frmMain::onClear);
-    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this,
-            &frmMain::onAutoDetect);
+    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmMain::onAutoDetect);
     for (const QString& button : requestButtons()) {
         auto* b = get<QPushButton>(button);
         Q_ASSERT_X(b, "frmMain", qPrintable(button));
@@ -520,9 +515,8 @@ void frmMain::applyUpdate(const FieldUpdate& update)
     if (update.colour == FieldUpdate::Colour::Unchanged)
         return;
     QPalette palette = box->palette();
-    const QColor colour = update.colour == FieldUpdate::Colour::Red
-                              ? QColor(255, 0, 0)
-                              : QApplication::palette().color(QPalette::ButtonText);
+    const QColor colour = update.colour == FieldUpdate::Colour::Red ? QColor(255, 0, 0)
+                                                                    : QApplication::palette().color(QPalette::ButtonText);
     palette.setColor(QPalette::Text, colour);
     box->setPalette(palette);
 }

@@ -2,8 +2,8 @@
 
 #include "ControlBuilder.h"
 #include "DetectView.h"
-#include "FieldSource.h"
 #include "GuardedComboBox.h"
+#include "FieldSource.h"
 
 #include <QByteArray>
 #include <QDateTime>

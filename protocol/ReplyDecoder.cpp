@@ -1,8 +1,8 @@
 #include "ReplyDecoder.h"
 
 #include "Conversions.h"
-#include "ExceptionReply.h"
 #include "FrameCodec.h"
+#include "ExceptionReply.h"
 #include "RegisterMap.h"
 
 #include <algorithm>

@@ -120,6 +120,7 @@ TEST(Conversions, TypedNumbersAccepted)
         {"32767.4", kC, ValueKind::BValue, 32767},
         // What a read shows unsigned can be written back: the same sixteen bits.
         {"32768", kC, ValueKind::BValue, 32768},
+        {"32767.5", kC, ValueKind::BValue, 32768},
         {"61536", kC, ValueKind::BValue, 61536},
         {"65535", kC, ValueKind::BValue, 65535},
         // Whole numbers; a zero fraction is still whole.
@@ -189,7 +190,7 @@ TEST(Conversions, TypedNumbersRefused)
         {"65536", kC, ValueKind::BValue, Kind::OutOfRange},
         {"-32769", kC, ValueKind::BValue, Kind::OutOfRange},
         {"65535.5", kC, ValueKind::BValue, Kind::OutOfRange}, // rounds to even 65536
-        {"32767.5", kC, ValueKind::BValue, Kind::OutOfRange},
+        {"-32768.6", kC, ValueKind::BValue, Kind::OutOfRange},
         {huge, kC, ValueKind::BValue, Kind::OutOfRange},
     };
     for (const auto& c : cases) {
