@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"OffsetHalfBelowLowestToEven", Param::Offset1, -12.85, 0xFF80},
                       EncodeCase{"OffsetHalfDownToEven", Param::Offset1, 0.25, 2},
                       EncodeCase{"OffsetHalfUpToEven", Param::Offset1, 0.35, 4},
-                      EncodeCase{"OffsetHalfWithBinaryNoise", Param::Offset1, 0.45, 4},
+                      EncodeCase{"OffsetFourAndAHalfTenthsToEven", Param::Offset1, 0.45, 4},
                       EncodeCase{"OffsetMinusHalfToZero", Param::Offset1, -0.05, 0},
                       EncodeCase{"OffsetMinusOne", Param::Offset1, -1.0, 0xFFF6},
                       EncodeCase{"BValueUsual", Param::B1, 3950, 0x0F6E},
@@ -261,5 +261,20 @@ INSTANTIATE_TEST_SUITE_P(Table, WireTime,
                                            WireCase{"Rate19200_8O2", P::Odd, S::Two, 19200, 12, 5000},
                                            WireCase{"Rate115200_8N1", P::None, S::One, 115200, 10, 695}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PortSettingsText, WordsAndSummary)
+{
+    EXPECT_EQ(PortSettings::parityFromText(QStringLiteral(" Even ")), PortSettings::Parity::Even);
+    EXPECT_EQ(PortSettings::parityFromText(QStringLiteral("o")), PortSettings::Parity::Odd);
+    EXPECT_EQ(PortSettings::parityFromText(QStringLiteral("none")), PortSettings::Parity::None);
+    EXPECT_EQ(PortSettings::parityFromText(QStringLiteral("mark")), std::nullopt);
+    EXPECT_EQ(PortSettings::stopBitsFromText(QStringLiteral("2")), PortSettings::StopBits::Two);
+    EXPECT_EQ(PortSettings::stopBitsFromText(QStringLiteral("1.5")), std::nullopt);
+    PortSettings s;
+    s.baud = 19200;
+    s.parity = PortSettings::Parity::Even;
+    s.stopBits = PortSettings::StopBits::Two;
+    EXPECT_EQ(s.text(), QStringLiteral("19200 8E2"));
+}
 
 } // namespace
