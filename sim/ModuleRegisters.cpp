@@ -1,6 +1,7 @@
 #include "ModuleRegisters.h"
 
 #include "RegisterMap.h"
+#include "SensorMath.h"
 
 #include <QtMath>
 
@@ -78,10 +79,6 @@ qint16 clampToSigned(qint32 value)
     return qint16(std::clamp(value, qint32(-32768), qint32(32767)));
 }
 
-constexpr double kKelvin = 273.15;
-constexpr double kNominalKelvin = 25.0 + kKelvin;
-constexpr double kSensorB = 3950.0; // the thermistors fitted to the module
-
 // Slow, bounded wander: two sine terms per sensor, zero at power-up, at most a quarter degree.
 struct DriftTerms {
     double slowPeriodS;
@@ -93,8 +90,11 @@ constexpr double kFastAmplitude = 0.05;
 
 } // namespace
 
-ModuleRegisters::ModuleRegisters(const ModuleSetup& setup) : m_setup(setup), m_line(setup.line)
+ModuleRegisters::ModuleRegisters(const ModuleSetup& setup)
+    : m_setup(setup), m_line(setup.line), m_hardwareId(setup.hardwareId), m_random(setup.seed)
 {
+    for (int c = 0; c < kChannels; ++c)
+        m_bath[std::size_t(c)].celsius = setup.channelCelsius[std::size_t(c)];
     m_settings[Reg::StationAddress] = setup.station;
     m_settings[Reg::BaudPosition] = quint16(LineSettings::positionOfBaud(setup.line.baud));
     m_settings[Reg::StopBitsPosition] = quint16(setup.line.stopBits);
@@ -108,6 +108,65 @@ ModuleRegisters::ModuleRegisters(const ModuleSetup& setup) : m_setup(setup), m_l
 void ModuleRegisters::setElapsed(std::chrono::milliseconds elapsed)
 {
     m_elapsed = elapsed;
+    for (int c = 0; c < kChannels; ++c) {
+        const double sd = m_setup.noise[std::size_t(c)];
+        m_noiseNow[std::size_t(c)] = sd > 0.0 ? sd * gaussian() : 0.0;
+    }
+}
+
+void ModuleRegisters::setBath(int channel, double celsius)
+{
+    Bath& bath = m_bath[std::size_t(channel)];
+    bath.celsius = celsius;
+    bath.since = m_elapsed;
+}
+
+void ModuleRegisters::setDrift(int channel, double perMinute)
+{
+    Bath& bath = m_bath[std::size_t(channel)];
+    bath.celsius = bathCelsius(channel) - wander(channel); // the ramp goes on from here
+    bath.since = m_elapsed;
+    bath.perMinute = perMinute;
+}
+
+void ModuleRegisters::setNoise(int channel, double standardDeviation)
+{
+    m_setup.noise[std::size_t(channel)] = standardDeviation;
+    m_noiseNow[std::size_t(channel)] = 0.0;
+}
+
+void ModuleRegisters::setSensorFault(int channel, bool fault)
+{
+    m_setup.sensorFault[std::size_t(channel)] = fault;
+}
+
+void ModuleRegisters::setSensor(int channel, SensorSetup sensor)
+{
+    m_setup.sensors[std::size_t(channel)] = sensor;
+}
+
+bool ModuleRegisters::isWritable(quint16 reg)
+{
+    const Row* row = rowOf(reg);
+    return row && row->quantity == Quantity::Setting;
+}
+
+bool ModuleRegisters::setStuck(quint16 reg, bool stuck)
+{
+    if (!isWritable(reg))
+        return false;
+    if (stuck)
+        m_stuck.insert(reg);
+    else
+        m_stuck.remove(reg);
+    return true;
+}
+
+double ModuleRegisters::bathCelsius(int channel) const
+{
+    const Bath& bath = m_bath[std::size_t(channel)];
+    const double minutes = std::chrono::duration<double, std::ratio<60>>(m_elapsed - bath.since).count();
+    return std::clamp(bath.celsius + bath.perMinute * minutes, kMinCelsius, kMaxCelsius) + wander(channel);
 }
 
 bool ModuleRegisters::isMapped(quint16 first, int count)
@@ -130,16 +189,13 @@ quint16 ModuleRegisters::read(quint16 reg) const
     case Quantity::Setting:
         return m_settings.value(reg);
     case Quantity::BoardTenths:
-        return quint16(clampToSigned(qRound((m_setup.boardCelsius + drift(2)) * 10)));
+        return quint16(clampToSigned(qRound((m_setup.boardCelsius + wander(2)) * 10)));
     case Quantity::HardwareId:
-        return m_setup.hardwareId;
-    case Quantity::Hundredths: {
-        const std::optional<qint32> h = hundredths(row->channel);
-        return quint16(h ? clampToSigned(*h) : kSensorFault);
-    }
+        return m_hardwareId;
+    case Quantity::Hundredths:
     case Quantity::Tenths: {
-        const std::optional<qint32> h = hundredths(row->channel);
-        return quint16(h ? clampToSigned(qRound(*h / 10.0)) : kSensorFault);
+        const std::optional<qint32> v = scaled(row->channel, row->quantity == Quantity::Tenths ? 10 : 100);
+        return quint16(v ? clampToSigned(*v) : kSensorFault);
     }
     case Quantity::Ohms:
         return resistance(row->channel);
@@ -158,6 +214,8 @@ ModbusException ModuleRegisters::checkWrite(quint16 reg, quint16 value) const
 
 void ModuleRegisters::write(quint16 reg, quint16 value)
 {
+    if (m_stuck.contains(reg))
+        return;
     m_settings[reg] = value;
     // The line follows its registers at once; the reply to this write has been composed already.
     switch (reg) {
@@ -182,7 +240,7 @@ quint16 ModuleRegisters::station() const
 
 double ModuleRegisters::channelCelsius(int channel) const
 {
-    return m_setup.channelCelsius[std::size_t(channel)] + drift(channel);
+    return bathCelsius(channel) + m_noiseNow[std::size_t(channel)];
 }
 
 qint16 ModuleRegisters::offsetTenths(int channel) const
@@ -195,28 +253,39 @@ quint16 ModuleRegisters::bValue(int channel) const
     return m_settings.value(quint16(Reg::Ch1BValue + channel));
 }
 
-// The module measures the thermistor's resistance and converts it with the B value of its register, so a
-// B value other than the sensor's own shifts the reading away from 25 °C; the offset is added last.
-std::optional<qint32> ModuleRegisters::hundredths(int channel) const
+// The module converts the sensor's exact resistance (not the whole ohms of its register, which would cost
+// a tenth of a degree per ohm when hot) with its nominal R25 and the B value of its register; a sensor or
+// a B value other than those shifts the reading.
+std::optional<double> ModuleRegisters::measuredCelsius(int channel) const
 {
     const quint16 b = bValue(channel);
     if (m_setup.sensorFault[std::size_t(channel)] || b == 0)
         return std::nullopt;
-    const double trueKelvin = channelCelsius(channel) + kKelvin;
-    const double inverse = 1.0 / kNominalKelvin + (kSensorB / b) * (1.0 / trueKelvin - 1.0 / kNominalKelvin);
-    const double measured = 1.0 / inverse - kKelvin;
-    return qRound(measured * 100.0) + offsetTenths(channel) * 10;
+    const SensorSetup& sensor = m_setup.sensors[std::size_t(channel)];
+    const double ohms = SensorMath::resistanceOhms(channelCelsius(channel), sensor.r25, sensor.b);
+    return SensorMath::celsiusFrom(ohms, m_setup.nominalR25, b);
+}
+
+// In tenths (perDegree 10) or hundredths (100), the offset added after the rounding.
+std::optional<qint32> ModuleRegisters::scaled(int channel, int perDegree) const
+{
+    const std::optional<double> celsius = measuredCelsius(channel);
+    if (!celsius)
+        return std::nullopt;
+    const qint64 v =
+        SensorMath::roundHalfEven(*celsius * perDegree) + offsetTenths(channel) * (perDegree / 10);
+    return qint32(std::clamp<qint64>(v, -32768, 32767));
 }
 
 quint16 ModuleRegisters::resistance(int channel) const
 {
     if (m_setup.sensorFault[std::size_t(channel)])
         return kOpenSensorOhms;
-    const double kelvin = channelCelsius(channel) + kKelvin;
-    return clampToWord(std::round(kNominalOhms * std::exp(kSensorB * (1.0 / kelvin - 1.0 / kNominalKelvin))));
+    const SensorSetup& sensor = m_setup.sensors[std::size_t(channel)];
+    return clampToWord(std::round(SensorMath::resistanceOhms(channelCelsius(channel), sensor.r25, sensor.b)));
 }
 
-double ModuleRegisters::drift(int phase) const
+double ModuleRegisters::wander(int phase) const
 {
     if (!m_setup.drift)
         return 0.0;
@@ -224,4 +293,14 @@ double ModuleRegisters::drift(int phase) const
     const DriftTerms& d = kDrift[phase];
     return kSlowAmplitude * std::sin(2 * M_PI * t / d.slowPeriodS) +
            kFastAmplitude * std::sin(2 * M_PI * t / d.fastPeriodS);
+}
+
+// Box-Muller over the Mersenne Twister, whose output the standard fixes, so a seed gives the same noise
+// with any library.
+double ModuleRegisters::gaussian()
+{
+    constexpr double kRange = 4294967296.0;
+    const double u1 = (double(m_random()) + 0.5) / kRange;
+    const double u2 = (double(m_random()) + 0.5) / kRange;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * M_PI * u2);
 }
