@@ -1,7 +1,7 @@
 #include "ModuleRegisters.h"
 
-#include "RegisterMap.h"
 #include "SensorMath.h"
+#include "device/RegisterMap.h"
 
 #include <QtMath>
 
@@ -10,63 +10,60 @@
 
 namespace {
 
-struct Block {
-    quint16 first;
-    quint16 last;
-};
+// What the module does with a register of the map.
+enum class Kind { Setting, BoardTenths, HardwareId, Tenths, Hundredths, Ohms };
 
-// Register blocks the module decodes; everything else is an illegal data address.
-constexpr Block kBlocks[] = {
-    {0x0000, 0x0009}, // configuration; registers without a meaning read 0
-    {Reg::ModuleTemperature, Reg::HardwareId},
-    {Reg::Ch1Temperature, Reg::Ch2Temperature},
-    {Reg::Ch1TemperatureHundredths, Reg::Ch2TemperatureHundredths},
-    {Reg::Ch1Resistance, Reg::Ch2Resistance},
-    {Reg::Ch1Offset, Reg::Ch2Offset},
-    {Reg::Ch1BValue, Reg::Ch2BValue},
-};
+// The configuration block the module decodes whole; its registers without a meaning read 0. Outside it
+// only the registers of the map are decoded; everything else is an illegal data address.
+constexpr quint16 kLastConfigRegister = 0x0009;
 
-enum class Quantity { Setting, BoardTenths, HardwareId, Tenths, Hundredths, Ohms };
-
-// One row per register with a meaning. Settings take values min..max, read as signed when min < 0.
-struct Row {
-    quint16 reg;
-    Quantity quantity;
-    int channel = 0;
-    int min = 0;
-    int max = 0;
-};
-
-constexpr Row kRows[] = {
-    {Reg::StationAddress, Quantity::Setting, 0, 1, 247},
-    {Reg::BaudPosition, Quantity::Setting, 0, 1, LineSettings::kBaudPositions - 1},
-    {Reg::StopBitsPosition, Quantity::Setting, 0, 0, 2},
-    {Reg::ParityPosition, Quantity::Setting, 0, 0, 2},
-    {Reg::ModuleTemperature, Quantity::BoardTenths},
-    {Reg::HardwareId, Quantity::HardwareId},
-    {Reg::Ch1Temperature, Quantity::Tenths, 0},
-    {Reg::Ch2Temperature, Quantity::Tenths, 1},
-    {Reg::Ch1TemperatureHundredths, Quantity::Hundredths, 0},
-    {Reg::Ch2TemperatureHundredths, Quantity::Hundredths, 1},
-    {Reg::Ch1Resistance, Quantity::Ohms, 0},
-    {Reg::Ch2Resistance, Quantity::Ohms, 1},
-    {Reg::Ch1Offset, Quantity::Setting, 0, -128, 127}, // one signed byte: -12.8 .. 12.7 degrees
-    {Reg::Ch2Offset, Quantity::Setting, 1, -128, 127},
-    {Reg::Ch1BValue, Quantity::Setting, 0, -32768, 32767}, // any 16-bit value
-    {Reg::Ch2BValue, Quantity::Setting, 1, -32768, 32767},
-};
-
-const Row* rowOf(quint16 reg)
+const ParamInfo* paramInfo(quint16 reg)
 {
-    const auto it =
-        std::find_if(std::begin(kRows), std::end(kRows), [reg](const Row& r) { return r.reg == reg; });
-    return it == std::end(kRows) ? nullptr : it;
+    const std::optional<Param> p = paramAtRegister(reg);
+    return p ? &info(*p) : nullptr;
+}
+
+Kind kindOf(const ParamInfo& p)
+{
+    if (p.writable)
+        return Kind::Setting;
+    switch (p.quantity) {
+    case Quantity::ModuleTemperature:
+        return Kind::BoardTenths;
+    case Quantity::HardwareId:
+        return Kind::HardwareId;
+    case Quantity::Temperature:
+        return Kind::Tenths;
+    case Quantity::FineTemperature:
+        return Kind::Hundredths;
+    case Quantity::Resistance:
+        return Kind::Ohms;
+    default:
+        return Kind::Setting;
+    }
+}
+
+// A setting's documented range as words (list registers: positions), read as signed when it is.
+bool inDocumentedRange(const ParamInfo& p, quint16 value)
+{
+    const double scale = std::pow(10.0, p.decimals);
+    const double v = p.isSigned ? double(qint16(value)) : double(value);
+    return v >= std::round(p.min * scale) && v <= std::round(p.max * scale);
+}
+
+quint16 regOf(Param p)
+{
+    return info(p).reg;
+}
+
+quint16 channelReg(Param first, int channel)
+{
+    return quint16(regOf(first) + channel);
 }
 
 bool inBlock(quint16 reg)
 {
-    return std::any_of(std::begin(kBlocks), std::end(kBlocks),
-                       [reg](const Block& b) { return reg >= b.first && reg <= b.last; });
+    return reg <= kLastConfigRegister || paramInfo(reg) != nullptr;
 }
 
 quint16 clampToWord(double value)
@@ -95,14 +92,14 @@ ModuleRegisters::ModuleRegisters(const ModuleSetup& setup)
 {
     for (int c = 0; c < kChannels; ++c)
         m_bath[std::size_t(c)].celsius = setup.channelCelsius[std::size_t(c)];
-    m_settings[Reg::StationAddress] = setup.station;
-    m_settings[Reg::BaudPosition] = quint16(LineSettings::positionOfBaud(setup.line.baud));
-    m_settings[Reg::StopBitsPosition] = quint16(setup.line.stopBits);
-    m_settings[Reg::ParityPosition] = quint16(setup.line.parity);
-    m_settings[Reg::Ch1Offset] = 0;
-    m_settings[Reg::Ch2Offset] = 0;
-    m_settings[Reg::Ch1BValue] = kDefaultBValue;
-    m_settings[Reg::Ch2BValue] = kDefaultBValue;
+    m_settings[regOf(Param::Address)] = setup.station;
+    m_settings[regOf(Param::Baud)] = quint16(LineSettings::positionOfBaud(setup.line.baud));
+    m_settings[regOf(Param::Stop)] = quint16(setup.line.stopBits);
+    m_settings[regOf(Param::Parity)] = quint16(setup.line.parity);
+    for (int c = 0; c < kChannels; ++c) {
+        m_settings[channelReg(Param::Offset1, c)] = 0;
+        m_settings[channelReg(Param::B1, c)] = kDefaultBValue;
+    }
 }
 
 void ModuleRegisters::setElapsed(std::chrono::milliseconds elapsed)
@@ -147,8 +144,8 @@ void ModuleRegisters::setSensor(int channel, SensorSetup sensor)
 
 bool ModuleRegisters::isWritable(quint16 reg)
 {
-    const Row* row = rowOf(reg);
-    return row && row->quantity == Quantity::Setting;
+    const ParamInfo* p = paramInfo(reg);
+    return p && p->writable;
 }
 
 bool ModuleRegisters::setStuck(quint16 reg, bool stuck)
@@ -182,34 +179,34 @@ bool ModuleRegisters::isMapped(quint16 first, int count)
 
 quint16 ModuleRegisters::read(quint16 reg) const
 {
-    const Row* row = rowOf(reg);
-    if (!row)
+    const ParamInfo* p = paramInfo(reg);
+    if (!p)
         return 0;
-    switch (row->quantity) {
-    case Quantity::Setting:
+    const int channel = p->channel - 1;
+    switch (kindOf(*p)) {
+    case Kind::Setting:
         return m_settings.value(reg);
-    case Quantity::BoardTenths:
+    case Kind::BoardTenths:
         return quint16(clampToSigned(qRound((m_setup.boardCelsius + wander(2)) * 10)));
-    case Quantity::HardwareId:
+    case Kind::HardwareId:
         return m_hardwareId;
-    case Quantity::Hundredths:
-    case Quantity::Tenths: {
-        const std::optional<qint32> v = scaled(row->channel, row->quantity == Quantity::Tenths ? 10 : 100);
+    case Kind::Hundredths:
+    case Kind::Tenths: {
+        const std::optional<qint32> v = scaled(channel, kindOf(*p) == Kind::Tenths ? 10 : 100);
         return quint16(v ? clampToSigned(*v) : kSensorFault);
     }
-    case Quantity::Ohms:
-        return resistance(row->channel);
+    case Kind::Ohms:
+        return resistance(channel);
     }
     return 0;
 }
 
 ModbusException ModuleRegisters::checkWrite(quint16 reg, quint16 value) const
 {
-    const Row* row = rowOf(reg);
-    if (!row || row->quantity != Quantity::Setting)
+    const ParamInfo* p = paramInfo(reg);
+    if (!p || !p->writable)
         return ModbusException::IllegalDataAddress;
-    const int v = row->min < 0 ? int(qint16(value)) : int(value);
-    return (v < row->min || v > row->max) ? ModbusException::IllegalDataValue : ModbusException::None;
+    return inDocumentedRange(*p, value) ? ModbusException::None : ModbusException::IllegalDataValue;
 }
 
 void ModuleRegisters::write(quint16 reg, quint16 value)
@@ -218,24 +215,18 @@ void ModuleRegisters::write(quint16 reg, quint16 value)
         return;
     m_settings[reg] = value;
     // The line follows its registers at once; the reply to this write has been composed already.
-    switch (reg) {
-    case Reg::BaudPosition:
+    const std::optional<Param> p = paramAtRegister(reg);
+    if (p == Param::Baud)
         m_line.baud = LineSettings::baudAtPosition(value);
-        break;
-    case Reg::StopBitsPosition:
+    else if (p == Param::Stop)
         m_line.stopBits = LineSettings::StopBits(value);
-        break;
-    case Reg::ParityPosition:
+    else if (p == Param::Parity)
         m_line.parity = LineSettings::Parity(value);
-        break;
-    default:
-        break;
-    }
 }
 
 quint16 ModuleRegisters::station() const
 {
-    return m_settings.value(Reg::StationAddress);
+    return m_settings.value(regOf(Param::Address));
 }
 
 double ModuleRegisters::channelCelsius(int channel) const
@@ -245,12 +236,12 @@ double ModuleRegisters::channelCelsius(int channel) const
 
 qint16 ModuleRegisters::offsetTenths(int channel) const
 {
-    return qint16(m_settings.value(quint16(Reg::Ch1Offset + channel)));
+    return qint16(m_settings.value(channelReg(Param::Offset1, channel)));
 }
 
 quint16 ModuleRegisters::bValue(int channel) const
 {
-    return m_settings.value(quint16(Reg::Ch1BValue + channel));
+    return m_settings.value(channelReg(Param::B1, channel));
 }
 
 // The module converts the sensor's exact resistance (not the whole ohms of its register, which would cost

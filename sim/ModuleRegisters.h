@@ -2,6 +2,7 @@
 
 #include "LineSettings.h"
 #include "ModbusException.h"
+#include "device/RegisterMap.h"
 
 #include <QMap>
 #include <QSet>
@@ -39,8 +40,8 @@ struct ModuleSetup {
 // resistance and converts it with its nominal R25 and the B value of its register.
 class ModuleRegisters {
 public:
-    static constexpr qint16 kSensorFault = -2048;
-    static constexpr quint16 kOpenSensorOhms = 0xFFFF;
+    static constexpr qint16 kSensorFault = kFaultTemperature;
+    static constexpr quint16 kOpenSensorOhms = kFaultResistance;
     static constexpr double kNominalOhms = 10000.0; // NTC resistance at 25 °C
     static constexpr quint16 kDefaultBValue = 3950;
     static constexpr int kChannels = 2;
