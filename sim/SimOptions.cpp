@@ -39,10 +39,9 @@ Line settings:
   others, as a module on a wire would fail to receive them; any rate is read
   exactly. Parity cannot be checked (the Linux pseudo-terminal driver clears
   the parity flag), so --parity only sets what register 0x0009 reports and the
-  bits per character. A write of the baud, stop-bit or parity position
-  (0x0003, 0x0008, 0x0009) or of the station address
-  takes effect at once after its reply: the next request must use the new
-  settings.
+  bits per character. A write of the station address, or of the baud, stop
+  bit or parity position (registers 0x0001, 0x0003, 0x0008, 0x0009),
+  takes effect at once after its reply: the next request must use it.
 
 Port:
   The device is a pseudo-terminal, linked as comN in $KT70_PORT_DIR (else
