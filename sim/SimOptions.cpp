@@ -100,7 +100,7 @@ void addOptions(QCommandLineParser& p)
         {QStringLiteral("noise"), QStringLiteral("Standard deviation of both channels' readings, degrees."),
          QStringLiteral("t")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the noise (default 1)."), QStringLiteral("n")},
-        {QStringLiteral("no-drift"), QStringLiteral("Keep the baths exactly where they are put.")},
+        {QStringLiteral("no-drift"), QStringLiteral("No slow wander of the baths (a drift command still ramps them).")},
         {QStringLiteral("id"), QStringLiteral("Hardware ID, 0..65535 or 0x.... (default 0x5A3C)."),
          QStringLiteral("n")},
         {QStringLiteral("mute"), QStringLiteral("Start silent (the unmute command ends it).")},
