@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using K = Outcome::Kind;
@@ -228,6 +230,40 @@ TEST_F(Client, IdentifyReadsTheHardwareId)
     const ReadResult r = finish<ReadResult>([&](auto cb) { client.identify(cb); });
     ASSERT_TRUE(r.outcome.ok()) << qPrintable(describe(r.outcome));
     EXPECT_EQ(r.find(Param::Id)->raw, 0x5A3C);
+}
+
+TEST(RegisterMapOnModule, EveryRegisterIsMappedAndTheDocumentedRangeIsTaken)
+{
+    ModuleRegisters m(exactModule());
+    for (const ParamInfo& p : allParams()) {
+        EXPECT_TRUE(ModuleRegisters::isMapped(p.reg)) << p.name;
+        if (!p.writable) {
+            EXPECT_EQ(m.checkWrite(p.reg, 0), ModbusException::IllegalDataAddress) << p.name;
+            continue;
+        }
+        const double lowest = p.list.empty() ? p.min : p.list[std::size_t(p.min)].value;
+        const double highest = p.list.empty() ? p.max : p.list[std::size_t(p.max)].value;
+        for (double v : {lowest, highest}) {
+            const Encoded e = encode(p.param, v);
+            ASSERT_TRUE(e.ok()) << p.name << " " << v;
+            EXPECT_EQ(m.checkWrite(p.reg, e.raw), ModbusException::None) << p.name << " " << v;
+        }
+    }
+}
+
+TEST(RegisterMapOnModule, WhatTheModuleRefusesTheMapRefusesToo)
+{
+    ModuleRegisters m(exactModule());
+    for (const ParamInfo& p : allParams()) {
+        if (!p.writable)
+            continue;
+        for (int word = 0; word <= 0xFFFF; ++word) {
+            if (m.checkWrite(p.reg, quint16(word)) == ModbusException::None)
+                continue;
+            const double value = valueOf(p.param, quint16(word));
+            ASSERT_FALSE(!std::isnan(value) && encode(p.param, value).ok()) << p.name << " word " << word;
+        }
+    }
 }
 
 } // namespace

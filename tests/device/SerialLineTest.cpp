@@ -45,6 +45,31 @@ TEST(SerialLineOnSim, ReadsCh1)
     std::cout << "read ch1 at 9600: " << ms << " ms\n";
 }
 
+TEST(SerialLineOnSim, WritesAndReadsBackAtAnotherRate)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--no-drift", "--baud", "19200", "--address", "5"}))
+        << qPrintable(sim.errorString());
+    SerialLine line{ComPortMap(sim.overrideDir())};
+    ASSERT_EQ(line.open(com(sim, 19200)).kind, K::Ok);
+    QtClock clock;
+    TransactionEngine engine(line, clock);
+    EngineOptions options;
+    options.timeout = std::chrono::milliseconds(1000);
+    engine.setOptions(options);
+    DeviceClient client(engine, 5);
+    const WriteResult w = client.writeBlocking(Param::Offset2, -2.5, true);
+    ASSERT_TRUE(w.outcome.ok()) << qPrintable(describe(w.outcome));
+    ASSERT_TRUE(w.readBack);
+    EXPECT_DOUBLE_EQ(w.readBack->value, -2.5);
+    const WriteManyResult many = client.writeManyBlocking({{Param::B1, 3900}, {Param::B2, 4000}});
+    ASSERT_TRUE(many.outcome.ok()) << qPrintable(describe(many.outcome));
+    const ReadResult r = client.readBlocking({Param::B1, Param::B2});
+    ASSERT_TRUE(r.outcome.ok()) << qPrintable(describe(r.outcome));
+    EXPECT_DOUBLE_EQ(r.find(Param::B1)->value, 3900);
+    EXPECT_DOUBLE_EQ(r.find(Param::B2)->value, 4000);
+}
+
 TEST(SerialLineOnSim, NamesOpenFailures)
 {
     SimProcess sim;

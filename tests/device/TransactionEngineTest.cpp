@@ -94,6 +94,39 @@ TEST_F(Engine, NoiseBeforeTheReplyIsSkippedAndCounted)
     EXPECT_EQ(skipped, hex("00 FF 01 03 FF"));
 }
 
+TEST_F(Engine, NoiseLikeTheStartOfALongFrameDoesNotHoldTheReplyBack)
+{
+    // "01 03 10" announces a 21-byte frame; the real reply follows it byte by byte and is shorter.
+    const QByteArray bytes = hex("01 03 10") + kCh1Reply;
+    FakeLine::Script pieces;
+    for (int i = 0; i < bytes.size(); ++i)
+        pieces.push_back({10 + i, bytes.mid(i, 1)});
+    line.script(pieces);
+    submit(kReadCh1);
+    clock.advance(10 + bytes.size() - 2);
+    EXPECT_TRUE(done.empty());
+    clock.advance(1);
+    EXPECT_EQ(only().at, 10 + bytes.size() - 1);
+    EXPECT_EQ(only().result.outcome.kind, K::Ok);
+    EXPECT_EQ(only().result.outcome.skippedBytes, 3);
+}
+
+TEST_F(Engine, ReplyFoundAfterAFloodOfNoise)
+{
+    QByteArray noise;
+    for (int i = 0; i < 4000; ++i)
+        noise.append(char((i * 37 + 11) & 0xFF));
+    FakeLine::Script pieces;
+    for (int i = 0; i < noise.size(); i += 16)
+        pieces.push_back({1 + i / 64, noise.mid(i, 16)});
+    pieces.push_back({100, kCh1Reply});
+    line.script(pieces);
+    submit(kReadCh1);
+    clock.advance(100);
+    EXPECT_EQ(only().result.outcome.kind, K::Ok);
+    EXPECT_EQ(only().result.outcome.skippedBytes, noise.size());
+}
+
 TEST_F(Engine, ExceptionFrameCompletesAtFiveBytes)
 {
     line.script({{8, crcd("01 83 02")}});
