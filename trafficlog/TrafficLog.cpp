@@ -21,6 +21,16 @@ QDate dateOfFile(const QString& name)
     return m.hasMatch() ? QDate::fromString(m.captured(1), kDateForm) : QDate();
 }
 
+// A run that crashed while writing leaves a line without its end.
+bool endsInsideALine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    char last = 0;
+    return file.getChar(&last) && last != '\n';
+}
+
 } // namespace
 
 QString TrafficLog::defaultFolder()
@@ -149,6 +159,8 @@ bool TrafficLog::openFile()
         m_full = true; // an earlier run filled it and said so
     else if (m_file.size() == 0)
         write(logHeaderLine() + '\n');
+    else
+        m_lineCut = m_lineCut || endsInsideALine(m_file.fileName());
     return true;
 }
 

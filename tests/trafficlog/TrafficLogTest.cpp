@@ -82,6 +82,22 @@ TEST_F(TrafficLogTest, EntryKeepsATimeItAlreadyHas)
     EXPECT_EQ(entriesOf(dayFile(kStart.date())), QList<TrafficEntry>{early});
 }
 
+TEST_F(TrafficLogTest, RunAfterACrashKeepsTheCutLineApartFromItsOwn)
+{
+    QDir().mkpath(m_dir.filePath(QStringLiteral("traffic")));
+    const TrafficEntry before = LogFolder::entryAt(kStart.addSecs(-60), Outcome::Sent);
+    const QByteArray line = toLogLine(before);
+    LogFolder::writeAll(dayFile(kStart.date()), logHeaderLine() + '\n' + line + '\n' + line.left(20));
+
+    auto log = makeLog(options());
+    const TrafficEntry after = LogFolder::entryAt(kStart, Outcome::Decoded);
+    log->append(after);
+    const TrafficLogReader::Result r = TrafficLogReader::read(dayFile(kStart.date()));
+    EXPECT_EQ(r.entries, (QList<TrafficEntry>{before, after}));
+    EXPECT_EQ(r.skippedLines, 1);
+    EXPECT_FALSE(r.cutLastLine);
+}
+
 TEST_F(TrafficLogTest, MidnightStartsTheNextDaysFile)
 {
     auto log = makeLog(options());
