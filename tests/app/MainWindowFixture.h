@@ -36,6 +36,10 @@ protected:
         };
         services.refusedDevices = refusedDevices;
         services.describePort = describePort;
+        services.trafficFolder = trafficFolder;
+        services.now = now;
+        services.saveMonitorPath = saveMonitorPath;
+        services.openFolder = openFolder;
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -64,5 +68,9 @@ protected:
     std::vector<Message> messages;
     std::function<QStringList()> refusedDevices;
     std::function<QString(int)> describePort;
+    QString trafficFolder; // empty: no traffic log
+    std::function<QDateTime()> now;
+    std::function<QString()> saveMonitorPath;
+    std::function<void(const QString&)> openFolder;
     std::unique_ptr<frmMain> w;
 };
