@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -150,6 +151,9 @@ void frmMain::buildRecordEntries()
         if (m_services.settings)
             m_services.settings->setValue(kKeyTrafficLog, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
+    m_keepDaysAction = m_toolsMenu->addAction(QStringLiteral("通讯记录保存天数…"));
+    m_keepDaysAction->setObjectName(QStringLiteral("actionKeepDays"));
+    connect(m_keepDaysAction, &QAction::triggered, this, &frmMain::onKeepDays);
     m_logFolderAction = m_toolsMenu->addAction(QStringLiteral("打开日志文件夹"));
     m_logFolderAction->setObjectName(QStringLiteral("actionLogFolder"));
     connect(m_logFolderAction, &QAction::triggered, this, &frmMain::onOpenLogFolder);
@@ -174,6 +178,7 @@ void frmMain::startTrafficLog()
     const bool logging = !m_services.trafficFolder.isEmpty();
     m_trafficLogAction->setEnabled(logging);
     m_logFolderAction->setEnabled(logging);
+    m_keepDaysAction->setEnabled(logging);
     if (!logging)
         return;
     TrafficLog::Options options;
@@ -223,6 +228,29 @@ void frmMain::onSaveMonitor()
         showMessage(QMessageBox::Warning, AppInfo::kAppTitle, describe(*error, path));
     else
         m_statusBar->showMessage(QStringLiteral("记录已保存: %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void frmMain::onKeepDays()
+{
+    if (!m_trafficLog)
+        return;
+    constexpr int kMostDays = 3650;
+    const int current = m_trafficLog->keepDays();
+    std::optional<int> days;
+    if (m_services.askKeepDays) {
+        days = m_services.askKeepDays(current);
+    } else {
+        bool ok = false;
+        const int chosen = QInputDialog::getInt(this, QStringLiteral("通讯记录"), QStringLiteral("保存天数:"),
+                                                current, 1, kMostDays, 1, &ok);
+        if (ok)
+            days = chosen;
+    }
+    if (!days || *days < 1 || *days > kMostDays)
+        return;
+    m_trafficLog->setKeepDays(*days); // older files go at once
+    if (m_services.settings)
+        m_services.settings->setValue(kKeyTrafficKeepDays, QString::number(*days));
 }
 
 void frmMain::onOpenLogFolder()

@@ -56,6 +56,8 @@ public:
         std::function<QDateTime()> now;
         // Where to save the monitor (empty: the technician cancelled); a file dialog when empty.
         std::function<QString()> saveMonitorPath;
+        // Asks for the days the traffic log keeps (nothing: cancelled); an input dialog when empty.
+        std::function<std::optional<int>(int current)> askKeepDays;
         // Shows a folder in the desktop's file manager; QDesktopServices when empty.
         std::function<void(const QString& folder)> openFolder;
     };
@@ -86,6 +88,7 @@ public:
     QAction* saveMonitorAction() const { return m_saveMonitorAction; }
     QAction* trafficLogAction() const { return m_trafficLogAction; }
     QAction* logFolderAction() const { return m_logFolderAction; }
+    QAction* keepDaysAction() const { return m_keepDaysAction; }
     // The monitor's context menu: the text box's own entries, then "保存记录…"; the caller owns it.
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
@@ -121,6 +124,7 @@ private:
     void startTrafficLog();
     void onSaveMonitor();
     void onOpenLogFolder();
+    void onKeepDays();
     QDateTime wallTime() const;
     void layoutWindow();
     void syncDetectAction();
@@ -165,6 +169,7 @@ private:
     QAction* m_saveMonitorAction = nullptr;
     QAction* m_trafficLogAction = nullptr;
     QAction* m_logFolderAction = nullptr;
+    QAction* m_keepDaysAction = nullptr;
     MonitorLog m_monitorLog;
     std::unique_ptr<TrafficLog> m_trafficLog;
     std::unique_ptr<SessionTraffic> m_sessionTraffic;

@@ -40,6 +40,7 @@ protected:
         services.now = now;
         services.saveMonitorPath = saveMonitorPath;
         services.openFolder = openFolder;
+        services.askKeepDays = askKeepDays;
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -72,5 +73,6 @@ protected:
     std::function<QDateTime()> now;
     std::function<QString()> saveMonitorPath;
     std::function<void(const QString&)> openFolder;
+    std::function<std::optional<int>(int)> askKeepDays;
     std::unique_ptr<frmMain> w;
 };

@@ -4,6 +4,7 @@
 #include "trafficlog/TrafficLogReader.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -197,6 +198,37 @@ TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
     w.reset();
     start();
     EXPECT_FALSE(w->trafficLogAction()->isChecked());
+}
+
+TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
+{
+    trafficFolder = file("traffic");
+    QDir().mkpath(trafficFolder);
+    for (int age = 0; age < 20; ++age) {
+        QFile old(QDir(trafficFolder).filePath(TrafficLog::fileNameFor(kStart.date().addDays(-age))));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    int asked = 0;
+    std::optional<int> reply = 3;
+    askKeepDays = [&](int current) {
+        asked = current;
+        return reply;
+    };
+    start();
+    EXPECT_EQ(w->trafficLog()->keepDays(), 14) << "the default";
+    EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 14);
+
+    w->keepDaysAction()->trigger();
+    EXPECT_EQ(asked, 14);
+    EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(settings->value("Config/TrafficKeepDays").toString(), "3");
+
+    reply.reset(); // cancelled
+    w->keepDaysAction()->trigger();
+    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+    w.reset();
+    start();
+    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
 }
 
 TEST_F(frmMainRecord, UnwritableLogFolderIsSaidOnceInTheMonitorAndRequestsGoOn)
