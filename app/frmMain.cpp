@@ -191,21 +191,29 @@ void frmMain::startTrafficLog()
     // Said once in the monitor; the tool goes on without a log.
     connect(m_trafficLog.get(), &TrafficLog::problem, this,
             [this](LogError, const QString& text) { AddMonitorLine(text); });
-    m_sessionTraffic = std::make_unique<SessionTraffic>(*m_session, *m_trafficLog, [this] {
-        const cComm::CommParamRecord& line = m_oComm->CommParam();
-        const int stopBit = position(QStringLiteral("StopBit"));
-        const int parity = position(QStringLiteral("Parity")); // None, Odd, Even
-        SessionTraffic::Line l;
-        l.port = kPortPrefix + QString::number(line.Port);
-        l.device = m_services.devicePath ? m_services.devicePath(line.Port) : QString();
-        l.baud = text(QStringLiteral("Combt")).toInt();
-        l.parity = parity == 1   ? TrafficEntry::Parity::Odd
-                   : parity == 2 ? TrafficEntry::Parity::Even
-                                 : TrafficEntry::Parity::None;
-        l.stopBits = stopBit == 1 ? 2 : 1;
-        return l;
-    });
+    m_sessionTraffic =
+        std::make_unique<SessionTraffic>(*m_session, *m_trafficLog, [this] { return trafficLine(); });
     m_trafficLog->start();
+}
+
+// The line as the port group has it, for the traffic log.
+SessionTraffic::Line frmMain::trafficLine() const
+{
+    // In the order of the lists "Parity" and "StopBit".
+    constexpr TrafficEntry::Parity kParities[] = {TrafficEntry::Parity::None, TrafficEntry::Parity::Odd,
+                                                  TrafficEntry::Parity::Even};
+    constexpr int kStopBits[] = {1, 2};
+    const int parity = position(QStringLiteral("Parity"));
+    const int stopBit = position(QStringLiteral("StopBit"));
+    const qint32 port = m_oComm->CommParam().Port;
+    SessionTraffic::Line line;
+    line.port = kPortPrefix + QString::number(port);
+    line.device = m_services.devicePath ? m_services.devicePath(port) : QString();
+    line.baud = text(QStringLiteral("Combt")).toInt();
+    line.parity =
+        parity >= 0 && parity < int(std::size(kParities)) ? kParities[parity] : TrafficEntry::Parity::None;
+    line.stopBits = stopBit >= 0 && stopBit < int(std::size(kStopBits)) ? kStopBits[stopBit] : 1;
+    return line;
 }
 
 QDateTime frmMain::wallTime() const

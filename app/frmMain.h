@@ -5,6 +5,7 @@
 #include "FieldSource.h"
 #include "GuardedComboBox.h"
 #include "trafficlog/MonitorLog.h"
+#include "trafficlog/SessionTraffic.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,7 +25,6 @@ class QMenuBar;
 class QSettings;
 class QStatusBar;
 class RequestSession;
-class SessionTraffic;
 class TrafficLog;
 class Timer;
 class cComm;
@@ -126,6 +126,7 @@ private:
     void onOpenLogFolder();
     void onKeepDays();
     QDateTime wallTime() const;
+    SessionTraffic::Line trafficLine() const;
     void layoutWindow();
     void syncDetectAction();
     void selectStoredPort();

@@ -187,6 +187,20 @@ TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
     EXPECT_EQ(shown, trafficFolder);
 }
 
+TEST_F(frmMainRecord, TrafficLogTakesTheParityAndStopBitsOfThePortGroup)
+{
+    trafficFolder = file("traffic");
+    w = makeWindow();
+    box("Slaveaddr")->setText("1");
+    combo("Parity")->setCurrentIndex(1);  // Odd
+    combo("StopBit")->setCurrentIndex(1); // 2
+    open(0, "19200");
+    readCh1();
+    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    ASSERT_FALSE(r.entries.isEmpty());
+    EXPECT_EQ(lineSettingsText(r.entries[0]), "19200 8O2");
+}
+
 TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
 {
     trafficFolder = file("traffic");
