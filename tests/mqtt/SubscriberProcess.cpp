@@ -15,7 +15,8 @@ const QByteArray kMarker = QByteArrayLiteral("MSG ");
 
 SubscriberProcess::SubscriberProcess()
 {
-    m_process.setProgram(QStringLiteral("mosquitto_sub"));
+    // Line-buffered: mosquitto_sub flushes its output after a message but not after its debug lines.
+    m_process.setProgram(QStringLiteral("stdbuf"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QObject::connect(&m_process, &QProcess::readyRead, [this] { readLines(); });
@@ -34,8 +35,8 @@ bool SubscriberProcess::start(quint16 port, const QString& pattern, const QStrin
 {
     const QString id = QStringLiteral("witness-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     // -d for the SUBACK line that says the subscription stands; messages behind a marker of their own.
-    m_process.setArguments(QStringList{"-h", "127.0.0.1", "-p", QString::number(port), "-t", pattern, "-q",
-                                       "1", "-c", "-i", id, "-d", "-F", "MSG %r %t %p"} +
+    m_process.setArguments(QStringList{"-oL", "mosquitto_sub", "-h", "127.0.0.1", "-p", QString::number(port),
+                                       "-t", pattern, "-q", "1", "-c", "-i", id, "-d", "-F", "MSG %r %t %p"} +
                            extraArguments);
     m_process.start();
     return QTest::qWaitFor([this] { return m_subscribed || m_process.state() == QProcess::NotRunning; },
