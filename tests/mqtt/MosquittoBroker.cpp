@@ -114,6 +114,7 @@ bool MosquittoBroker::writeConfig()
         }
         lines << QStringLiteral("allow_anonymous false") << QStringLiteral("password_file %1").arg(passwords);
     }
+    lines << m_extraConfig;
     QFile config(m_dir.filePath(QStringLiteral("mosquitto.conf")));
     if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_error = config.errorString();

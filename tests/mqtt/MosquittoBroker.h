@@ -29,6 +29,8 @@ public:
 
     // With users, only they may connect (a password file made with mosquitto_passwd).
     void setUsers(const QList<User>& users) { m_users = users; }
+    // Further lines for mosquitto.conf, e.g. "max_queued_messages 0".
+    void addConfigLine(const QString& line) { m_extraConfig << line; }
 
     // Starts the broker and waits until it accepts connections; again after stop(), on the same port.
     bool start();
@@ -54,6 +56,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QList<User> m_users;
+    QStringList m_extraConfig;
     quint16 m_port = 0;
     QString m_error;
 };
