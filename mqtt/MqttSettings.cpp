@@ -1,7 +1,11 @@
 #include "mqtt/MqttSettings.h"
 
+#include "mqtt/MqttMessages.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -66,6 +70,37 @@ std::variant<MqttSettings, MqttFailure> MqttSettings::load(const QString& path)
     settings.reconnectMax = std::chrono::milliseconds(
         file.value("reconnect_max_ms", qint64(settings.reconnectMax.count())).toLongLong());
     file.endGroup();
+    return settings;
+}
+
+QString MqttSettings::defaultPath()
+{
+    const QString config =
+        qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    return config + QStringLiteral("/kt70tool/mqtt.ini");
+}
+
+std::variant<MqttSettings, MqttFailure> MqttSettings::resolve(const QString& path, const QString& url,
+                                                              const QString& topicPrefix)
+{
+    const QString file = path.isEmpty() ? defaultPath() : path;
+    MqttSettings settings;
+    if (!path.isEmpty() || QFileInfo::exists(file)) {
+        auto loaded = load(file);
+        if (std::holds_alternative<MqttFailure>(loaded))
+            return loaded;
+        settings = std::get<MqttSettings>(loaded);
+    }
+    if (!url.isEmpty()) {
+        if (const std::optional<MqttFailure> bad = settings.setBrokerUrl(url))
+            return *bad;
+    }
+    if (!topicPrefix.isEmpty())
+        settings.topicPrefix = topicPrefix;
+    if (settings.benchName.isEmpty())
+        settings.benchName = MqttMessages::topicLevel(QSysInfo::machineHostName());
+    if (const std::optional<MqttFailure> bad = settings.validate())
+        return *bad;
     return settings;
 }
 

@@ -47,6 +47,14 @@ struct MqttSettings {
 
     // Reads and checks a settings file; refuses one that group or others may read.
     static std::variant<MqttSettings, MqttFailure> load(const QString& path);
+    // ${XDG_CONFIG_HOME:-~/.config}/kt70tool/mqtt.ini
+    static QString defaultPath();
+    // What a command such as "monitor --mqtt URL --topic PREFIX" publishes with: the settings file at
+    // path (an absent file is fine only when path is the default one: a broker without credentials),
+    // the broker URL and topic prefix from the options where given, the host's name when the file
+    // names no bench, all checked.
+    static std::variant<MqttSettings, MqttFailure> resolve(const QString& path, const QString& url,
+                                                           const QString& topicPrefix);
 
     // mqtt://host[:port] or mqtts://host[:port]; a URL carrying credentials is refused.
     std::optional<MqttFailure> setBrokerUrl(const QString& url);

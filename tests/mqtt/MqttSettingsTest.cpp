@@ -211,3 +211,73 @@ INSTANTIATE_TEST_SUITE_P(Topics, MqttSettingsValidate,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+class MqttSettingsResolve : public MqttSettingsFile {
+protected:
+    void SetUp() override
+    {
+        wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    }
+    void TearDown() override
+    {
+        if (wasSet)
+            qputenv("XDG_CONFIG_HOME", saved);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    bool wasSet = false;
+    QByteArray saved;
+};
+
+TEST_F(MqttSettingsResolve, OptionsOverrideTheFile)
+{
+    const auto resolved = MqttSettings::resolve(write(kFullFile, 0600), "mqtt://10.0.0.9:1999", "line3/kt70");
+    ASSERT_TRUE(std::holds_alternative<MqttSettings>(resolved))
+        << qPrintable(describe(std::get<MqttFailure>(resolved)));
+    const MqttSettings& s = std::get<MqttSettings>(resolved);
+    EXPECT_EQ(s.brokerUrl(), "mqtt://10.0.0.9:1999");
+    EXPECT_EQ(s.topicPrefix, "line3/kt70");
+    EXPECT_EQ(s.password, "s3cret;word");
+    EXPECT_EQ(s.benchName, "line3-bench7");
+}
+
+TEST_F(MqttSettingsResolve, WithoutTheDefaultFileTheOptionsAndTheHostNameDo)
+{
+    EXPECT_EQ(MqttSettings::defaultPath(), dir.filePath("config") + "/kt70tool/mqtt.ini");
+    const auto resolved = MqttSettings::resolve({}, "mqtt://127.0.0.1:2883", "plant");
+    ASSERT_TRUE(std::holds_alternative<MqttSettings>(resolved))
+        << qPrintable(describe(std::get<MqttFailure>(resolved)));
+    EXPECT_EQ(std::get<MqttSettings>(resolved).port, 2883);
+    EXPECT_FALSE(std::get<MqttSettings>(resolved).benchName.isEmpty());
+    EXPECT_TRUE(std::get<MqttSettings>(resolved).password.isEmpty());
+}
+
+TEST_F(MqttSettingsResolve, RefusalsComeThrough)
+{
+    const QString exposed = write(kFullFile, 0644);
+    struct Case {
+        QString path;
+        QString url;
+        QString prefix;
+        MqttError error;
+    };
+    const QList<Case> cases{
+        {exposed, {}, {}, MqttError::SettingsExposed},
+        {dir.filePath("named-but-absent.ini"), "mqtt://h", "p", MqttError::SettingsMissing},
+        {{}, "mqtt://user:pw@h", "p", MqttError::CredentialsInUrl},
+        {{}, "mqtt://h", {}, MqttError::MissingValue},
+        {{}, "mqtt://h", "a/#", MqttError::BadTopic},
+    };
+    for (const Case& c : cases) {
+        const auto resolved = MqttSettings::resolve(c.path, c.url, c.prefix);
+        ASSERT_TRUE(std::holds_alternative<MqttFailure>(resolved)) << qPrintable(c.path + " " + c.url);
+        EXPECT_EQ(std::get<MqttFailure>(resolved).error, c.error) << qPrintable(c.path + " " + c.url);
+    }
+}
+
+} // namespace
