@@ -179,7 +179,7 @@ void MqttLink::onReadable()
     if (!m_mosq)
         return;
     const int rc = mosquitto_loop_read(m_mosq, 1);
-    if (rc != MOSQ_ERR_SUCCESS && m_events.empty())
+    if (rc != MOSQ_ERR_SUCCESS && !hasEnded())
         note(Event(EventKind::Lost, rc));
     syncWriteNotifier();
     dispatch();
@@ -190,7 +190,7 @@ void MqttLink::onWritable()
     if (!m_mosq)
         return;
     const int rc = mosquitto_loop_write(m_mosq, 1);
-    if (rc != MOSQ_ERR_SUCCESS && m_events.empty())
+    if (rc != MOSQ_ERR_SUCCESS && !hasEnded())
         note(Event(EventKind::Lost, rc));
     syncWriteNotifier();
     dispatch();
@@ -208,7 +208,7 @@ void MqttLink::onMiscTick()
     }
     // Sends the keepalive ping, and notices a broker that stopped answering it.
     const int rc = mosquitto_loop_misc(m_mosq);
-    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && m_events.empty())
+    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && !hasEnded())
         note(Event(EventKind::Lost, rc));
     syncWriteNotifier();
     dispatch();
@@ -230,6 +230,13 @@ void MqttLink::note(Event event)
     if (event.kind == EventKind::Connected)
         m_connected = true;
     m_events.push_back(std::move(event));
+}
+
+bool MqttLink::hasEnded() const
+{
+    return std::any_of(m_events.begin(), m_events.end(), [](const Event& e) {
+        return e.kind == EventKind::Lost || e.kind == EventKind::Refused;
+    });
 }
 
 void MqttLink::fail(MqttFailure failure)
@@ -255,8 +262,8 @@ void MqttLink::dispatch()
     m_dispatching = true;
     const QPointer<MqttLink> self(this);
     while (self && !m_events.empty()) {
-        const Event event = m_events.front();
-        m_events.erase(m_events.begin());
+        const Event event = std::move(m_events.front());
+        m_events.pop_front();
         switch (event.kind) {
         case EventKind::Connected:
             emit connected();
@@ -292,9 +299,7 @@ void MqttLink::onDisconnectCallback(mosquitto*, void* self, int rc)
 {
     auto* link = static_cast<MqttLink*>(self);
     // After a refusal libmosquitto reports the disconnect as well; the refusal says more.
-    const bool refused = std::any_of(link->m_events.begin(), link->m_events.end(),
-                                     [](const Event& e) { return e.kind == EventKind::Refused; });
-    if (!refused)
+    if (!link->hasEnded())
         link->note(Event(EventKind::Lost, rc));
 }
 

@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class Clock;
 class QSocketNotifier;
@@ -87,6 +87,8 @@ private:
     void onMiscTick();
     void note(Event event);
     void fail(MqttFailure failure);
+    // A Lost or Refused event waits to be dispatched.
+    bool hasEnded() const;
     void teardown();
     void syncWriteNotifier();
     void dispatch();
@@ -102,5 +104,5 @@ private:
     quint32 m_openedAt = 0;
     bool m_connected = false;
     bool m_dispatching = false;
-    std::vector<Event> m_events;
+    std::deque<Event> m_events;
 };
