@@ -3,6 +3,7 @@
 #include "MosquittoBroker.h"
 #include "QtClock.h"
 #include "SubscriberProcess.h"
+#include "VirtualClock.h"
 #include "mqtt/MqttMessages.h"
 #include "mqtt/MqttPublisher.h"
 
@@ -283,6 +284,44 @@ TEST_F(MqttBrokerTest, PasswordFileAdmitsTheRightCredentialsOnly)
     admitted.publishReading(reading("5A3C", "ch1", 25.3));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return sub.messagesOn("plant/5A3C/ch1").size() == 1; }, int(kWait.count())));
+}
+
+} // namespace
+
+namespace {
+
+// The reconnect waits on the virtual clock, the socket on Qt's event loop: attempts while the broker
+// is down are refused inside the call, so each is seen at its virtual moment.
+TEST(MqttBrokerBackoff, AcceptedConnectionStartsTheWaitsAgain)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start()) << qPrintable(broker.errorString());
+    VirtualClock clock;
+    MqttPublisher publisher(clock, broker.settings()); // waits of 100 ms doubling to 400 ms
+    QList<qint64> failures;
+    QObject::connect(&publisher, &MqttPublisher::problem,
+                     [&](const MqttFailure&) { failures << clock.now(); });
+    auto connectedWithin = [&](bool connected) {
+        return QTest::qWaitFor([&] { return publisher.isConnected() == connected; }, int(kWait.count()));
+    };
+    publisher.start();
+    ASSERT_TRUE(connectedWithin(true));
+
+    ASSERT_TRUE(broker.stop());
+    ASSERT_TRUE(connectedWithin(false));
+    clock.advance(1000); // attempts at 100, 300, 700 after the loss, all refused
+    EXPECT_EQ(failures, (QList<qint64>{0, 100, 300, 700}));
+
+    ASSERT_TRUE(broker.start()) << qPrintable(broker.errorString());
+    clock.advance(100); // the next attempt, 400 ms after the last, reaches the broker
+    ASSERT_TRUE(connectedWithin(true));
+    failures.clear();
+    const qint64 back = clock.now();
+    ASSERT_TRUE(broker.stop());
+    ASSERT_TRUE(connectedWithin(false));
+    clock.advance(150);
+    // The first retry after a good connection comes after the shortest wait again, not the longest.
+    EXPECT_EQ(failures, (QList<qint64>{back, back + 100}));
 }
 
 } // namespace
