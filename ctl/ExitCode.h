@@ -12,8 +12,12 @@ enum class ExitCode : int {
     PortUnavailable = 5,
 };
 
+struct Outcome;
+
 // The table of exit codes for --help and the README.
 QString exitCodeHelp();
+// The exit code a failed (or successful) operation ends the process with.
+ExitCode exitCodeFor(const Outcome& outcome);
 
 inline int toInt(ExitCode code)
 {

@@ -25,9 +25,9 @@ std::optional<int> wholeNumber(const QString& text, int min, int max)
     return v;
 }
 
-std::optional<LineOptions::Parity> parityFrom(const QString& text)
+std::optional<PortSettings::Parity> parityFrom(const QString& text)
 {
-    using P = LineOptions::Parity;
+    using P = PortSettings::Parity;
     const QString t = text.toLower();
     if (t == QLatin1String("none") || t == QLatin1String("n"))
         return P::None;
@@ -57,9 +57,9 @@ bool takePort(const QCommandLineParser& p, LineOptions& o, QString* error)
 {
     if (!p.isSet(kPort))
         return true;
-    o.port = LineOptions::normalisedPort(p.value(kPort));
+    o.settings.port = LineOptions::normalisedPort(p.value(kPort));
     o.portGiven = true;
-    return !o.port.isEmpty() ||
+    return !o.settings.port.isEmpty() ||
            fail(error, QStringLiteral("--port takes COMn or a device path, not \"%1\"").arg(p.value(kPort)));
 }
 
@@ -70,7 +70,7 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
         if (!baud)
             return fail(error,
                         QStringLiteral("--baud takes a rate in bit/s, not \"%1\"").arg(p.value(kBaud)));
-        o.baud = *baud;
+        o.settings.baud = *baud;
         o.baudGiven = true;
     }
     if (p.isSet(kAddress)) {
@@ -79,7 +79,7 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
             return fail(error, QStringLiteral("--address takes a station from 0 to %1, not \"%2\"")
                                    .arg(kMaxStation)
                                    .arg(p.value(kAddress)));
-        o.station = *station;
+        o.settings.station = quint8(*station);
     }
     if (p.isSet(kTimeout)) {
         o.timeout = timeoutFrom(p.value(kTimeout));
@@ -94,17 +94,17 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
 bool takeFraming(const QCommandLineParser& p, LineOptions& o, QString* error)
 {
     if (p.isSet(kParity)) {
-        const std::optional<LineOptions::Parity> parity = parityFrom(p.value(kParity));
+        const std::optional<PortSettings::Parity> parity = parityFrom(p.value(kParity));
         if (!parity)
             return fail(error,
                         QStringLiteral("--parity takes none, odd or even, not \"%1\"").arg(p.value(kParity)));
-        o.parity = *parity;
+        o.settings.parity = *parity;
     }
     if (p.isSet(kStop)) {
         const std::optional<int> stop = wholeNumber(p.value(kStop), 1, 2);
         if (!stop)
             return fail(error, QStringLiteral("--stop takes 1 or 2, not \"%1\"").arg(p.value(kStop)));
-        o.stopBits = *stop;
+        o.settings.stopBits = *stop == 2 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
     }
     return true;
 }
@@ -143,9 +143,9 @@ std::optional<LineOptions> LineOptions::parse(const QCommandLineParser& parser,
 {
     LineOptions o;
     if (remembered.com)
-        o.port = QStringLiteral("COM%1").arg(*remembered.com);
+        o.settings.port = QStringLiteral("COM%1").arg(*remembered.com);
     if (remembered.baud)
-        o.baud = *remembered.baud;
+        o.settings.baud = *remembered.baud;
     if (!takePort(parser, o, error) || !takeNumbers(parser, o, error) || !takeFraming(parser, o, error))
         return std::nullopt;
     return o;

@@ -2,6 +2,8 @@
 
 #include "ctl/RememberedLine.h"
 
+#include "device/PortSettings.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -14,13 +16,7 @@
 // --timeout. What is not given comes from the window's remembered port and baud rate, then from
 // 9600 8N1 at station 1.
 struct LineOptions {
-    enum class Parity { None, Odd, Even };
-
-    QString port; // "COM3" or a device path; empty when neither given nor remembered
-    int baud = 9600;
-    Parity parity = Parity::None;
-    int stopBits = 1;
-    int station = 1;
+    PortSettings settings; // its port is empty when neither given nor remembered
     std::optional<std::chrono::milliseconds>
         timeout; // the core's own, derived from the baud rate, when empty
     bool portGiven = false;

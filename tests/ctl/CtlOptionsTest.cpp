@@ -60,29 +60,29 @@ TEST(LineOptionsParse, DefaultsRememberedThenGiven)
 {
     const LineParse none = parseLine({});
     ASSERT_TRUE(none.options);
-    EXPECT_TRUE(none.options->port.isEmpty());
-    EXPECT_EQ(none.options->baud, 9600);
-    EXPECT_EQ(none.options->parity, LineOptions::Parity::None);
-    EXPECT_EQ(none.options->stopBits, 1);
-    EXPECT_EQ(none.options->station, 1);
+    EXPECT_TRUE(none.options->settings.port.isEmpty());
+    EXPECT_EQ(none.options->settings.baud, 9600);
+    EXPECT_EQ(none.options->settings.parity, PortSettings::Parity::None);
+    EXPECT_EQ(none.options->settings.stopBits, PortSettings::StopBits::One);
+    EXPECT_EQ(none.options->settings.station, 1);
     EXPECT_FALSE(none.options->timeout);
 
     const RememberedLine remembered{4, 19200};
     const LineParse fromWindow = parseLine({}, remembered);
     ASSERT_TRUE(fromWindow.options);
-    EXPECT_EQ(fromWindow.options->port, QStringLiteral("COM4"));
-    EXPECT_EQ(fromWindow.options->baud, 19200);
+    EXPECT_EQ(fromWindow.options->settings.port, QStringLiteral("COM4"));
+    EXPECT_EQ(fromWindow.options->settings.baud, 19200);
     EXPECT_FALSE(fromWindow.options->portGiven);
 
     const LineParse given = parseLine({"--port", "com7", "--baud", "115200", "--parity", "even", "--stop",
                                        "2", "--address", "0", "--timeout", "50ms"},
                                       remembered);
     ASSERT_TRUE(given.options) << qPrintable(given.error);
-    EXPECT_EQ(given.options->port, QStringLiteral("COM7"));
-    EXPECT_EQ(given.options->baud, 115200);
-    EXPECT_EQ(given.options->parity, LineOptions::Parity::Even);
-    EXPECT_EQ(given.options->stopBits, 2);
-    EXPECT_EQ(given.options->station, 0);
+    EXPECT_EQ(given.options->settings.port, QStringLiteral("COM7"));
+    EXPECT_EQ(given.options->settings.baud, 115200);
+    EXPECT_EQ(given.options->settings.parity, PortSettings::Parity::Even);
+    EXPECT_EQ(given.options->settings.stopBits, PortSettings::StopBits::Two);
+    EXPECT_EQ(given.options->settings.station, 0);
     EXPECT_EQ(given.options->timeout, 50ms);
     EXPECT_TRUE(given.options->portGiven);
 }
@@ -103,7 +103,7 @@ TEST(LineOptionsParse, BadValuesNameTheOption)
     }
     const LineParse path = parseLine({"--port", "/dev/ttyUSB0", "--timeout", "250"});
     ASSERT_TRUE(path.options);
-    EXPECT_EQ(path.options->port, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(path.options->settings.port, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(path.options->timeout, 250ms);
 }
 
