@@ -47,7 +47,9 @@ public:
 
 private:
     struct ReadJob;
+    struct WriteJob;
     void readRun(std::shared_ptr<ReadJob> job);
+    void writeStep(std::shared_ptr<WriteJob> job);
     void writeEncoded(Param param, quint16 raw, WriteCallback done);
     void readBack(WriteResult written, WriteCallback done);
 

@@ -88,6 +88,7 @@ private:
     void onLost();
     void scan();
     void finish(Outcome outcome, const Frame& reply = {});
+    void deliver(Pending& done, Outcome outcome, const Frame& reply);
     void retryOrFinish(Outcome outcome);
 
     Line& m_line;
@@ -97,5 +98,4 @@ private:
     std::unique_ptr<Pending> m_current;
     std::deque<std::unique_ptr<Pending>> m_queue;
     quint64 m_nextId = 1;
-    bool m_starting = false;
 };
