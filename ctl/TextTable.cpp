@@ -20,6 +20,9 @@ QString TextTable::text() const
             const bool last = i + 1 == cells.size();
             line += last ? cells[i] : cells[i].leftJustified(widths.value(i) + 2);
         }
+        // A blank last cell must not leave padding at the end of the line.
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
         out += line + QLatin1Char('\n');
     };
     append(m_header);
