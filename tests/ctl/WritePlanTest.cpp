@@ -103,6 +103,7 @@ TEST(ReadingFormats, UnitsByDefaultWordsWithRaw)
 {
     const QString table = ReadingFormat::table(sample(), false);
     EXPECT_TRUE(table.startsWith(QLatin1String("PARAM    VALUE   UNIT\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("parity   even\n"))) << qPrintable(table);
     EXPECT_TRUE(table.contains(QStringLiteral("ch1      25.3    °C\n"))) << qPrintable(table);
     EXPECT_TRUE(table.contains(QStringLiteral("ch2      fault   (sensor open or shorted)\n")))
         << qPrintable(table);
