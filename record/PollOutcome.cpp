@@ -1,0 +1,37 @@
+#include "record/PollOutcome.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct OutcomeName {
+    PollOutcome outcome;
+    const char* name;
+};
+
+constexpr OutcomeName kNames[] = {
+    {PollOutcome::Ok, "ok"},
+    {PollOutcome::NoReply, "no-reply"},
+    {PollOutcome::Exception, "exception"},
+    {PollOutcome::CheckFailed, "check-failed"},
+    {PollOutcome::Fault, "fault"},
+};
+
+} // namespace
+
+QString pollOutcomeName(PollOutcome outcome)
+{
+    const auto it = std::find_if(std::begin(kNames), std::end(kNames),
+                                 [outcome](const OutcomeName& n) { return n.outcome == outcome; });
+    return it == std::end(kNames) ? QString() : QString::fromLatin1(it->name);
+}
+
+std::optional<PollOutcome> pollOutcomeFromName(QStringView name)
+{
+    const auto it = std::find_if(std::begin(kNames), std::end(kNames),
+                                 [name](const OutcomeName& n) { return name == QLatin1String(n.name); });
+    if (it == std::end(kNames))
+        return std::nullopt;
+    return it->outcome;
+}
