@@ -2,6 +2,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/Interval.h"
+#include "ctl/MonitorMqtt.h"
 #include "ctl/MonitorRecord.h"
 #include "ctl/Session.h"
 #include "ctl/StopRequest.h"
@@ -78,13 +79,14 @@ bool isLineLost(const Outcome& outcome)
 
 QList<QCommandLineOption> MonitorCommand::options()
 {
-    return {
+    QList<QCommandLineOption> options{
         {kInterval, QStringLiteral("Time from one poll to the next: 200ms, 1s, 5min (default 1s)."),
          QStringLiteral("time")},
         {kCount, QStringLiteral("Stop after n polls (default: until Ctrl-C)."), QStringLiteral("n")},
         {kCsv, QStringLiteral("Also append the rows to <file>, with a header block."),
          QStringLiteral("file")},
     };
+    return options << MonitorMqtt::options();
 }
 
 PollOutcome MonitorCommand::pollOutcome(const Outcome& outcome)
@@ -128,6 +130,10 @@ ExitCode MonitorCommand::run()
     const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
     if (!line)
         return ExitCode::UsageOrBadValue;
+    // Refused settings end the run before the line is touched.
+    std::optional<MqttSettings> mqttSettings;
+    if (MonitorMqtt::wanted(m_invocation) && !(mqttSettings = MonitorMqtt::settings(m_invocation)))
+        return ExitCode::UsageOrBadValue;
     Session session(*line);
     if (const ExitCode opened = session.open(); opened != ExitCode::Success)
         return opened;
@@ -147,6 +153,11 @@ ExitCode MonitorCommand::run()
         Console::message(error);
         return ExitCode::UsageOrBadValue;
     }
+    std::unique_ptr<MonitorMqtt> mqtt;
+    if (mqttSettings)
+        mqtt =
+            std::make_unique<MonitorMqtt>(session.clock(), *mqttSettings,
+                                          MonitorMqtt::moduleName(about.moduleId, about.port), setup.columns);
     Console::line(record.columnRow());
 
     ExitCode exit = ExitCode::Success;
@@ -166,6 +177,9 @@ ExitCode MonitorCommand::run()
             Console::message(failed);
             exit = ExitCode::UsageOrBadValue;
         }
+        // The file has its row whatever the broker does.
+        if (mqtt)
+            mqtt->publish(row);
         if (exit != ExitCode::Success)
             loop.stop();
     });
@@ -176,5 +190,7 @@ ExitCode MonitorCommand::run()
     // A poll still in flight reports to the loop, which has finished and drops it.
     session.engine().cancelAll();
     record.close();
+    if (mqtt)
+        mqtt->finish();
     return exit;
 }
