@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         {"port", "publisher: broker port on 127.0.0.1.", "port"},
         {"bench", "publisher: bench name.", "name"},
         {"module", "publisher: module ID.", "id"},
+        {"monitors", "run: kt70ctl monitors of kt70sim processes instead of synthetic publishers."},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
         r.recoverSeconds = number("recover");
         r.queue = number("queue");
         r.smallQueue = number("small-queue");
+        r.monitors = parser.isSet("monitors");
         return runMqttBench(r);
     }
     QTextStream(stderr) << parser.helpText();

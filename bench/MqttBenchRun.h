@@ -8,6 +8,9 @@ struct MqttBenchRunOptions {
     int recoverSeconds = 10; // publishing goes on after the restart
     int queue = 10000;       // queue of the first half of the publishers: holds the whole outage
     int smallQueue = 50;     // queue of the second half: cannot, and drops
+    // Each publisher a kt70ctl monitor polling its own kt70sim (one reading, ch1, per poll) instead of
+    // a synthetic publisher.
+    bool monitors = false;
 };
 
 // Fifty publishers to one local broker: every message checked by number at one subscriber, the
