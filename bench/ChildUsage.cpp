@@ -34,7 +34,8 @@ bool ChildUsage::sample(qint64 pid, ChildUsage& usage)
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     constexpr int kUtime = 14 - 3, kStime = 15 - 3;
     const QByteArray memory = status.readAll();
-    if (fields.size() <= kStime || memory.isEmpty())
+    // A process that has ended but not been reaped has given its memory back: keep the last sample.
+    if (fields.size() <= kStime || memory.isEmpty() || fields[0] == "Z" || statusKb(memory, "VmRSS") == 0)
         return false;
     usage.cpuMs = (fields[kUtime].toLongLong() + fields[kStime].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
     usage.rssKb = statusKb(memory, "VmRSS");
