@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FrameCodec.h"
 #include "PanelTable.h"
+#include "PortWatch.h"
 #include "ReplyDecoder.h"
 #include "RequestTable.h"
 #include "ShellTable.h"
@@ -104,6 +105,11 @@ void frmMain::Load()
     m_oComm->InitObject(m_timerPCComm.get());
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
     connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::onPortLost);
+    if (PortWatch* watch = m_services.portWatch) {
+        watch->attach(*m_oComm);
+        connect(watch, &PortWatch::monitorLine, this, &frmMain::AddMonitorLine);
+        connect(watch, &PortWatch::reopened, this, &frmMain::onPortReopened);
+    }
 
     stopBit->setCurrentIndex(0);
     parity->setCurrentIndex(0);
@@ -184,7 +190,10 @@ void frmMain::onOpenPort()
         return;
     const qint32 port = combo->currentText().mid(kPortPrefix.size()).toInt();
     const qint32 baud = combt->currentText().toInt();
-    m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")), position(QStringLiteral("Parity")));
+    const qint32 status = m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")),
+                                            position(QStringLiteral("Parity")));
+    if (m_services.portWatch)
+        m_services.portWatch->opened(status);
     SetButtonState();
     storePosition(kKeyComPort, combo->currentIndex());
     storePosition(kKeyBaudrate, combt->currentIndex());
@@ -193,6 +202,8 @@ void frmMain::onOpenPort()
 
 void frmMain::onClosePort()
 {
+    if (m_services.portWatch)
+        m_services.portWatch->closed();
     m_oComm->CloseComm();
     SetButtonState();
     control(QStringLiteral("Command1"))->setEnabled(true);
@@ -208,6 +219,14 @@ void frmMain::onPortLost(int status)
         return;
     }
     onClosePort();
+    if (m_services.portWatch)
+        m_services.portWatch->lost();
+}
+
+void frmMain::onPortReopened()
+{
+    SetButtonState();
+    control(QStringLiteral("Command1"))->setEnabled(false);
 }
 
 void frmMain::onAutoDetect()

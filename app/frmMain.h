@@ -13,6 +13,7 @@
 
 class AutoDetectSession;
 class Clock;
+class PortWatch;
 class QSettings;
 class Timer;
 class cComm;
@@ -32,6 +33,8 @@ public:
         std::function<QStringList()> refusedDevices;
         // A description of the device behind a COM number, shown as the port entry's tool tip.
         std::function<QString(int port)> describePort;
+        // Names what is wrong with a port that fails and reopens one whose adapter comes back.
+        PortWatch* portWatch = nullptr;
     };
 
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
@@ -68,6 +71,7 @@ private:
     void onComm();
     void onTimer1Tick();
     void onPortLost(int status);
+    void onPortReopened();
     void onAutoDetect();
     void Unload();
 

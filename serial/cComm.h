@@ -44,6 +44,8 @@ public:
     void InitObject(Timer* oFrmTimer);
     qint32 GetComPortList(QVector<qint32>& outComPortList);
     qint32 OpenComm(qint32 ComPort, qint32 Baudrate, qint32 StopBit, qint32 Parity);
+    // Opens the port of the last OpenComm again with the same line settings (its adapter came back).
+    qint32 ReopenComm();
     void CloseComm();
     void SendData(const QByteArray& arrData);
     QByteArray GetData();
@@ -62,6 +64,7 @@ signals:
 private:
     void onTimerTick();
     bool ConfigPort();
+    qint32 openConfigured();
     void appendReceived(int n);
 
     Clock& m_clock;
