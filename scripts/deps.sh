@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   mbpoll xvfb xauth imagemagick
   xdg-utils desktop-file-utils
+  dpkg-dev file lintian
 )
 
 missing=()

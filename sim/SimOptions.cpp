@@ -10,34 +10,42 @@ namespace {
 
 const char* const kNotes = R"(
 Line settings:
-  The simulator reads the settings that the program at the other end applied to its side of the
-  pseudo-terminal, for every frame, and ignores frames sent at another baud rate or another number of stop
-  bits, as a module on a wire would fail to receive them. Rates outside the classic termios constants
-  (43000, 56000, ...) are read exactly. Parity cannot be checked: the Linux pseudo-terminal driver clears
-  the parity flag, so --parity only sets what register 0x0009 reports.
-  A write of the baud rate, stop-bit or parity position (registers 0x0003, 0x0008, 0x0009) or of the station
-  address takes effect at once after its reply: the reply goes out with the old settings, the next request
-  must use the new ones.
+  The simulator reads the settings that the program at the other end applied
+  to its side of the pseudo-terminal, for every frame, and ignores frames sent
+  at another baud rate or another number of stop bits, as a module on a wire
+  would fail to receive them. Rates outside the classic termios constants
+  (43000, 56000, ...) are read exactly. Parity cannot be checked: the Linux
+  pseudo-terminal driver clears the parity flag, so --parity only sets what
+  register 0x0009 reports.
+  A write of the baud rate, stop-bit or parity position (registers 0x0003,
+  0x0008, 0x0009) or of the station address
+  takes effect at once after its reply: the reply goes out with the old
+  settings, the next request must use the new ones.
 
 Port:
-  The device is a pseudo-terminal, linked as comN in the tool's port directory ($KT70_PORT_DIR, else
-  ${XDG_CONFIG_HOME:-~/.config}/kt70tool/ports) or at --link PATH. Once it serves, the simulator prints one
-  line: "kt70sim: serving COM3 on /dev/pts/7 (link ...) at 9600 8N1, station 1". It removes the link when
-  it ends (SIGINT, SIGTERM, SIGHUP). While no program has the port open it sleeps.
+  The device is a pseudo-terminal, linked as comN in the tool's port directory
+  ($KT70_PORT_DIR, else ${XDG_CONFIG_HOME:-~/.config}/kt70tool/ports) or at
+  --link PATH. Once it serves, the simulator prints one line:
+  "kt70sim: serving COM3 on /dev/pts/7 (link ...) at 9600 8N1, station 1".
+  It removes the link when it ends (SIGINT, SIGTERM, SIGHUP). While no program
+  has the port open it sleeps.
 
 Registers:
-  0x0000-0x0009 configuration (0x0001 station, 0x0003 baud position, 0x0008 stop bits, 0x0009 parity; the
-  others read 0), 0x0020 module temperature, 0x0021 hardware ID, 0x0028-0x0029 channel temperatures in
-  tenths, 0x003C-0x003D in hundredths, 0x0050-0x0051 NTC resistances, 0x01F4-0x01F5 offsets in tenths
-  (-128..127), 0x0258-0x0259 B values. Other registers answer exception 02, bad counts and values 03, other
-  functions 01; frames with a wrong CRC get no answer. The module answers at its station and at 00.
+  0x0000-0x0009 configuration (0x0001 station, 0x0003 baud position, 0x0008
+  stop bits, 0x0009 parity; the others read 0), 0x0020 module temperature,
+  0x0021 hardware ID, 0x0028-0x0029 channel temperatures in tenths,
+  0x003C-0x003D in hundredths, 0x0050-0x0051 NTC resistances, 0x01F4-0x01F5
+  offsets in tenths (-128..127), 0x0258-0x0259 B values. Other registers
+  answer exception 02, bad counts and values 03, other functions 01; frames
+  with a wrong CRC get no answer. The module answers at its station and at 00.
 )";
 
 void addOptions(QCommandLineParser& p)
 {
-    p.setApplicationDescription(QStringLiteral("Simulated KT70 temperature transmitter on a pseudo-terminal "
+    p.setApplicationDescription(QStringLiteral("Simulated KT70 temperature transmitter on a pseudo-terminal\n"
                                                "(Modbus RTU functions 03, 06 and 16)."));
     p.addHelpOption();
+    p.addVersionOption();
     p.addOptions({
         {QStringLiteral("com"),
          QStringLiteral("Link the device as COM <n> (default: the first free number)."), QStringLiteral("n")},
@@ -216,6 +224,11 @@ SimOptionsResult parseSimOptions(const QStringList& arguments)
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
         result.message = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.status = SimOptionsResult::Status::Help;
+        result.message = QStringLiteral("kt70sim " KT70_VERSION "\n");
         return result;
     }
     if (parser.isSet(QStringLiteral("help"))) {

@@ -123,4 +123,14 @@ TEST(SimOptionsHelp, ExplainsOptionsAndTheParityLimit)
         EXPECT_TRUE(r.message.contains(QLatin1String(word))) << word;
 }
 
+TEST(SimOptionsHelp, FitsEightyColumnsAndVersionIsThePackagesOne)
+{
+    const SimOptionsResult help = parse({"--help"});
+    for (const QString& line : help.message.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 80) << qPrintable(line);
+    const SimOptionsResult version = parse({"--version"});
+    ASSERT_EQ(version.status, Status::Help);
+    EXPECT_EQ(version.message, QStringLiteral("kt70sim " KT70_VERSION "\n"));
+}
+
 } // namespace
