@@ -30,14 +30,17 @@ QString linkTarget(const QString& path)
 #endif
 }
 
-bool holds(const QString& fdDir, const QString& target)
+// The watched devices among a process's open files, each once.
+QStringList heldTargets(const QString& fdDir, const QHash<QString, QString>& watched)
 {
+    QStringList held;
     const QStringList fds = QDir(fdDir).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const QString& fd : fds) {
-        if (linkTarget(fdDir + QLatin1Char('/') + fd) == target)
-            return true;
+        const QString target = linkTarget(fdDir + QLatin1Char('/') + fd);
+        if (watched.contains(target) && !held.contains(target))
+            held << target;
     }
-    return false;
+    return held;
 }
 
 PortProblem::Kind holderKind(const QString& command)
@@ -56,18 +59,48 @@ PortDiagnosis::PortDiagnosis(SystemRoots roots) : m_roots(std::move(roots)) {}
 QList<PortProblem> PortDiagnosis::diagnose(const PortInfo& port) const
 {
     QList<PortProblem> found = holders(port.device);
+    addFindings(port, found);
+    return found;
+}
+
+QList<QList<PortProblem>> PortDiagnosis::diagnose(const QList<PortInfo>& ports) const
+{
+    QStringList devices;
+    for (const PortInfo& p : ports)
+        devices << p.device;
+    const QHash<QString, QList<PortProblem>> held = holders(devices);
+    QList<QList<PortProblem>> all;
+    for (const PortInfo& p : ports) {
+        QList<PortProblem> found = held.value(p.device);
+        addFindings(p, found);
+        all << found;
+    }
+    return all;
+}
+
+void PortDiagnosis::addFindings(const PortInfo& port, QList<PortProblem>& found) const
+{
     if (const auto p = permission(port))
         found << *p;
     if (const auto l = latency(port))
         found << *l;
-    return found;
 }
 
 QList<PortProblem> PortDiagnosis::holders(const QString& device) const
 {
-    QList<PortProblem> found;
-    const QString target = QFileInfo(device).canonicalFilePath();
-    if (target.isEmpty())
+    return holders(QStringList{device}).value(device);
+}
+
+QHash<QString, QList<PortProblem>> PortDiagnosis::holders(const QStringList& devices) const
+{
+    QHash<QString, QList<PortProblem>> found;
+    QHash<QString, QString> byTarget; // canonical path -> device as given
+    for (const QString& device : devices) {
+        const QString target = QFileInfo(device).canonicalFilePath();
+        if (!target.isEmpty())
+            byTarget.insert(target, device);
+    }
+    if (byTarget.isEmpty())
         return found;
     const qint64 self = QCoreApplication::applicationPid();
     const QStringList entries = QDir(m_roots.proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -77,13 +110,13 @@ QList<PortProblem> PortDiagnosis::holders(const QString& device) const
         if (!numeric || pid == self)
             continue;
         const QString dir = m_roots.proc + QLatin1Char('/') + entry;
-        if (!holds(dir + QStringLiteral("/fd"), target))
-            continue;
-        PortProblem p;
-        p.pid = pid;
-        p.command = readTrimmed(dir + QStringLiteral("/comm"));
-        p.kind = holderKind(p.command);
-        found << p;
+        for (const QString& target : heldTargets(dir + QStringLiteral("/fd"), byTarget)) {
+            PortProblem p;
+            p.pid = pid;
+            p.command = readTrimmed(dir + QStringLiteral("/comm"));
+            p.kind = holderKind(p.command);
+            found[byTarget.value(target)] << p;
+        }
     }
     return found;
 }
@@ -116,4 +149,16 @@ std::optional<PortProblem> PortDiagnosis::permission(const PortInfo& port) const
     PortProblem p;
     p.kind = PortProblem::Kind::Permission;
     return p;
+}
+
+QStringList portReport(const QList<PortInfo>& ports, const PortDiagnosis& diagnosis)
+{
+    const QList<QList<PortProblem>> problems = diagnosis.diagnose(ports);
+    QStringList lines;
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        lines << portLine(ports[i]);
+        for (const PortProblem& p : problems[i])
+            lines << QStringLiteral("  ") + problemLine(ports[i], p);
+    }
+    return lines;
 }

@@ -86,7 +86,8 @@ PortInfo PortInventory::identifyDevice(const QString& device) const
     if (!info.tty.isEmpty())
         readUsb(info.tty, info);
     readUdevLinks(info);
-    if (m_roots.real())
+    // Qt's port list costs tens of milliseconds: asked only for a USB tty whose identity sysfs did not give.
+    if (m_roots.real() && info.vendorId == 0 && onUsbBus(info.tty))
         fillFromQt(info);
     return info;
 }
@@ -104,6 +105,14 @@ QString PortInventory::ttyName(const QString& device) const
         path = fi.symLinkTarget();
     }
     return {};
+}
+
+bool PortInventory::onUsbBus(const QString& tty) const
+{
+    if (tty.isEmpty())
+        return false;
+    const QString device = m_roots.sys + QStringLiteral("/class/tty/") + tty + QStringLiteral("/device");
+    return QFileInfo(device).canonicalFilePath().contains(QLatin1String("/usb"));
 }
 
 // sysfs puts the tty below the USB interface, and the interface below the USB device that carries

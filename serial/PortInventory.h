@@ -28,6 +28,7 @@ private:
     void readUsb(const QString& tty, PortInfo& info) const;
     void readUdevLinks(PortInfo& info) const;
     void fillFromQt(PortInfo& info) const;
+    bool onUsbBus(const QString& tty) const;
 
     const ComPortMap& m_map;
     SystemRoots m_roots;

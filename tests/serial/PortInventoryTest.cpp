@@ -184,4 +184,20 @@ TEST_F(PortInventoryTest, NoAccessIsAPermissionProblem)
     EXPECT_TRUE(problemLine(port, found[0]).contains("usermod -aG dialout"));
 }
 
+// What kt70ctl prints: a line per port, its problems indented below it, held ports found in one pass.
+TEST_F(PortInventoryTest, ReportListsEachPortWithItsProblems)
+{
+    first.latencyMs = 16;
+    tree.plug(first);
+    tree.plug(second);
+    tree.addProcess(4300, "minicom", "/dev/zero"); // holds ttyUSB1
+    const QList<PortInfo> ports = inventory.scan();
+    const QStringList report = portReport(ports, PortDiagnosis(tree.roots()));
+    ASSERT_EQ(report.size(), 4) << report.join('\n').toStdString();
+    EXPECT_EQ(report[0], portLine(ports[0]));
+    EXPECT_TRUE(report[1].startsWith("  COM1 (" + tree.dev() + "/ttyUSB0): FTDI latency timer 16 ms"));
+    EXPECT_EQ(report[2], portLine(ports[1]));
+    EXPECT_EQ(report[3], "  COM2 (" + tree.dev() + "/ttyUSB1): busy, held by process 4300 minicom");
+}
+
 } // namespace
