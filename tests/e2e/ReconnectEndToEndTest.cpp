@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -101,6 +102,27 @@ TEST_F(ReconnectEndToEnd, UnpluggedAdapterBackUnderAnotherNameIsReopenedAndAnswe
     EXPECT_EQ(window->comm().CommParam().Port, 1);
     EXPECT_EQ(sio_getbaud(1), 9600);
     EXPECT_TRUE(readChannel1());
+}
+
+// The window's own open of a port that another process holds: the monitor names that process.
+TEST_F(ReconnectEndToEnd, PortHeldByAnotherProcessIsNamedInTheMonitor)
+{
+    QProcess holder;
+    holder.start(QStringLiteral(KT70_PORTHOLDER_PATH), {first.devicePath()});
+    ASSERT_TRUE(holder.waitForReadyRead(kWaitMs));
+    const qint64 pid = holder.processId();
+    window->get<QComboBox>("ComboPort")->setCurrentText("COM1");
+    window->get<QPushButton>("cmdOpenPort")->click();
+    const QString monitor = window->monitorText();
+    holder.kill();
+    holder.waitForFinished(kWaitMs);
+
+    EXPECT_FALSE(window->comm().PortOpen());
+    EXPECT_TRUE(window->get<QPushButton>("cmdOpenPort")->isEnabled());
+    const QString expected = QStringLiteral("串口 COM1 (%1/ttyUSB0) 被其他程序占用: 进程 %2 kt70_portholder")
+                                 .arg(tree.dev())
+                                 .arg(pid);
+    EXPECT_TRUE(monitor.contains(expected)) << qPrintable(monitor);
 }
 
 } // namespace
