@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -59,6 +62,8 @@ PortDiagnosis::PortDiagnosis(SystemRoots roots) : m_roots(std::move(roots)) {}
 QList<PortProblem> PortDiagnosis::diagnose(const PortInfo& port) const
 {
     QList<PortProblem> found = holders(port.device);
+    if (found.isEmpty() && port.mayOpen && lockedElsewhere(port.device))
+        found << PortProblem{PortProblem::Kind::Busy, 0, {}, 0, {}};
     addFindings(port, found);
     return found;
 }
@@ -119,6 +124,22 @@ QHash<QString, QList<PortProblem>> PortDiagnosis::holders(const QStringList& dev
         }
     }
     return found;
+}
+
+bool PortDiagnosis::lockedElsewhere(const QString& device)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    // Serial programs lock the device (flock, as this tool does); the lock is let go at once.
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+#else
+    Q_UNUSED(device);
+    return false;
+#endif
 }
 
 // An FTDI chip sends what it has received once its buffer is full or its latency timer runs out, so a

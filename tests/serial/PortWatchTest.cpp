@@ -171,4 +171,19 @@ TEST_F(PortWatchTest, BusyPortNamesTheProcessHoldingIt)
     EXPECT_EQ(lines, QStringList{expected});
 }
 
+// A holder that /proc does not show (another user's process) still leaves its lock: the port is named
+// busy without a process.
+TEST_F(PortWatchTest, BusyPortWithAnUnseenHolderIsStillNamedBusy)
+{
+    QSerialPortBackend other{ComPortMap(tree.overrideDir(), tree.dev())};
+    ASSERT_EQ(other.open(1), SIO_OK); // this process: not listed as a holder, but its lock is seen
+    const qint32 status = comm.OpenComm(1, 9600, 0, 0);
+    watch.opened(status);
+    other.close(1);
+
+    EXPECT_EQ(status, cComm::Refused);
+    EXPECT_EQ(lines, QStringList{"串口 COM1 (" + tree.dev() + "/ttyUSB0) 被其他程序占用 (看不到是哪个进程)"});
+    EXPECT_FALSE(PortDiagnosis::lockedElsewhere(first.slavePath())) << "the lock must be let go";
+}
+
 } // namespace
