@@ -12,6 +12,7 @@ PACKAGES=(
   mbpoll xvfb xauth imagemagick
   xdg-utils desktop-file-utils
   libmosquitto-dev mosquitto mosquitto-clients
+  dpkg-dev file lintian
 )
 
 missing=()
