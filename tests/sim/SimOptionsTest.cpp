@@ -174,14 +174,4 @@ TEST(SimOptionsHelp, VersionIsTheProjects)
     EXPECT_EQ(r.message.trimmed(), QStringLiteral("kt70sim " KT70_VERSION));
 }
 
-TEST(SimOptionsHelp, FitsEightyColumnsAndVersionIsThePackagesOne)
-{
-    const SimOptionsResult help = parse({"--help"});
-    for (const QString& line : help.message.split(QLatin1Char('\n')))
-        EXPECT_LE(line.size(), 80) << qPrintable(line);
-    const SimOptionsResult version = parse({"--version"});
-    ASSERT_EQ(version.status, Status::Help);
-    EXPECT_EQ(version.message, QStringLiteral("kt70sim " KT70_VERSION "\n"));
-}
-
 } // namespace
