@@ -23,15 +23,17 @@ constexpr ColumnName kNames[] = {
 
 QString ReadingColumn::name() const
 {
-    const auto it = std::find_if(std::begin(kNames), std::end(kNames), [this](const ColumnName& n) {
-        return n.reading == reading && n.resolution == resolution;
+    // The module temperature has no hundredths register: it is always the tenths column.
+    const Resolution step = reading == Reading::ModuleTemperature ? Resolution::Tenths : resolution;
+    const auto it = std::find_if(std::begin(kNames), std::end(kNames), [this, step](const ColumnName& n) {
+        return n.reading == reading && n.resolution == step;
     });
     return it == std::end(kNames) ? QString() : QString::fromLatin1(it->name);
 }
 
 int ReadingColumn::decimals() const
 {
-    return resolution == Resolution::Hundredths ? 2 : 1;
+    return resolution == Resolution::Hundredths && reading != Reading::ModuleTemperature ? 2 : 1;
 }
 
 std::optional<ReadingColumn> ReadingColumn::fromName(QStringView name)

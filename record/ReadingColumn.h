@@ -12,7 +12,8 @@ enum class Reading { Ch1, Ch2, ModuleTemperature };
 // The step a reading comes in: the module's tenths registers or its hundredths registers.
 enum class Resolution { Tenths, Hundredths };
 
-// One reading column of a poll record. The module temperature exists in tenths only.
+// One reading column of a poll record. The module temperature exists in tenths only: asked for in
+// hundredths, it still is the tenths column.
 struct ReadingColumn {
     Reading reading = Reading::Ch1;
     Resolution resolution = Resolution::Tenths;

@@ -110,6 +110,15 @@ TEST(PollCsvTest, ChamberRecordHasAStationColumnAndNoStationLine)
     EXPECT_EQ(PollCsv::formatRow(h, row), QStringLiteral("2026-12-31T09:00:00.000+01:00,0.500,12,25.00,ok"));
 }
 
+TEST(PollCsvTest, ModuleTemperatureIsAlwaysInTenths)
+{
+    PollCsvHeader h = monitorHeader();
+    h.columns = {{Reading::ModuleTemperature, Resolution::Hundredths}};
+    EXPECT_EQ(PollCsv::columnRow(h), QStringLiteral("time,elapsed_s,module-temp,outcome"));
+    const PollRow row{at(9, 0, 0, 0, 0), 0ms, {}, {31.26}, PollOutcome::Ok};
+    EXPECT_EQ(PollCsv::formatRow(h, row), QStringLiteral("2026-12-31T09:00:00.000+00:00,0.000,31.3,ok"));
+}
+
 TEST(PollCsvTest, RowWithAnotherNumberOfValuesIsRefused)
 {
     const PollRow tooFew{at(9, 0, 0, 0, 0), 0ms, {}, {25.0, 24.0}, PollOutcome::Ok};

@@ -1,0 +1,175 @@
+#include "trend/SoakCriteria.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kDuration = QStringLiteral("duration_s");
+const QString kBand = QStringLiteral("band");
+const QString kReference = QStringLiteral("reference");
+const QString kTolerance = QStringLiteral("tolerance");
+const QString kBandReference = QStringLiteral("band_reference");
+const QString kBandTolerance = QStringLiteral("band_tolerance");
+const QString kChannelsWithin = QStringLiteral("channels_within");
+const QString kMaxMisses = QStringLiteral("max_misses");
+const QString kMaxFaults = QStringLiteral("max_faults");
+const QString kMaxStdDev = QStringLiteral("max_std_dev");
+
+bool hasChannel(const ReadingColumns& columns, Reading reading)
+{
+    return std::any_of(columns.begin(), columns.end(),
+                       [reading](const ReadingColumn& c) { return c.reading == reading; });
+}
+
+double seconds(std::chrono::milliseconds d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::chrono::milliseconds fromSeconds(double s)
+{
+    return std::chrono::milliseconds(std::llround(s * 1000.0));
+}
+
+// A limit must be a number that is not negative.
+bool readLimit(const QJsonObject& json, const QString& key, std::optional<double>* out, QString* error)
+{
+    if (!json.contains(key))
+        return true;
+    const QJsonValue v = json.value(key);
+    if (!v.isDouble() || v.toDouble() < 0) {
+        *error = QStringLiteral("%1 must be a number of at least 0").arg(key);
+        return false;
+    }
+    *out = v.toDouble();
+    return true;
+}
+
+bool readCount(const QJsonObject& json, const QString& key, std::optional<int>* out, QString* error)
+{
+    std::optional<double> v;
+    if (!readLimit(json, key, &v, error))
+        return false;
+    if (v && *v != std::floor(*v)) {
+        *error = QStringLiteral("%1 must be a whole number").arg(key);
+        return false;
+    }
+    if (v)
+        *out = int(*v);
+    return true;
+}
+
+template <typename T> void putOptional(QSettings& settings, const QString& key, const std::optional<T>& value)
+{
+    if (value)
+        settings.setValue(key, *value);
+    else
+        settings.remove(key);
+}
+
+std::optional<double> doubleSetting(const QSettings& settings, const QString& key)
+{
+    bool ok = false;
+    const double v = settings.value(key).toDouble(&ok);
+    return ok && settings.contains(key) ? std::optional(v) : std::nullopt;
+}
+
+std::optional<int> intSetting(const QSettings& settings, const QString& key)
+{
+    bool ok = false;
+    const int v = settings.value(key).toInt(&ok);
+    return ok && settings.contains(key) ? std::optional(v) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> SoakCriteria::unusableWith(const ReadingColumns& columns) const
+{
+    const bool ch1 = hasChannel(columns, Reading::Ch1);
+    const bool ch2 = hasChannel(columns, Reading::Ch2);
+    if (channelsWithin && !(ch1 && ch2))
+        return QCoreApplication::translate("SoakCriteria", "comparing the channels needs both CH1 and CH2");
+    if ((band || maxStdDev) && !ch1 && !ch2)
+        return QCoreApplication::translate("SoakCriteria", "the band and the noise limit need CH1 or CH2");
+    if (duration <= std::chrono::milliseconds::zero())
+        return QCoreApplication::translate("SoakCriteria", "the duration must be longer than zero");
+    return std::nullopt;
+}
+
+QJsonObject SoakCriteria::toJson() const
+{
+    QJsonObject json{{kDuration, seconds(duration)}};
+    if (band)
+        json.insert(kBand, QJsonObject{{kReference, band->reference}, {kTolerance, band->tolerance}});
+    if (channelsWithin)
+        json.insert(kChannelsWithin, *channelsWithin);
+    if (maxMisses)
+        json.insert(kMaxMisses, *maxMisses);
+    if (maxFaults)
+        json.insert(kMaxFaults, *maxFaults);
+    if (maxStdDev)
+        json.insert(kMaxStdDev, *maxStdDev);
+    return json;
+}
+
+std::optional<SoakCriteria> SoakCriteria::fromJson(const QJsonObject& json, QString* error)
+{
+    QString why;
+    SoakCriteria c;
+    const QJsonValue duration = json.value(kDuration);
+    if (!duration.isDouble() || duration.toDouble() <= 0) {
+        why = QStringLiteral("%1 must be a number of seconds above 0").arg(kDuration);
+    } else {
+        c.duration = fromSeconds(duration.toDouble());
+        if (json.contains(kBand)) {
+            const QJsonObject band = json.value(kBand).toObject();
+            std::optional<double> tolerance;
+            if (!band.value(kReference).isDouble())
+                why = QStringLiteral("band.reference must be a number");
+            else if (readLimit(band, kTolerance, &tolerance, &why) && !tolerance)
+                why = QStringLiteral("band.tolerance must be given");
+            else if (tolerance)
+                c.band = Band{band.value(kReference).toDouble(), *tolerance};
+        }
+    }
+    if (why.isEmpty() && readLimit(json, kChannelsWithin, &c.channelsWithin, &why) &&
+        readCount(json, kMaxMisses, &c.maxMisses, &why) && readCount(json, kMaxFaults, &c.maxFaults, &why))
+        readLimit(json, kMaxStdDev, &c.maxStdDev, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return c;
+}
+
+void SoakCriteria::save(QSettings& settings) const
+{
+    settings.setValue(kDuration, seconds(duration));
+    putOptional(settings, kBandReference, band ? std::optional(band->reference) : std::nullopt);
+    putOptional(settings, kBandTolerance, band ? std::optional(band->tolerance) : std::nullopt);
+    putOptional(settings, kChannelsWithin, channelsWithin);
+    putOptional(settings, kMaxMisses, maxMisses);
+    putOptional(settings, kMaxFaults, maxFaults);
+    putOptional(settings, kMaxStdDev, maxStdDev);
+}
+
+SoakCriteria SoakCriteria::load(const QSettings& settings)
+{
+    SoakCriteria c;
+    if (const std::optional<double> d = doubleSetting(settings, kDuration); d && *d > 0)
+        c.duration = fromSeconds(*d);
+    const std::optional<double> reference = doubleSetting(settings, kBandReference);
+    const std::optional<double> tolerance = doubleSetting(settings, kBandTolerance);
+    if (reference && tolerance)
+        c.band = Band{*reference, *tolerance};
+    c.channelsWithin = doubleSetting(settings, kChannelsWithin);
+    c.maxMisses = intSetting(settings, kMaxMisses);
+    c.maxFaults = intSetting(settings, kMaxFaults);
+    c.maxStdDev = doubleSetting(settings, kMaxStdDev);
+    return c;
+}
