@@ -21,7 +21,7 @@ class Session {
 public:
     // The engine's allowance for the module to start answering, for commands where silence is a
     // normal answer (scan, detect): a module answers within a few character times.
-    static constexpr std::chrono::milliseconds kProbeTurnaround{20};
+    static constexpr std::chrono::milliseconds kProbeTurnaround{10};
 
     // The line options of the invocation; nothing, with the reason said on stderr, when they are bad.
     static std::optional<LineOptions> lineOptions(const Invocation& invocation);
