@@ -32,7 +32,7 @@ public:
 
     // Opens the port; on failure says why on stderr and gives the exit code.
     ExitCode open();
-    // Closes and opens again with other settings (after a write that moved the module to them).
+    // Other settings on the same port (after a write that moved the module to them).
     Outcome reopen(const PortSettings& settings);
     // Talks to another station from now on (after the module took a new address).
     void moveTo(quint8 station);
