@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <functional>
+#include <vector>
 
 namespace {
 

@@ -122,8 +122,16 @@ MonitorLoop::Sample MonitorCommand::sampleOf(const ReadResult& result, const QVe
 
 ExitCode MonitorCommand::run()
 {
-    // From the start: Ctrl-C while the line opens must end the run as cleanly as during polling.
+    // From the start: Ctrl-C while the line opens or the ID is read ends the run as cleanly as during
+    // polling.
     StopRequest stop;
+    bool stopped = false;
+    Session* active = nullptr;
+    QObject::connect(&stop, &StopRequest::requested, [&] {
+        stopped = true;
+        if (active)
+            active->engine().cancelAll();
+    });
     Setup setup;
     if (!takeSetup(m_invocation, setup))
         return ExitCode::UsageOrBadValue;
@@ -137,6 +145,7 @@ ExitCode MonitorCommand::run()
     Session session(*line);
     if (const ExitCode opened = session.open(); opened != ExitCode::Success)
         return opened;
+    active = &session;
 
     MonitorRecord::Line about;
     const ReadResult id = session.client().identifyBlocking();
@@ -185,6 +194,10 @@ ExitCode MonitorCommand::run()
     });
     QObject::connect(&loop, &MonitorLoop::finished, &events, &QEventLoop::quit, Qt::QueuedConnection);
     QObject::connect(&stop, &StopRequest::requested, &loop, &MonitorLoop::stop);
+    if (stopped)
+        return exit;
+    // From here Ctrl-C ends the loop, which drops the poll in flight itself.
+    active = nullptr;
     loop.start();
     events.exec();
     // A poll still in flight reports to the loop, which has finished and drops it.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -292,6 +293,25 @@ TEST_F(CtlEndToEnd, MonitorCtrlCFlushesTheCsvAndExitsZero)
     EXPECT_GE(rowsOf(out).size(), 3);
 }
 
+TEST_F(CtlEndToEnd, MonitorEndsWithItsRowWhenThePortGoes)
+{
+    startSim({});
+    ctlRun->start(words({"monitor", "--interval", "50ms"}) + port());
+    QProcess& p = ctlRun->process();
+    QString out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += QString::fromUtf8(p.readAllStandardOutput());
+            return rowsOf(out).size() >= 2;
+        },
+        5000));
+    sim.signal(SIGKILL); // the adapter pulled out
+    const CtlRun::Result r = ctlRun->finish(5s);
+    out += r.out;
+    EXPECT_EQ(r.exitCode, 5) << describeRun(r);
+    EXPECT_TRUE(rowsOf(out).last().endsWith(QLatin1String(",,,no-reply"))) << qPrintable(out);
+}
+
 TEST_F(CtlEndToEnd, RawAppendsTheCheckAndDecodesTheReply)
 {
     startSim({});
@@ -342,6 +362,26 @@ TEST_F(CtlEndToEnd, EachExitCode)
     const CtlRun::Result busy = ctl({"read", "ch1"});
     EXPECT_EQ(busy.exitCode, 5) << describeRun(busy);
     EXPECT_TRUE(busy.err.contains(QLatin1String("in use"))) << describeRun(busy);
+}
+
+TEST_F(CtlEndToEnd, PortsListsTheLinkedDeviceAndWhetherItMayBeOpened)
+{
+    startSim({"--com", "7"});
+    const CtlRun::Result r = ctlWithout({"ports", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    const QJsonArray ports = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    const auto com7 = std::find_if(ports.begin(), ports.end(), [](const QJsonValue& p) {
+        return p.toObject().value("com").toInt() == 7;
+    });
+    ASSERT_NE(com7, ports.end()) << qPrintable(r.out);
+    EXPECT_EQ(com7->toObject().value("port").toString(), QStringLiteral("COM7"));
+    EXPECT_EQ(com7->toObject().value("device").toString(), sim.devicePath());
+    EXPECT_TRUE(com7->toObject().value("may_open").toBool());
+    const CtlRun::Result table = ctlWithout({"ports"});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\nCOM7 +%1 .* yes\n").arg(sim.devicePath()))
+                    .match(table.out)
+                    .hasMatch())
+        << qPrintable(table.out);
 }
 
 TEST_F(CtlEndToEnd, HelpListsCommandsAndExitCodesAndVersionIsShared)
