@@ -350,11 +350,16 @@ TEST(SimLog, RecordsEveryRequestAndWhatBecameOfIt)
     ASSERT_TRUE(tool.configure(19200));
     EXPECT_TRUE(tool.transact(kReadCh1, kOneRegisterReply, ToolPort::kSilence).isEmpty());
     tool.close();
+    // The simulator notices the closed port on its next look at the line: stopping it before then
+    // would test how fast it looks, not what it logs.
+    const auto logText = [&logPath] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(QLatin1String("port closed")); }, 3000));
     ASSERT_TRUE(sim.stop());
 
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    const QString text = logText();
     for (const char* expected : {
              "RX 01 03 00 28 00 01 04 02 -> answered, TX 01 03 02 00 FD 79 C5",
              "RX 01 03 00 28 00 01 04 03 -> no reply: wrong CRC",
