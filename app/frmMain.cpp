@@ -6,31 +6,43 @@
 #include "FrameCodec.h"
 #include "PanelTable.h"
 #include "ReplyDecoder.h"
+#include "RequestOutcome.h"
+#include "RequestSession.h"
 #include "RequestTable.h"
 #include "ShellTable.h"
-#include "WindowMetrics.h"
+#include "Sio.h"
 #include "Timer.h"
+#include "WindowMetrics.h"
 #include "cComm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-
-#include <chrono>
+#include <QStatusBar>
 
 namespace {
 
-constexpr std::chrono::milliseconds kReplyDelay{300};
 constexpr int kMonitorMaxLines = 20000; // a long session cannot make the monitor grow without end
+// Wide enough for the panels beyond the right edge (NTC resistance, parity, stop bits) and a margin.
+constexpr int kAdvancedWidthTwips = 13575;
 const QString kPortPrefix = QStringLiteral("COM");
 const QString kKeyComPort = QStringLiteral("Config/ComPort");
+const QString kKeyComNumber = QStringLiteral("Config/ComNumber");
 const QString kKeyBaudrate = QStringLiteral("Config/Baudrate");
+const QString kKeyAdvanced = QStringLiteral("Config/Advanced");
+const QString kUsualBaud = QStringLiteral("9600"); // the module's rate as it leaves the factory
+const QStringList kAdvancedControls = {QStringLiteral("Frame8"), QStringLiteral("Frame23"),
+                                       QStringLiteral("Frame24"), QStringLiteral("temp_High")};
+const QColor kStaleText(128, 128, 128);
 
 // The monitor keeps lines as the text widget does; CR LF of the texts become its line breaks.
 QString monitorForm(QString text)
@@ -62,28 +74,81 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_clock(clock), m_services(std::move(services)), m_timerPCComm(clock.createTimer()),
-      m_Timer1(clock.createTimer()), m_font(defaultFont()), m_controls(*this, m_font)
+      m_session(std::make_unique<RequestSession>(clock)), m_font(defaultFont()), m_client(new QWidget(this)),
+      m_controls(*m_client, m_font)
 {
     setObjectName(QStringLiteral("frmMain"));
+    m_client->setObjectName(QStringLiteral("frmMainClient"));
     setWindowTitle(caption());
     setFont(m_font);
-    setFixedSize(twipsToPixels(kMainWidthTwips, logicalDpiX()),
-                 twipsToPixels(kMainHeightTwips, logicalDpiY()));
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
 
     m_controls.build(shellTable());
     m_controls.build(panelTable());
+    for (auto it = m_controls.controls().begin(); it != m_controls.controls().end(); ++it)
+        m_baseToolTips.insert(it.key(), it.value()->toolTip());
     get<GuardedComboBox>(QStringLiteral("bt"))->setGuard(kBaudListForbidden, kBaudListReplacement);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setReadOnly(true);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setMaximumBlockCount(kMonitorMaxLines);
+    buildMenuAndStatus();
+    layoutWindow();
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
 
-    m_Timer1->setEnabled(false);
-    m_Timer1->setInterval(int(kReplyDelay.count()));
-    connect(m_Timer1.get(), &Timer::Tick, this, &frmMain::onTimer1Tick);
+    m_session->setTempHigh([this] { return checked(QStringLiteral("temp_High")); });
+    connect(m_session.get(), &RequestSession::outcome, this, &frmMain::onOutcome);
+    connect(m_session.get(), &RequestSession::decoded, this, &frmMain::onDecoded);
 
     Load();
     connectControls();
+}
+
+void frmMain::buildMenuAndStatus()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setNativeMenuBar(false); // it is part of the window's height
+    m_toolsMenu = m_menuBar->addMenu(QStringLiteral("工具"));
+    m_detectAction = m_toolsMenu->addAction(QStringLiteral("自动查找"));
+    m_detectAction->setObjectName(QStringLiteral("actionAutoDetect"));
+    m_detectAction->setToolTip(QStringLiteral("请先关闭串口"));
+    m_advancedAction = m_toolsMenu->addAction(QStringLiteral("高级参数"));
+    m_advancedAction->setObjectName(QStringLiteral("actionAdvanced"));
+    m_advancedAction->setCheckable(true);
+    connect(m_detectAction, &QAction::triggered, this, [this] {
+        if (control(QStringLiteral("Command1"))->isEnabled())
+            onAutoDetect();
+    });
+    connect(m_advancedAction, &QAction::toggled, this, &frmMain::onAdvanced);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusLine"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setFont(simSunFont(9));
+}
+
+// Menu bar, the client area in twips, the status line: the window grows by the bars' heights.
+void frmMain::layoutWindow()
+{
+    const bool wide = m_advancedAction->isChecked();
+    const int width = twipsToPixels(wide ? kAdvancedWidthTwips : kMainWidthTwips, logicalDpiX());
+    const int clientHeight = twipsToPixels(kMainHeightTwips, logicalDpiY());
+    const int menuHeight = m_menuBar->sizeHint().height();
+    const int statusHeight = m_statusBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width, menuHeight);
+    m_client->setGeometry(0, menuHeight, width, clientHeight);
+    m_statusBar->setGeometry(0, menuHeight + clientHeight, width, statusHeight);
+    setFixedSize(width, menuHeight + clientHeight + statusHeight);
+}
+
+void frmMain::onAdvanced(bool on)
+{
+    for (const QString& name : kAdvancedControls)
+        control(name)->setVisible(on);
+    // Hidden, the hundredths box must not change what the reads ask for.
+    if (!on)
+        get<QCheckBox>(QStringLiteral("temp_High"))->setChecked(false);
+    layoutWindow();
+    if (m_services.settings)
+        m_services.settings->setValue(kKeyAdvanced, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 frmMain::~frmMain()
@@ -102,16 +167,46 @@ void frmMain::Load()
     m_oAC = std::make_unique<AutoDetectSession>(m_clock, *this);
     m_oComm = std::make_unique<cComm>(m_clock);
     m_oComm->InitObject(m_timerPCComm.get());
-    connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
+    m_session->attach(m_oComm.get());
     connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::onPortLost);
 
     stopBit->setCurrentIndex(0);
     parity->setCurrentIndex(0);
     SetButtonState();
     fillPortList();
+    selectStoredBaud();
 
+    const bool advanced = m_services.settings && m_services.settings->value(kKeyAdvanced).toString() == "1";
+    m_advancedAction->setChecked(advanced);
+    syncDetectAction();
+}
+
+void frmMain::selectStoredBaud()
+{
     auto* combt = get<QComboBox>(QStringLiteral("Combt"));
-    combt->setCurrentIndex(storedPosition(kKeyBaudrate, combt->count()));
+    const std::optional<int> stored = storedNumber(kKeyBaudrate);
+    if (stored && *stored >= 0 && *stored < combt->count()) {
+        combt->setCurrentIndex(*stored);
+        return;
+    }
+    combt->setCurrentIndex(combt->findText(kUsualBaud));
+    AddMonitorLine(QStringLiteral("没有记住的波特率: 已选择模块常用的 %1").arg(kUsualBaud));
+}
+
+// The COM number wins over the list position: with another adapter plugged in, the position names
+// another port. A remembered port that is not listed is not replaced by another one.
+void frmMain::selectStoredPort()
+{
+    auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
+    if (const std::optional<int> number = storedNumber(kKeyComNumber)) {
+        combo->setCurrentIndex(combo->findText(kPortPrefix + QString::number(*number)));
+        return;
+    }
+    const std::optional<int> stored = storedNumber(kKeyComPort);
+    if (!stored)
+        combo->setCurrentIndex(0);
+    else
+        combo->setCurrentIndex(*stored >= 0 && *stored < combo->count() ? *stored : -1);
 }
 
 void frmMain::fillPortList()
@@ -133,7 +228,7 @@ void frmMain::fillPortList()
         if (m_services.describePort)
             combo->setItemData(i, m_services.describePort(ports[i]), Qt::ToolTipRole);
     }
-    combo->setCurrentIndex(storedPosition(kKeyComPort, combo->count()));
+    selectStoredPort();
 }
 
 void frmMain::connectControls()
@@ -184,11 +279,27 @@ void frmMain::onOpenPort()
         return;
     const qint32 port = combo->currentText().mid(kPortPrefix.size()).toInt();
     const qint32 baud = combt->currentText().toInt();
-    m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")), position(QStringLiteral("Parity")));
+    const qint32 status = m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")),
+                                            position(QStringLiteral("Parity")));
     SetButtonState();
+    if (!m_oComm->PortOpen())
+        reportOpenFailure(port, baud, status);
     storePosition(kKeyComPort, combo->currentIndex());
+    storePosition(kKeyComNumber, port);
     storePosition(kKeyBaudrate, combt->currentIndex());
     control(QStringLiteral("Command1"))->setEnabled(false);
+    syncDetectAction();
+}
+
+// The port object says only that the library refused; asking the library once more names why.
+void frmMain::reportOpenFailure(qint32 port, qint32 baud, qint32 status)
+{
+    int why = SIO_OK;
+    if (status == cComm::Refused) {
+        why = sio_open(port);
+        sio_close(port);
+    }
+    AddMonitorLine(describeOpenFailure(port, baud, status, why));
 }
 
 void frmMain::onClosePort()
@@ -196,6 +307,14 @@ void frmMain::onClosePort()
     m_oComm->CloseComm();
     SetButtonState();
     control(QStringLiteral("Command1"))->setEnabled(true);
+    syncDetectAction();
+}
+
+void frmMain::syncDetectAction()
+{
+    const bool idle = !m_oAC || !m_oAC->running();
+    m_detectAction->setEnabled(control(QStringLiteral("Command1"))->isEnabled() && !m_oComm->PortOpen() &&
+                               idle);
 }
 
 void frmMain::onPortLost(int status)
@@ -216,8 +335,10 @@ void frmMain::onAutoDetect()
     get<QComboBox>(QStringLiteral("bt"))->setCurrentIndex(0);
     get<QLineEdit>(QStringLiteral("just1"))->setText(QStringLiteral(" "));
     get<QLineEdit>(QStringLiteral("fhGPRSaddr"))->setText(QStringLiteral(" "));
-    m_PendingCmd = -1;
-    m_oAC->start(*m_oComm, *m_Timer1);
+    m_session->cancel(); // the sweep takes the line: a request still waiting gets no reply
+    m_session->setPendingCmd(-1);
+    m_oAC->start(*m_oComm, m_session->timer1());
+    syncDetectAction();
 }
 
 QStringList frmMain::comPortEntries() const
@@ -243,6 +364,7 @@ void frmMain::selectBaudEntry(int index)
 void frmMain::setDetectButtonEnabled(bool on)
 {
     control(QStringLiteral("Command1"))->setEnabled(on);
+    syncDetectAction();
 }
 
 void frmMain::onRequestButton(const QString& button)
@@ -254,11 +376,18 @@ void frmMain::onRequestButton(const QString& button)
         return;
     }
     if (request.pendingCmd)
-        m_PendingCmd = *request.pendingCmd;
+        m_session->setPendingCmd(*request.pendingCmd);
     for (const FieldChange& change : request.changes)
         applyChange(change);
-    if (request.sends)
-        SendCommand(request.frameText);
+    if (!request.sends)
+        return;
+    // Told before the frame goes out, and only when it does.
+    if (m_oComm->PortOpen() && m_AllowMonitor)
+        for (const ValueNote& note : request.notes)
+            AddMonitorLine(describe(note, QLocale()));
+    m_requestLabel = request.label;
+    SendCommand(request.frameText);
+    m_requestLabel.clear();
 }
 
 void frmMain::SendCommand(const QString& text)
@@ -269,50 +398,95 @@ void frmMain::SendCommand(const QString& text)
         return;
     }
     const QByteArray frame = AppendCRC(parsed.bytes);
-    if (!m_oComm->PortOpen()) {
+    if (m_session->send(frame, m_requestLabel) == RequestSession::SendResult::PortClosed)
         showMessage(QMessageBox::Information, AppInfo::kAppTitle, QStringLiteral("串口未打开!"));
-        return;
-    }
-    // Whatever arrived unasked (a late reply, noise, the rest of a sweep) must not be joined to
-    // the reply of this request.
-    m_oComm->GetData();
-    m_oComm->SendData(frame);
-    if (m_AllowMonitor)
-        AddMonitorLine(QStringLiteral("发送: \r\n") + GetHEXString(frame));
-}
-
-void frmMain::onComm()
-{
-    if (m_PendingCmd == -1)
-        return;
-    m_Timer1->setEnabled(false);
-    m_Timer1->setEnabled(true);
-}
-
-void frmMain::onTimer1Tick()
-{
-    m_Timer1->setEnabled(false);
-    if (m_PendingCmd != -1)
-        ParseReply();
 }
 
 void frmMain::ParseReply()
 {
-    if (m_PendingCmd == -1)
-        return;
-    m_RecvBytes = m_oComm->GetData();
-    if (m_RecvBytes.size() < 2)
-        return;
-    const DecodedReply reply = decodeReply(m_RecvBytes, m_PendingCmd, checked(QStringLiteral("temp_High")), m_Nums,
-                                           QLocale());
-    if (!reply.accepted)
-        return;
-    for (const FieldUpdate& update : reply.updates)
+    m_session->ParseReply();
+}
+
+qint32 frmMain::PendingCmd() const
+{
+    return m_session->PendingCmd();
+}
+
+float frmMain::Nums() const
+{
+    return m_session->Nums();
+}
+
+const QByteArray& frmMain::RecvBytes() const
+{
+    return m_session->RecvBytes();
+}
+
+Timer& frmMain::timer1() const
+{
+    return m_session->timer1();
+}
+
+void frmMain::onDecoded(const DecodedReply& reply)
+{
+    for (const FieldUpdate& update : reply.updates) {
+        // A greyed field gets its own colours back before the new reading may colour it.
+        if (m_freshPalettes.contains(update.field))
+            control(update.field)->setPalette(m_freshPalettes.take(update.field));
         applyUpdate(update);
-    m_Nums = reply.nums;
-    if (m_AllowMonitor) {
-        for (const QString& line : reply.monitorLines)
-            AddMonitorLine(line);
+    }
+}
+
+void frmMain::onOutcome(const RequestOutcome& reported)
+{
+    RequestOutcome o = reported;
+    using K = RequestOutcome::Kind;
+    if (o.kind == K::WriteConfirmed && o.setting == RequestOutcome::Setting::StationAddress &&
+        o.settingValue <= 255) {
+        get<QLineEdit>(QStringLiteral("Slaveaddr"))->setText(QString::number(o.settingValue));
+        o.addressFilledIn = true;
+    }
+    if (m_AllowMonitor)
+        AddMonitorLine(describe(o));
+    m_statusBar->showMessage(statusText(o));
+    if (o.kind == K::Answered)
+        markFresh(o.pendingCmd);
+    else if (o.direction() != RequestOutcome::Direction::Sent && o.kind != K::LateReply && !o.valid())
+        markUnanswered(o);
+}
+
+// The fields of a request that got no valid reply say so; a reading they still hold is greyed.
+void frmMain::markUnanswered(const RequestOutcome& outcome)
+{
+    const QString note = fieldNote(outcome);
+    for (const QString& field : decodedFields(outcome.pendingCmd)) {
+        QWidget* widget = control(field);
+        if (!widget)
+            continue;
+        QString tip = m_baseToolTips.value(field);
+        tip = tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
+        const bool holdsReading = m_readAt.contains(field) && !text(field).trimmed().isEmpty() &&
+                                  (get<QLineEdit>(field) || position(field) >= 0);
+        if (holdsReading) {
+            tip += QStringLiteral("\n上次读数: %1")
+                       .arg(m_readAt.value(field).toString(QStringLiteral("HH:mm:ss")));
+            if (!m_freshPalettes.contains(field))
+                m_freshPalettes.insert(field, widget->palette());
+            QPalette grey = widget->palette();
+            grey.setColor(QPalette::Text, kStaleText);
+            grey.setColor(QPalette::ButtonText, kStaleText);
+            widget->setPalette(grey);
+        }
+        widget->setToolTip(tip);
+    }
+}
+
+void frmMain::markFresh(qint32 pendingCmd)
+{
+    for (const QString& field : decodedFields(pendingCmd)) {
+        if (QWidget* widget = control(field))
+            widget->setToolTip(m_baseToolTips.value(field));
+        m_readAt.insert(field, QDateTime::currentDateTime());
     }
 }
 
@@ -357,16 +531,14 @@ void frmMain::showMessage(QMessageBox::Icon icon, const QString& title, const QS
     box.exec();
 }
 
-int frmMain::storedPosition(const QString& key, int entries) const
+std::optional<int> frmMain::storedNumber(const QString& key) const
 {
-    // A value that is missing, not a whole number or outside the list counts as no stored value.
+    // A value that is missing or not a whole number counts as no stored value.
     if (!m_services.settings)
-        return entries > 0 ? 0 : -1;
+        return std::nullopt;
     bool ok = false;
     const int stored = m_services.settings->value(key).toString().trimmed().toInt(&ok);
-    if (ok && stored >= 0 && stored < entries)
-        return stored;
-    return entries > 0 ? 0 : -1;
+    return ok ? std::optional<int>(stored) : std::nullopt;
 }
 
 void frmMain::storePosition(const QString& key, int position)
@@ -404,6 +576,8 @@ void frmMain::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Nothing may parse once the port object has gone, whatever keeps the event loop alive.
+    m_session->shutdown();
     m_oComm->CloseComm();
     m_oAC.reset();
     m_oComm.reset();

@@ -6,21 +6,34 @@
 #include "FieldSource.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QMessageBox>
+#include <QPalette>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AutoDetectSession;
 class Clock;
+class QAction;
+class QMenu;
+class QMenuBar;
 class QSettings;
+class QStatusBar;
+class RequestSession;
 class Timer;
 class cComm;
+struct DecodedReply;
 struct FieldChange;
 struct FieldUpdate;
+struct RequestOutcome;
 
-// The tool's working window: port group, station address, parameter panels and the monitor.
-// It owns the port object for its whole life; every frame sent and received is logged in the monitor.
+// The tool's working window: port group, station address, parameter panels and the monitor, under a
+// menu bar "工具" and above a status line that says what became of the last request. It owns the port
+// object for its whole life; the exchange itself runs in a RequestSession, whose every outcome is
+// logged in the monitor.
 class frmMain : public QWidget, public DetectView, private FieldSource {
     Q_OBJECT
 public:
@@ -42,14 +55,24 @@ public:
     void SendCommand(const QString& text);
     void ParseReply();
 
-    qint32 PendingCmd() const { return m_PendingCmd; }
-    float Nums() const { return m_Nums; }
+    qint32 PendingCmd() const;
+    float Nums() const;
+    const QByteArray& RecvBytes() const;
     cComm& comm() const { return *m_oComm; }
     AutoDetectSession& autoDetect() const { return *m_oAC; }
-    Timer& timer1() const { return *m_Timer1; }
+    RequestSession& session() const { return *m_session; }
+    Timer& timer1() const;
     QWidget* control(const QString& name) const { return m_controls.control(name); }
     template <typename T> T* get(const QString& name) const { return m_controls.get<T>(name); }
     QString monitorText() const;
+    // The menu "工具": other windows add their entries here.
+    QMenu* toolsMenu() const { return m_toolsMenu; }
+    QAction* detectAction() const { return m_detectAction; }
+    QAction* advancedAction() const { return m_advancedAction; }
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QStatusBar* statusLine() const { return m_statusBar; }
+    // The area laid out in twips, below the menu bar and above the status line.
+    QWidget* clientArea() const { return m_client; }
 
     static QString caption();
     static QFont defaultFont();
@@ -65,16 +88,26 @@ private:
     void onClosePort();
     void onClear();
     void onRequestButton(const QString& button);
-    void onComm();
-    void onTimer1Tick();
     void onPortLost(int status);
     void onAutoDetect();
+    void onAdvanced(bool on);
+    void onOutcome(const RequestOutcome& outcome);
+    void onDecoded(const DecodedReply& reply);
     void Unload();
+
+    void buildMenuAndStatus();
+    void layoutWindow();
+    void syncDetectAction();
+    void selectStoredPort();
+    void selectStoredBaud();
+    void reportOpenFailure(qint32 port, qint32 baud, qint32 status);
+    void markUnanswered(const RequestOutcome& outcome);
+    void markFresh(qint32 pendingCmd);
 
     void applyChange(const FieldChange& change);
     void applyUpdate(const FieldUpdate& update);
     void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
-    int storedPosition(const QString& key, int entries) const;
+    std::optional<int> storedNumber(const QString& key) const;
     void storePosition(const QString& key, int position);
 
     // DetectView
@@ -92,15 +125,21 @@ private:
     Clock& m_clock;
     Services m_services;
     std::unique_ptr<Timer> m_timerPCComm;
-    std::unique_ptr<Timer> m_Timer1;
+    std::unique_ptr<RequestSession> m_session;
     std::unique_ptr<cComm> m_oComm;
     std::unique_ptr<AutoDetectSession> m_oAC;
     QFont m_font;
+    QWidget* m_client;
     ControlBuilder m_controls;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QAction* m_detectAction = nullptr;
+    QAction* m_advancedAction = nullptr;
+    QStatusBar* m_statusBar = nullptr;
     bool m_unloaded = false;
-
     bool m_AllowMonitor = false;
-    qint32 m_PendingCmd = 0;
-    QByteArray m_RecvBytes;
-    float m_Nums = 0;
+    QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
+    QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note
+    QHash<QString, QDateTime> m_readAt;       // when each field last got a valid reading
+    QHash<QString, QPalette> m_freshPalettes; // the palette of a field before it was greyed
 };

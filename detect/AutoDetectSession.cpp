@@ -17,8 +17,13 @@ const QString kComPrefix = QStringLiteral("COM");
 } // namespace
 
 AutoDetectSession::AutoDetectSession(Clock& clock, DetectView& view, QObject* parent)
-    : QObject(parent), m_clock(clock), m_view(view), m_oAC(new cAutoComm(clock, this))
+    : QObject(parent), m_clock(clock), m_view(view), m_oAC(new cAutoComm(clock))
 {
+}
+
+AutoDetectSession::~AutoDetectSession()
+{
+    releaseAutoDetector();
 }
 
 QByteArray AutoDetectSession::probeFrame()
@@ -32,10 +37,12 @@ void AutoDetectSession::start(cComm& oComm, Timer& timer1)
     m_view.setDetectButtonEnabled(false);
 
     releaseAutoDetector();
-    m_oAC = new cAutoComm(m_clock, this);
+    // Not a child: the session may go (the window closes) while the auto-detector's handler runs.
+    m_oAC = new cAutoComm(m_clock);
     m_lentComm = &oComm;
     m_lentTimer = &timer1;
     m_running = true;
+    m_found = false;
     m_lastFailure = cAutoComm::Failure::None;
     // Direct connections: RecvData lends its arguments by reference.
     connect(m_oAC, &cAutoComm::RecvData, this, &AutoDetectSession::oAC_RecvData, Qt::DirectConnection);
@@ -68,6 +75,12 @@ QString AutoDetectSession::allOKText()
     return QStringLiteral("检测完成!");
 }
 
+QString AutoDetectSession::nothingFoundText()
+{
+    return QStringLiteral("未找到模块: 没有模块应答. 请检查接线和电源, 线上只接一个模块, "
+                          "并关闭占用串口的其他程序后再试");
+}
+
 int AutoDetectSession::comPortEntryFor(const QStringList& entries, qint32 port)
 {
     for (int i = 0; i < entries.size(); ++i) {
@@ -94,6 +107,7 @@ void AutoDetectSession::oAC_RecvData(QByteArray& outData, bool& isContinue)
     m_view.AddMonitorLine(recvDataText(m_oAC->GetHEXString(outData)));
     // One module on the line: the first reply ends the sweep.
     isContinue = false;
+    m_found = true;
     selectFound();
 }
 
@@ -119,6 +133,8 @@ void AutoDetectSession::oAC_EndDetect(qint32 CurCommPort, qint32 CurBaudrate, bo
 
 void AutoDetectSession::oAC_AllOK()
 {
+    if (!m_found && m_lastFailure == cAutoComm::Failure::None)
+        m_view.AddMonitorLine(nothingFoundText());
     m_view.AddMonitorLine(allOKText());
     releaseAutoDetector();
     m_running = false;
@@ -131,8 +147,9 @@ void AutoDetectSession::oAC_Failed(cAutoComm::Failure failure)
     qCWarning(lcDetect).noquote() << cAutoComm::describe(failure);
 }
 
-// AllOK comes from inside the auto-detector's own handler, so the object goes only once that
-// handler has returned; its subscriptions go at once, so that no later tick or frame reaches it.
+// AllOK comes from inside the auto-detector's own handler, and the window may close while that
+// handler lets events run, so the object goes only once that handler has returned; its
+// subscriptions go at once, so that no later tick or frame reaches it.
 void AutoDetectSession::releaseAutoDetector()
 {
     if (!m_oAC)

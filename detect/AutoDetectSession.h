@@ -25,6 +25,8 @@ class AutoDetectSession : public QObject {
     Q_OBJECT
 public:
     AutoDetectSession(Clock& clock, DetectView& view, QObject* parent = nullptr);
+    // Releases the auto-detector as the end of a sweep does: its own handler may still be running.
+    ~AutoDetectSession() override;
 
     // 00 03 00 00 00 05 and its CRC: station 0, read five holding registers from 0.
     static QByteArray probeFrame();
@@ -44,6 +46,8 @@ public:
     static QString endDetectText(qint32 port, qint32 baud, bool isOK);
     static QString recvDataText(const QString& replyHex);
     static QString allOKText();
+    // Added before allOKText() when no module answered.
+    static QString nothingFoundText();
 
     // The ComboPort entry whose number equals port, the first Combt entry whose text reads as a
     // number equal to baud; -1 when there is none.
@@ -66,5 +70,6 @@ private:
     QPointer<cComm> m_lentComm;
     QPointer<Timer> m_lentTimer;
     bool m_running = false;
+    bool m_found = false;
     cAutoComm::Failure m_lastFailure = cAutoComm::Failure::None;
 };

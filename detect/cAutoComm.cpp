@@ -116,7 +116,7 @@ qint32 cAutoComm::ProbeTime(int probeBytes, qint32 baud)
 qint32 cAutoComm::TryWait(int probeBytes, qint32 baud)
 {
     const qint32 announce = cComm::kRecvTimeoutMs + 2 * qint32(cComm::kPollInterval.count());
-    return ProbeTime(probeBytes, baud) + announce;
+    return ProbeTime(probeBytes, baud) + kTurnaroundAllowance + announce;
 }
 
 void cAutoComm::oComm_OnComm()

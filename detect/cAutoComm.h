@@ -16,8 +16,9 @@ class cComm;
 // of the borrowed timer and on the port object's OnComm; it subscribes to both and owns neither.
 //
 // Differences from a bare open-probe-wait loop, each one because it otherwise reports wrong results:
-// - The wait of a try also covers the time the port object takes to announce a frame (its silence
-//   time after the poll that took the last byte), so a prompt reply is reported with its own try.
+// - The wait of a try also covers a module's turnaround (up to 250 ms after the probe) and the time
+//   the port object takes to announce a frame (its silence time after the poll that took the last
+//   byte), so a reply is reported with its own try.
 // - A rate the port object cannot set (56000) moves on to the next rate of the same port; only a
 //   port that cannot be opened at all moves on to the next port.
 // - Bytes left over from earlier tries are discarded before each probe, and bytes that fail the
@@ -38,6 +39,9 @@ public:
     static constexpr int kReplyInterval = 300; // from OnComm to taking the reply
     static constexpr int kRearmInterval = 10;  // from the end of one try to the next
     static constexpr int kMinProbeTime = 100;
+    // How long after the probe's end a module may take to start its reply and still be found at
+    // its own rate.
+    static constexpr int kTurnaroundAllowance = 250;
 
     explicit cAutoComm(Clock& clock, QObject* parent = nullptr);
 
@@ -66,8 +70,8 @@ public:
     // The time the probe takes on the line with the module's answer: 4.5 character times per probe
     // byte, at least 100 ms.
     static qint32 ProbeTime(int probeBytes, qint32 baud);
-    // ProbeTime plus what the port object needs to announce a frame whose last byte came in at the
-    // end of ProbeTime: its silence time and two polls.
+    // ProbeTime, the module's turnaround allowance, and what the port object needs to announce a
+    // frame whose last byte came in: its silence time and two polls.
     static qint32 TryWait(int probeBytes, qint32 baud);
 
 signals:

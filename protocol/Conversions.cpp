@@ -1,6 +1,7 @@
 #include "Conversions.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -151,9 +152,35 @@ ValueLimits limitsOf(ValueKind kind)
     case ValueKind::OffsetTenths:
         return {wordMin, wordMax, 1, false};
     case ValueKind::BValue:
-        return {wordMin, wordMax, 0, false};
+        // Written signed and read back unsigned: both readings of the same sixteen bits are accepted,
+        // so that a value the tool shows can be written again.
+        return {wordMin, std::numeric_limits<quint16>::max(), 0, false};
     }
     return {};
+}
+
+std::optional<ValueLimits> documentedRangeOf(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::NewStationAddress:
+        return ValueLimits{1, 247, 0, true};
+    case ValueKind::OffsetTenths:
+        return ValueLimits{-128, 127, 1, false}; // one signed byte of tenths
+    case ValueKind::StationAddress:
+    case ValueKind::BValue:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool isRounded(ValueKind kind, const QString& text, const QLocale& locale)
+{
+    const std::optional<TypedNumber> number = readTypedNumber(text, locale);
+    const ValueLimits limits = limitsOf(kind);
+    if (!number || limits.whole)
+        return false;
+    const QString dropped = number->fractionDigits.mid(limits.decimals);
+    return std::any_of(dropped.begin(), dropped.end(), [](QChar c) { return c != QLatin1Char('0'); });
 }
 
 ConvertedValue convertTyped(ValueKind kind, const QString& text, const QLocale& locale)

@@ -42,6 +42,13 @@ struct ValueLimits {
 };
 ValueLimits limitsOf(ValueKind kind);
 
+// The range the module itself accepts and the tool tips name, where it is narrower than what the tool
+// sends: a value outside it is sent anyway, after a warning. nullopt where the two agree.
+std::optional<ValueLimits> documentedRangeOf(ValueKind kind);
+
+// Whether converting the typed text drops digits that are not zero (0.05 as tenths, 3950.5 as a B value).
+bool isRounded(ValueKind kind, const QString& text, const QLocale& locale);
+
 // The typed text converted for its kind, or why it cannot be.
 struct ConvertedValue {
     qint32 value = 0;

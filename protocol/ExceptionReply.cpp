@@ -6,7 +6,7 @@
 
 namespace {
 
-// The exception codes of the Modbus application protocol that this module can answer with.
+// The exception codes of the Modbus application protocol.
 QString meaning(quint8 code)
 {
     switch (ModbusException(code)) {
@@ -18,6 +18,16 @@ QString meaning(quint8 code)
         return QStringLiteral("非法数据值");
     case ModbusException::DeviceFailure:
         return QStringLiteral("从站设备故障");
+    case ModbusException::Acknowledge:
+        return QStringLiteral("已确认, 处理需要较长时间");
+    case ModbusException::DeviceBusy:
+        return QStringLiteral("从站设备忙");
+    case ModbusException::MemoryParityError:
+        return QStringLiteral("存储奇偶性差错");
+    case ModbusException::GatewayPathUnavailable:
+        return QStringLiteral("网关路径不可用");
+    case ModbusException::GatewayTargetNoResponse:
+        return QStringLiteral("网关目标设备无响应");
     case ModbusException::None:
         break;
     }
@@ -49,6 +59,11 @@ QString describeException(quint8 function, std::optional<quint8> code)
     line += QStringLiteral(", 异常码 %1").arg(byteText(*code));
     const QString text = meaning(*code);
     return text.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(text);
+}
+
+QString exceptionMeaning(quint8 code)
+{
+    return meaning(code);
 }
 
 QString describeException(const QByteArray& frame)

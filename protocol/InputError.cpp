@@ -31,3 +31,16 @@ QString describe(const InputError& error, const QLocale& locale)
         .arg(label(error.field), scaledText(limits.min, limits.decimals, locale),
              scaledText(limits.max, limits.decimals, locale), noun);
 }
+
+QString describe(const ValueNote& note, const QLocale& locale)
+{
+    const ValueLimits limits = limitsOf(note.value);
+    const QString sent = scaledText(note.sent, limits.decimals, locale);
+    if (note.kind == ValueNote::Kind::Rounded)
+        return QStringLiteral("注意: %1 %2 取整后按 %3 发送")
+            .arg(label(note.field), note.typed.trimmed(), sent);
+    const ValueLimits range = documentedRangeOf(note.value).value_or(limits);
+    return QStringLiteral("警告: %1 %2 超出模块的设置范围 (%3~%4), 模块可能拒绝; 仍按 %5 发送")
+        .arg(label(note.field), note.typed.trimmed(), scaledText(range.min, range.decimals, locale),
+             scaledText(range.max, range.decimals, locale), sent);
+}

@@ -10,4 +10,9 @@ enum class ModbusException : quint8 {
     IllegalDataAddress = 0x02,
     IllegalDataValue = 0x03,
     DeviceFailure = 0x04,
+    Acknowledge = 0x05,
+    DeviceBusy = 0x06,
+    MemoryParityError = 0x08,
+    GatewayPathUnavailable = 0x0A,
+    GatewayTargetNoResponse = 0x0B,
 };

@@ -22,6 +22,10 @@ constexpr quint16 Ch2Offset = 0x01F5;
 constexpr quint16 Ch1BValue = 0x0258;         // written signed, read unsigned
 constexpr quint16 Ch2BValue = 0x0259;
 
+// The module's baud list by position (the "bt" list); position 0 ("不支持") has no rate.
+constexpr qint32 kModuleBaudRates[] = {0,     600,   1200,  2400,  4800,  9600,
+                                       19200, 38400, 43000, 56000, 57600, 115200};
+
 // What a temperature register holds while its sensor is open or shorted.
 constexpr qint16 kSensorFault = -2048;
 

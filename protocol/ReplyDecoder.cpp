@@ -161,3 +161,12 @@ DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHi
                 reply.updates << *update;
     return reply;
 }
+
+QStringList decodedFields(qint32 pendingCmd)
+{
+    QStringList fields;
+    if (const Decoding* decoding = findDecoding(pendingCmd))
+        for (const Step& step : decoding->steps)
+            fields << QString::fromLatin1(step.field);
+    return fields;
+}

@@ -30,3 +30,6 @@ struct DecodedReply {
 // beyond the list. An exception reply decodes nothing and is logged with a line naming its code.
 DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHigh, float nums,
                          const QLocale& locale);
+
+// The fields that a reply under this code fills, in decoding order; empty for codes that decode nothing.
+QStringList decodedFields(qint32 pendingCmd);

@@ -23,6 +23,7 @@ struct Operand {
 
 struct Row {
     QString button;
+    const char* label = "";
     Action action = Action::Read;
     quint16 reg = 0;
     quint16 count = 1;                // registers read
@@ -66,18 +67,18 @@ Operand listPosition(const QString& field)
     return {field, std::nullopt};
 }
 
-Row read(const QString& button, quint16 reg, quint16 count, qint32 pendingCmd, QVector<FieldChange> changes,
-         std::optional<quint16> tickedReg = std::nullopt)
+Row read(const QString& button, const char* label, quint16 reg, quint16 count, qint32 pendingCmd,
+         QVector<FieldChange> changes, std::optional<quint16> tickedReg = std::nullopt)
 {
-    return {button, Action::Read, reg, count, tickedReg, {}, pendingCmd, std::move(changes)};
+    return {button, label, Action::Read, reg, count, tickedReg, {}, pendingCmd, std::move(changes)};
 }
-Row write(const QString& button, quint16 reg, QVector<Operand> operands)
+Row write(const QString& button, const char* label, quint16 reg, QVector<Operand> operands)
 {
-    return {button, Action::Write, reg, 0, std::nullopt, std::move(operands), 0, {}};
+    return {button, label, Action::Write, reg, 0, std::nullopt, std::move(operands), 0, {}};
 }
 Row reset(const QString& button, QVector<FieldChange> changes)
 {
-    return {button, Action::Reset, 0, 0, std::nullopt, {}, 0, std::move(changes)};
+    return {button, "", Action::Reset, 0, 0, std::nullopt, {}, 0, std::move(changes)};
 }
 
 const QVector<Row>& table()
@@ -87,40 +88,41 @@ const QVector<Row>& table()
     const QString ch2B = QStringLiteral("Array_type_CH2");
     static const QVector<Row> rows = {
         // Frame3, live temperatures; temp_High reads the hundredths registers instead.
-        read("Command8", Ch1Temperature, 1, 2, {blank("CH1")}, Ch1TemperatureHundredths),
-        read("Command9", Ch2Temperature, 1, 3, {blank("CH2")}, Ch2TemperatureHundredths),
-        read("Command12", Ch1Temperature, 2, 6, {blank("CH1"), blank("CH2")}, Ch1TemperatureHundredths),
+        read("Command8", "读取CH1", Ch1Temperature, 1, 2, {blank("CH1")}, Ch1TemperatureHundredths),
+        read("Command9", "读取CH2", Ch2Temperature, 1, 3, {blank("CH2")}, Ch2TemperatureHundredths),
+        read("Command12", "读取CH1和CH2", Ch1Temperature, 2, 6, {blank("CH1"), blank("CH2")},
+             Ch1TemperatureHundredths),
         // Frame2, offsets.
-        write("Command3", Ch1Offset, {offset("just1")}),
-        read("Command2", Ch1Offset, 1, 31, {blank("just1")}),
-        write("Command13", Ch2Offset, {offset("just2")}),
-        read("Command14", Ch2Offset, 1, 32, {blank("just2")}),
-        write("Command19", Ch1Offset, {offset("just1"), offset("just2")}),
-        read("Command22", Ch1Offset, 2, 39, {blank("just1"), blank("just2")}),
+        write("Command3", "设置CH1偏移值", Ch1Offset, {offset("just1")}),
+        read("Command2", "读取CH1偏移值", Ch1Offset, 1, 31, {blank("just1")}),
+        write("Command13", "设置CH2偏移值", Ch2Offset, {offset("just2")}),
+        read("Command14", "读取CH2偏移值", Ch2Offset, 1, 32, {blank("just2")}),
+        write("Command19", "设置所有偏移值", Ch1Offset, {offset("just1"), offset("just2")}),
+        read("Command22", "读取所有偏移值", Ch1Offset, 2, 39, {blank("just1"), blank("just2")}),
         reset("Command24", {setText("just1", "0"), setText("just2", "0")}),
         // Frame4, sensor B values.
-        write("Command26", Ch1BValue, {bValue(ch1B)}),
-        read("Command27", Ch1BValue, 1, 20, {empty(ch1B)}),
-        write("Command41", Ch2BValue, {bValue(ch2B)}),
-        read("Command40", Ch2BValue, 1, 21, {empty(ch2B)}),
-        write("Command55", Ch1BValue, {bValue(ch1B), bValue(ch2B)}),
-        read("Command54", Ch1BValue, 2, 28, {empty(ch1B), empty(ch2B)}),
+        write("Command26", "设置CH1 B值", Ch1BValue, {bValue(ch1B)}),
+        read("Command27", "读取CH1 B值", Ch1BValue, 1, 20, {empty(ch1B)}),
+        write("Command41", "设置CH2 B值", Ch2BValue, {bValue(ch2B)}),
+        read("Command40", "读取CH2 B值", Ch2BValue, 1, 21, {empty(ch2B)}),
+        write("Command55", "设置所有B值", Ch1BValue, {bValue(ch1B), bValue(ch2B)}),
+        read("Command54", "读取所有B值", Ch1BValue, 2, 28, {empty(ch1B), empty(ch2B)}),
         reset("Command56", {setText(ch1B, "3950"), setText(ch2B, "3950")}),
         // Frame5, station address; Frame7, baud rate; Frame6, module temperature; Frame11, ID.
-        write("Command21", StationAddress, {newStation("fhGPRSaddr")}),
-        read("Command20", StationAddress, 1, 9, {blank("fhGPRSaddr")}),
-        write("Command6", BaudPosition, {listPosition("bt")}),
-        read("Command7", BaudPosition, 1, 10, {}),
-        read("Command25", ModuleTemperature, 1, 8, {}),
-        read("Command58", HardwareId, 1, 7, {}),
+        write("Command21", "设置站地址", StationAddress, {newStation("fhGPRSaddr")}),
+        read("Command20", "读取站地址", StationAddress, 1, 9, {blank("fhGPRSaddr")}),
+        write("Command6", "设置波特率", BaudPosition, {listPosition("bt")}),
+        read("Command7", "读取波特率", BaudPosition, 1, 10, {}),
+        read("Command25", "读取模块温度", ModuleTemperature, 1, 8, {}),
+        read("Command58", "读取ID", HardwareId, 1, 7, {}),
         // The hidden frames: Frame8 resistances, Frame23 parity, Frame24 stop bits.
-        read("Command70", Ch1Resistance, 1, 50, {empty("RES0")}),
-        read("Command69", Ch2Resistance, 1, 51, {empty("RES1")}),
-        read("Command66", Ch1Resistance, 2, 58, {empty("RES0"), empty("RES1")}),
-        write("Command60", ParityPosition, {listPosition("usart_PS")}),
-        read("Command57", ParityPosition, 1, 41, {unselect("usart_PS")}),
-        write("Command64", StopBitsPosition, {listPosition("usart_stop")}),
-        read("Command65", StopBitsPosition, 1, 40, {unselect("usart_stop")}),
+        read("Command70", "读取CH1阻值", Ch1Resistance, 1, 50, {empty("RES0")}),
+        read("Command69", "读取CH2阻值", Ch2Resistance, 1, 51, {empty("RES1")}),
+        read("Command66", "读取所有阻值", Ch1Resistance, 2, 58, {empty("RES0"), empty("RES1")}),
+        write("Command60", "设置校验", ParityPosition, {listPosition("usart_PS")}),
+        read("Command57", "读取校验", ParityPosition, 1, 41, {unselect("usart_PS")}),
+        write("Command64", "设置停止位", StopBitsPosition, {listPosition("usart_stop")}),
+        read("Command65", "读取停止位", StopBitsPosition, 1, 40, {unselect("usart_stop")}),
     };
     return rows;
 }
@@ -152,8 +154,20 @@ std::optional<Refusal> readTyped(const QString& field, ValueKind kind, const Fie
     return std::nullopt;
 }
 
+// What the technician is told about a typed value before it goes out.
+void noteValue(const Operand& operand, const FieldSource& fields, const QLocale& locale, qint32 value,
+               QVector<ValueNote>& notes)
+{
+    const QString typed = fields.text(operand.field);
+    if (isRounded(*operand.typed, typed, locale))
+        notes.append({operand.field, *operand.typed, ValueNote::Kind::Rounded, typed, value});
+    const std::optional<ValueLimits> range = documentedRangeOf(*operand.typed);
+    if (range && (value < range->min || value > range->max))
+        notes.append({operand.field, *operand.typed, ValueNote::Kind::OutsideDocumentedRange, typed, value});
+}
+
 std::optional<Refusal> readWords(const Row& row, const FieldSource& fields, const QLocale& locale,
-                                 QVector<quint16>& words)
+                                 QVector<quint16>& words, QVector<ValueNote>& notes)
 {
     for (const Operand& operand : row.operands) {
         qint32 value = 0;
@@ -161,6 +175,8 @@ std::optional<Refusal> readWords(const Row& row, const FieldSource& fields, cons
             value = fields.position(operand.field); // already known to be selected
         else if (auto refusal = readTyped(operand.field, *operand.typed, fields, locale, value))
             return refusal;
+        if (operand.typed)
+            noteValue(operand, fields, locale, value, notes);
         words.append(quint16(value)); // signed values go out as two's complement
     }
     return std::nullopt;
@@ -208,11 +224,18 @@ Request composeRequest(const QString& button, const FieldSource& fields, const Q
     if (!request.refusal)
         request.refusal = readTyped(kStationField, ValueKind::StationAddress, fields, locale, station);
     if (!request.refusal)
-        request.refusal = readWords(*row, fields, locale, words);
-    if (request.refusal)
+        request.refusal = readWords(*row, fields, locale, words, request.notes);
+    if (request.refusal) {
+        request.notes.clear();
         return request;
+    }
 
     request.sends = true;
+    request.label = QString::fromUtf8(row->label);
+    if (row->action == Action::Write) {
+        request.writtenRegister = row->reg;
+        request.words = words;
+    }
     request.pendingCmd = row->action == Action::Read ? row->pendingCmd : 0;
     request.changes = row->changes;
     request.frameText = frameText(quint8(station), *row, fields.checked(kTempHighField), words);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldSource.h"
+#include "InputError.h"
 
 #include <QLocale>
 #include <QString>
@@ -24,11 +25,15 @@ struct Refusal {                 // the input is refused: nothing changes, nothi
 
 struct Request {
     QString button;                   // object name, e.g. "Command8"
+    QString label;                    // what is asked, in the technician's words, e.g. "读取CH1"
     bool sends = false;               // false for the Reset buttons
     QString frameText;                // request text without CRC, upper-case hex, e.g. "01 03 00 28 00 01"
     std::optional<qint32> pendingCmd; // the PendingCmd the button sets; nullopt: left unchanged
     QVector<FieldChange> changes;     // applied in order before sending
     std::optional<Refusal> refusal;
+    QVector<ValueNote> notes;               // typed values sent otherwise than typed, in operand order
+    std::optional<quint16> writtenRegister; // for writes: the first register written
+    QVector<quint16> words;                 // for writes: the words written
 };
 
 // The request of a button with the window's fields as they are now. Typed numbers are read with '.' or

@@ -124,7 +124,7 @@ void cComm::CloseComm()
     m_CommParam.PortOpen = 0;
 }
 
-void cComm::SendData(const QByteArray& arrData)
+qint32 cComm::SendData(const QByteArray& arrData)
 {
     const int port = m_CommParam.Port;
     int saved = 0;
@@ -135,9 +135,10 @@ void cComm::SendData(const QByteArray& arrData)
     if (t < 1)
         t = 1;
     sio_SetWriteTimeouts(port, roundHalfEven(t * 256 * 2));
-    sio_write(port, arrData.constData(), int(arrData.size()));
+    const int written = sio_write(port, arrData.constData(), int(arrData.size()));
     sio_SetWriteTimeouts(port, saved);
     emit OnSend(arrData);
+    return written;
 }
 
 QByteArray cComm::GetData()

@@ -45,7 +45,8 @@ public:
     qint32 GetComPortList(QVector<qint32>& outComPortList);
     qint32 OpenComm(qint32 ComPort, qint32 Baudrate, qint32 StopBit, qint32 Parity);
     void CloseComm();
-    void SendData(const QByteArray& arrData);
+    // What sio_write returned: the number of bytes written or a negative SioStatus.
+    qint32 SendData(const QByteArray& arrData);
     QByteArray GetData();
 
     qint32 DataLen() const { return m_DataLen; }

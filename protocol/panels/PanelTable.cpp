@@ -9,7 +9,7 @@ constexpr double kSmall = 9;      // the Reset buttons and the 0.01-degree check
 constexpr quint32 kRed = 0xFF0000;
 
 constexpr const char* kOffsetTip = "设置范围为(-12.8~+12.7)";
-constexpr const char* kBValueTip = "设置范围为(-12.8~12.7)";
+constexpr const char* kBValueTip = "设置范围为(-32768~65535)";
 constexpr const char* kBaudItems = "不支持|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
 
 // clang-format off

@@ -1,11 +1,14 @@
-// Renders the main window offscreen to a PNG, for looking at the layout: snapshot FILE.png
+// Renders the main window offscreen to a PNG, for looking at the layout: snapshot FILE.png [advanced]
+// A read that gets no reply fills the monitor and the status line.
 #include "FakeSio.h"
 #include "VirtualClock.h"
 #include "frmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 
 int main(int argc, char** argv)
 {
@@ -21,7 +24,12 @@ int main(int argc, char** argv)
     frmMain w(clock, services);
     w.get<QLineEdit>("CH1")->setText("25.3");
     w.get<QLineEdit>("CH2")->setText("-12.5");
-    w.AddMonitorLine("发送: \r\n01 03 00 28 00 01 04 02");
+    w.get<QLineEdit>("Slaveaddr")->setText("1");
+    if (argc > 2 && QByteArray(argv[2]) == "advanced")
+        w.advancedAction()->setChecked(true);
+    w.get<QPushButton>("cmdOpenPort")->click();
+    w.get<QPushButton>("Command9")->click();
+    clock.advance(1000);
     w.show();
     QApplication::processEvents();
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("frmMain.png");

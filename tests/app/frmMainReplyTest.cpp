@@ -134,7 +134,7 @@ TEST_F(frmMainReplies, BaudPositionsGoThroughThe43000Guard)
     }
 }
 
-TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndLogNothing)
+TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndAreLoggedAsCheckErrors)
 {
     QByteArray bad = readReply("00 FD");
     bad[4] = char(0xFE);
@@ -146,18 +146,23 @@ TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndLogNothing)
         w->get<QPushButton>("Command25")->click(); // a read that clears nothing
         clock.advance(1000);
         EXPECT_EQ(box("NtcTemp")->text(), "1") << GetHEXString(frame).toStdString();
-        EXPECT_EQ(w->monitorText(), " 发送: \n" + GetHEXString(AppendCRC(hex("01 03 00 20 00 01"))) + "\n") << "the request only";
+        EXPECT_EQ(w->monitorText(),
+                  " 发送: \n" + GetHEXString(AppendCRC(hex("01 03 00 20 00 01"))) + "\n" +
+                      QString("校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): ")
+                          .arg(frame.size()) +
+                      GetHEXString(frame) + "\n")
+            << "the request and the bytes that failed";
     }
 }
 
-TEST_F(frmMainReplies, AWriteEchoIsLoggedOnly)
+TEST_F(frmMainReplies, AWriteEchoIsLoggedAndConfirmed)
 {
     box("just1")->setText("1.5");
     const QByteArray echo = AppendCRC(hex("01 06 01 F4 00 0F"));
     request("Command3", echo);
     EXPECT_EQ(box("just1")->text(), "1.5");
     EXPECT_EQ(w->PendingCmd(), 0);
-    EXPECT_EQ(lastLines(2), ("接收: |" + GetHEXString(echo)));
+    EXPECT_EQ(lastLines(3), ("接收: |" + GetHEXString(echo) + "|写入成功: 设置CH1偏移值"));
 }
 
 TEST_F(frmMainReplies, OneRegisterReplyUnderTheTwoChannelCodeLeavesChannel2)

@@ -189,10 +189,18 @@ TEST_F(frmMainRequests, BadInputSendsNothingAndNamesTheField)
         const char* button;
     };
     const Case cases[] = {
-        {"Slaveaddr", "abc", "Command8"},   {"Slaveaddr", "256", "Command8"}, {"Slaveaddr", "1.5", "Command25"},
-        {"Slaveaddr", " ", "Command7"},     {"just1", " ", "Command3"},       {"just1", "3277", "Command3"},
-        {"just2", "x", "Command19"},        {"Array_type_CH1", "", "Command26"}, {"Array_type_CH2", "40000", "Command41"},
-        {"fhGPRSaddr", "65536", "Command21"}, {"fhGPRSaddr", "2.5", "Command21"}, {"fhGPRSaddr", "-1", "Command21"},
+        {"Slaveaddr", "abc", "Command8"},
+        {"Slaveaddr", "256", "Command8"},
+        {"Slaveaddr", "1.5", "Command25"},
+        {"Slaveaddr", " ", "Command7"},
+        {"just1", " ", "Command3"},
+        {"just1", "3277", "Command3"},
+        {"just2", "x", "Command19"},
+        {"Array_type_CH1", "", "Command26"},
+        {"Array_type_CH2", "70000", "Command41"},
+        {"fhGPRSaddr", "65536", "Command21"},
+        {"fhGPRSaddr", "2.5", "Command21"},
+        {"fhGPRSaddr", "-1", "Command21"},
     };
     for (const Case& c : cases) {
         SetUp();

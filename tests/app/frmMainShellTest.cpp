@@ -4,7 +4,9 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 
 namespace {
 
@@ -22,19 +24,29 @@ protected:
 TEST_F(frmMainShell, CaptionSizeAndInitialMonitor)
 {
     EXPECT_EQ(w->windowTitle(), "KT70 热敏电阻变送器 调试软 WWW.VELTRONA.EXAMPLE V1.1");
+    // The client area keeps its size in twips; the menu bar and the status line add their heights.
+    const QWidget* client = w->clientArea();
     EXPECT_EQ(w->width(), qRound(10245 * w->logicalDpiX() / 1440.0));
-    EXPECT_EQ(w->height(), qRound(7680 * w->logicalDpiY() / 1440.0));
+    EXPECT_EQ(client->width(), w->width());
+    EXPECT_EQ(client->height(), qRound(7680 * w->logicalDpiY() / 1440.0));
+    EXPECT_EQ(w->height(), w->menuBar()->height() + client->height() + w->statusLine()->height());
+    EXPECT_EQ(client->y(), w->menuBar()->height());
+    EXPECT_GT(w->menuBar()->height(), 0);
+    EXPECT_GT(w->statusLine()->height(), 0);
+    EXPECT_EQ(w->control("Label5")->parentWidget(), client);
+    // A first start says which rate it chose after the design's four lines.
     EXPECT_EQ(w->monitorText(), "本软件不支持43000波特率\n自动查找功能只能接一个设备\n"
-                                "传感器B值可随便设置正负温测量，\n温度精确到一位小数点\n");
+                                "传感器B值可随便设置正负温测量，\n温度精确到一位小数点\n"
+                                "没有记住的波特率: 已选择模块常用的 9600\n");
     EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 14.25);
     EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
 }
 
-TEST_F(frmMainShell, PortsAreListedAscendingAndLoadSelectsFirstPortAnd300)
+TEST_F(frmMainShell, PortsAreListedAscendingAndAFirstStartSelectsFirstPortAnd9600)
 {
     EXPECT_EQ(entries("ComboPort"), (QStringList{"COM1", "COM3", "COM12"}));
     EXPECT_EQ(combo("ComboPort")->currentIndex(), 0);
-    EXPECT_EQ(combo("Combt")->currentText(), "300");
+    EXPECT_EQ(combo("Combt")->currentText(), "9600") << "the module's usual rate, not the list's first";
     EXPECT_EQ(combo("StopBit")->currentIndex(), 0);
     EXPECT_EQ(combo("Parity")->currentIndex(), 0);
     EXPECT_EQ(entries("Combt"), (QStringList{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000",
@@ -153,16 +165,22 @@ TEST_F(frmMainSettings, StoredValuesThatAreNotWholeNumbersOrOutOfRangeCountAsNon
 {
     sio.addPort(1);
     sio.addPort(2);
-    const std::pair<const char*, const char*> cases[] = {{"x", "9600"}, {"1.5", "-1"}, {"7", "12"}, {"-1", ""}};
-    for (const auto& [port, baud] : cases) {
+    // Not a number counts as nothing stored (the first port); a position outside the list selects
+    // no port, so that "打开" cannot open another one. A rate not stored is the module's 9600.
+    const struct {
+        const char* port;
+        const char* baud;
+        int portEntry;
+    } cases[] = {{"x", "9600", 0}, {"1.5", "-1", 0}, {"7", "12", -1}, {"-1", "", -1}};
+    for (const auto& [port, baud, portEntry] : cases) {
         {
             QSettings s(settingsPath(), QSettings::IniFormat);
             s.setValue("Config/ComPort", port);
             s.setValue("Config/Baudrate", baud);
         }
         w = makeWindow();
-        EXPECT_EQ(combo("ComboPort")->currentIndex(), 0) << port;
-        EXPECT_EQ(combo("Combt")->currentIndex(), 0) << baud;
+        EXPECT_EQ(combo("ComboPort")->currentIndex(), portEntry) << port;
+        EXPECT_EQ(combo("Combt")->currentText(), "9600") << baud;
     }
     {
         QSettings s(settingsPath(), QSettings::IniFormat);

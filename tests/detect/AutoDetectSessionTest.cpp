@@ -148,7 +148,7 @@ TEST(AutoDetectSession, NoModuleEndsAfterCom16WithTheSelectionsUnchanged)
     for (int port = 3; port <= 16; ++port)
         expected << AutoDetectSession::startDetectText(port, 300)
                  << AutoDetectSession::endDetectText(port, 300, false);
-    expected << "检测完成!";
+    expected << AutoDetectSession::nothingFoundText() << "检测完成!";
     EXPECT_EQ(s.view.lines, expected);
     EXPECT_EQ(s.view.comPortIndex, 1);
     EXPECT_EQ(s.view.baudIndex, 5);
@@ -193,7 +193,7 @@ TEST(AutoDetectSession, RestartReplacesTheDetector)
     // Only the new detector acts on Timer1: one probe per try, one line per event.
     s.view.lines.clear();
     s.rig.sio.clearCalls();
-    s.rig.clock.advance(300 + 1400 + 10);
+    s.rig.clock.advance(300 + 1200 + kTryExtraMs + 10);
     EXPECT_EQ(s.view.lines, (QStringList{AutoDetectSession::startDetectText(1, 300),
                                          AutoDetectSession::endDetectText(1, 300, false),
                                          AutoDetectSession::startDetectText(1, 600)}));

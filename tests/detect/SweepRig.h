@@ -152,6 +152,8 @@ inline const std::vector<RateWait>& sweepRates()
 
 // What the port object needs beyond the probe time to announce a reply: 100 ms of silence, two polls.
 constexpr int kAnnounceMs = 100 + 2 * 50;
+// What a try waits beyond the probe time: the module's turnaround allowance and the announcement.
+constexpr int kTryExtraMs = cAutoComm::kTurnaroundAllowance + kAnnounceMs;
 
 // StartDetect/EndDetect pairs of a port where nothing answers.
 inline QStringList silentPort(int port, bool opens)

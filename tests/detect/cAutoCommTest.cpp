@@ -50,7 +50,7 @@ TEST_P(TryWaitTest, CoversTheProbeTimeAndTheAnnouncement)
 {
     const WaitCase& c = GetParam();
     EXPECT_EQ(cAutoComm::ProbeTime(c.bytes, c.baud), c.probeTime);
-    EXPECT_EQ(cAutoComm::TryWait(c.bytes, c.baud), c.probeTime + kAnnounceMs);
+    EXPECT_EQ(cAutoComm::TryWait(c.bytes, c.baud), c.probeTime + kTryExtraMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, TryWaitTest,
@@ -128,7 +128,7 @@ TEST_F(cAutoCommTest, EachTryWaitsItsOwnWaitAndRefusedRatesCostNoTime)
     for (const RateWait& r : sweepRates()) {
         const qint64 started = log.timeOf(QStringLiteral("S 1 %1").arg(r.baud));
         const qint64 ended = log.timeOf(QStringLiteral("E 1 %1 -").arg(r.baud));
-        const int wait = r.probeTimeMs == 0 ? 0 : r.probeTimeMs + kAnnounceMs;
+        const int wait = r.probeTimeMs == 0 ? 0 : r.probeTimeMs + kTryExtraMs;
         ASSERT_GE(started, 0) << r.baud;
         EXPECT_EQ(ended - started, wait) << r.baud;
     }
@@ -144,11 +144,11 @@ TEST_F(cAutoCommTest, SweepOfSixteenSilentPortsTakesTheSumOfItsTries)
     startSweep();
     ASSERT_TRUE(runToEnd());
 
-    // 300 + 16 x 4960 = 79660 ms, against 44140 ms when the tries waited only the probe time
+    // 300 + 16 x 7460 = 119660 ms, against 44140 ms when the tries waited only the probe time
     // and every port stopped at 56000.
     qint64 perPort = 0;
     for (const RateWait& r : sweepRates())
-        perPort += (r.probeTimeMs == 0 ? 0 : r.probeTimeMs + kAnnounceMs) + 10;
+        perPort += (r.probeTimeMs == 0 ? 0 : r.probeTimeMs + kTryExtraMs) + 10;
     const qint64 expected = 300 + 16 * perPort;
     EXPECT_EQ(log.texts.back(), "A");
     EXPECT_EQ(log.times.back(), expected);
@@ -219,6 +219,29 @@ TEST_P(FoundAtRateTest, ReportsTheModuleWithItsOwnPortAndRate)
 INSTANTIATE_TEST_SUITE_P(EveryRate, FoundAtRateTest,
                          ::testing::Values(300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200));
 
+// A module that starts its reply up to 250 ms after the probe's end is still found at its own rate.
+class SlowModuleTest : public cAutoCommTest, public ::testing::WithParamInterface<qint32> {};
+
+TEST_P(SlowModuleTest, IsFoundAtItsOwnRate)
+{
+    const qint32 baud = GetParam();
+    rig.addPorts({3});
+    FakeModule module;
+    module.port = 3;
+    module.baud = baud;
+    module.turnaroundMs = cAutoComm::kTurnaroundAllowance;
+    module.attach(rig);
+    startSweep();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log.texts.contains(QStringLiteral("E 3 %1 ok").arg(baud)))
+        << log.texts.join(' ').toStdString();
+    EXPECT_EQ(log.texts.filter("ok").size(), 1);
+    EXPECT_EQ(ac.Baudrate(), baud);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRate, SlowModuleTest,
+                         ::testing::Values(300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200));
+
 TEST_F(cAutoCommTest, ContinueAfterAReplyGoesOnWithTheNextRates)
 {
     rig.addPorts({3});
@@ -275,7 +298,7 @@ TEST_F(cAutoCommTest, NoisyTryEndsWhenItsNoiseIsAnnouncedNotAfterItsWait)
     ASSERT_TRUE(runToEnd());
 
     // Noise at 20 ms is taken by the poll at 50 and announced at 200; the reply delay of 300 ms
-    // follows, well inside the 1400 ms wait of the try.
+    // follows, well inside the 1650 ms wait of the try.
     EXPECT_EQ(log.timeOf("E 3 300 -") - log.timeOf("S 3 300"), 500);
     EXPECT_TRUE(log.texts.contains("E 3 600 ok"));
 }
@@ -396,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  f.sweepRig().comm.reset();
                                          });
                     },
-                    cAutoComm::Failure::NoPortObject, 300 + 1400 + 10},
+                    cAutoComm::Failure::NoPortObject, 300 + 1200 + kTryExtraMs + 10},
         FailureCase{"timer_gone_during_the_window_events_after_the_probe",
                     [](cAutoCommTest& t) {
                         auto& f = static_cast<SweepFailureTest&>(t);
@@ -405,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 f.sweepRig().timer1.reset();
                         };
                     },
-                    cAutoComm::Failure::NoTimer, 300 + 1400 + 10}),
+                    cAutoComm::Failure::NoTimer, 300 + 1200 + kTryExtraMs + 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(cAutoCommTest, AFrameCompletingWhileWaitingTakesTheReplyDelay)

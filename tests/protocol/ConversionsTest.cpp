@@ -118,6 +118,11 @@ TEST(Conversions, TypedNumbersAccepted)
         {"32767", kC, ValueKind::BValue, 32767},
         {"-32768", kC, ValueKind::BValue, -32768},
         {"32767.4", kC, ValueKind::BValue, 32767},
+        // What a read shows unsigned can be written back: the same sixteen bits.
+        {"32768", kC, ValueKind::BValue, 32768},
+        {"32767.5", kC, ValueKind::BValue, 32768},
+        {"61536", kC, ValueKind::BValue, 61536},
+        {"65535", kC, ValueKind::BValue, 65535},
         // Whole numbers; a zero fraction is still whole.
         {"0", kC, ValueKind::StationAddress, 0},
         {"255", kC, ValueKind::StationAddress, 255},
@@ -182,10 +187,10 @@ TEST(Conversions, TypedNumbersRefused)
         {"3276.8", kC, ValueKind::OffsetTenths, Kind::OutOfRange},
         {"3276.75", kC, ValueKind::OffsetTenths, Kind::OutOfRange}, // 32767.5 rounds to even 32768
         {"-3276.9", kC, ValueKind::OffsetTenths, Kind::OutOfRange},
-        {"32768", kC, ValueKind::BValue, Kind::OutOfRange},
+        {"65536", kC, ValueKind::BValue, Kind::OutOfRange},
         {"-32769", kC, ValueKind::BValue, Kind::OutOfRange},
-        {"61536", kC, ValueKind::BValue, Kind::OutOfRange},
-        {"32767.5", kC, ValueKind::BValue, Kind::OutOfRange},
+        {"65535.5", kC, ValueKind::BValue, Kind::OutOfRange}, // rounds to even 65536
+        {"-32768.6", kC, ValueKind::BValue, Kind::OutOfRange},
         {huge, kC, ValueKind::BValue, Kind::OutOfRange},
     };
     for (const auto& c : cases) {
@@ -207,8 +212,8 @@ TEST(Conversions, InputErrorNamesTheBoxAndItsRange)
         {"fhGPRSaddr", ValueKind::NewStationAddress, kC, "新站地址必须是 0 到 65535 之间的整数"},
         {"just1", ValueKind::OffsetTenths, kC, "CH1偏移值必须是 -3276.8 到 3276.7 之间的数"},
         {"just2", ValueKind::OffsetTenths, kGerman, "CH2偏移值必须是 -3276,8 到 3276,7 之间的数"},
-        {"Array_type_CH1", ValueKind::BValue, kC, "CH1传感器B值必须是 -32768 到 32767 之间的数"},
-        {"Array_type_CH2", ValueKind::BValue, kC, "CH2传感器B值必须是 -32768 到 32767 之间的数"},
+        {"Array_type_CH1", ValueKind::BValue, kC, "CH1传感器B值必须是 -32768 到 65535 之间的数"},
+        {"Array_type_CH2", ValueKind::BValue, kC, "CH2传感器B值必须是 -32768 到 65535 之间的数"},
     };
     for (const auto& c : cases)
         for (const Kind kind : {Kind::NotANumber, Kind::NotWhole, Kind::OutOfRange})

@@ -260,13 +260,11 @@ const RefusedRow kRefused[] = {
     {"Offset2Exponent", "Command13", "just2", "1e3", "CH2偏移值必须是 -3276.8 到 3276.7 之间的数"},
     {"Offset1TooHigh", "Command3", "just1", "3276.8", "CH1偏移值必须是 -3276.8 到 3276.7 之间的数"},
     {"Offset1TooLow", "Command3", "just1", "-3276.9", "CH1偏移值必须是 -3276.8 到 3276.7 之间的数"},
-    // B values: rounded, they must fit a signed 16-bit word.
-    {"BValue1TooHigh", "Command26", "Array_type_CH1", "32768", "CH1传感器B值必须是 -32768 到 32767 之间的数"},
-    {"BValue1ReadBackUnsigned", "Command55", "Array_type_CH1", "61536",
-     "CH1传感器B值必须是 -32768 到 32767 之间的数"},
-    {"BValue2TooLow", "Command55", "Array_type_CH2", "-32769", "CH2传感器B值必须是 -32768 到 32767 之间的数"},
+    // B values: rounded, they must fit sixteen bits, signed or as a read shows them.
+    {"BValue1TooHigh", "Command26", "Array_type_CH1", "65536", "CH1传感器B值必须是 -32768 到 65535 之间的数"},
+    {"BValue2TooLow", "Command55", "Array_type_CH2", "-32769", "CH2传感器B值必须是 -32768 到 65535 之间的数"},
     {"BValue2EmptyAfterRead", "Command41", "Array_type_CH2", "",
-     "CH2传感器B值必须是 -32768 到 32767 之间的数"},
+     "CH2传感器B值必须是 -32768 到 65535 之间的数"},
     // The new station address: whole, 0..65535.
     {"NewStationTooHigh", "Command21", "fhGPRSaddr", "65536", "新站地址必须是 0 到 65535 之间的整数"},
     {"NewStationNegative", "Command21", "fhGPRSaddr", "-1", "新站地址必须是 0 到 65535 之间的整数"},
@@ -336,6 +334,7 @@ TEST(RequestTable, ValuesAtTheEdgesOfTheirRanges)
         {"Command26", "Array_type_CH1", "32767", "11 06 02 58 7F FF"},
         {"Command26", "Array_type_CH1", "-32768", "11 06 02 58 80 00"},
         {"Command26", "Array_type_CH1", "-1", "11 06 02 58 FF FF"},
+        {"Command26", "Array_type_CH1", "61536", "11 06 02 58 F0 60"}, // as a read shows -4000
         {"Command21", "fhGPRSaddr", "65535", "11 06 00 01 FF FF"},
         {"Command21", "fhGPRSaddr", "0", "11 06 00 01 00 00"},
     };
