@@ -1,6 +1,7 @@
 #include "trend/TrendPoller.h"
 
 #include "device/DeviceClient.h"
+#include "device/TransactionEngine.h"
 #include "serial/Timer.h"
 
 #include <QPointer>
@@ -28,63 +29,55 @@ PollOutcome pollOutcomeOf(const Outcome& outcome)
 
 } // namespace
 
-TrendPoller::TrendPoller(Clock& clock, DeviceClient& client, QObject* parent)
-    : QObject(parent), m_clock(clock), m_client(client), m_timer(clock.createTimer())
+TrendPoller::TrendPoller(Clock& clock, Line& line, quint8 station, QObject* parent)
+    : QObject(parent), m_clock(clock), m_engine(std::make_unique<TransactionEngine>(line, clock)),
+      m_client(std::make_unique<DeviceClient>(*m_engine, station)), m_timer(clock.createTimer())
 {
     connect(m_timer.get(), &Timer::Tick, this, &TrendPoller::onTick);
 }
 
 TrendPoller::~TrendPoller() = default;
 
-Param TrendPoller::paramFor(const ReadingColumn& column)
-{
-    const bool fine = column.resolution == Resolution::Hundredths;
-    switch (column.reading) {
-    case Reading::Ch1:
-        return fine ? Param::Ch1Fine : Param::Ch1;
-    case Reading::Ch2:
-        return fine ? Param::Ch2Fine : Param::Ch2;
-    case Reading::ModuleTemperature:
-        break;
-    }
-    return Param::ModuleTemp; // tenths only
-}
-
 bool TrendPoller::lineGone(const Outcome& outcome)
 {
     return outcome.kind == K::PortLost || outcome.kind == K::NotOpen || outcome.kind == K::WriteFailed;
 }
 
-PollRow TrendPoller::rowFrom(const ReadingColumns& columns, const ReadResult& result)
+PollRow TrendPoller::rowFrom(const QVector<Param>& params, const ReadResult& result)
 {
     PollRow row;
-    row.values.assign(columns.size(), std::nullopt);
+    row.values.assign(std::size_t(params.size()), std::nullopt);
     row.outcome = pollOutcomeOf(result.outcome);
     // A poll that failed part way is a miss of every reading: one outcome per row.
     if (row.outcome != PollOutcome::Ok)
         return row;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::optional<::Reading> reading = result.find(paramFor(columns[i]));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const std::optional<Reading> reading = result.find(params[i]);
         if (!reading) {
             row.outcome = PollOutcome::NoReply;
-            row.values.assign(columns.size(), std::nullopt);
+            row.values.assign(std::size_t(params.size()), std::nullopt);
             return row;
         }
         if (reading->fault)
             row.outcome = PollOutcome::Fault;
         else
-            row.values[i] = reading->value;
+            row.values[std::size_t(i)] = reading->value;
     }
     return row;
 }
 
-void TrendPoller::start(ReadingColumns columns, std::chrono::milliseconds interval)
+void TrendPoller::identify(std::function<void(std::optional<quint16>)> done)
+{
+    m_client->identify([done](const ReadResult& result) {
+        const std::optional<Reading> id = result.find(Param::Id);
+        done(result.outcome.ok() && id ? std::optional<quint16>(id->raw) : std::nullopt);
+    });
+}
+
+void TrendPoller::start(QVector<Param> params, std::chrono::milliseconds interval)
 {
     stop();
-    m_columns = std::move(columns);
-    m_params.clear();
-    for (const ReadingColumn& column : m_columns)
-        m_params.append(paramFor(column));
+    m_params = std::move(params);
     m_interval = std::clamp(interval, kMinInterval, std::chrono::milliseconds(kMaxInterval));
     m_started = m_now();
     m_startTick = m_clock.tickCount();
@@ -99,6 +92,7 @@ void TrendPoller::stop()
     m_running = false;
     m_busy = false;
     m_timer->setEnabled(false);
+    m_engine->cancelAll();
 }
 
 std::chrono::milliseconds TrendPoller::elapsed() const
@@ -120,7 +114,7 @@ void TrendPoller::pollNow()
     if (m_lost) {
         if (!m_reconnect || !m_reconnect()) {
             PollRow miss;
-            miss.values.assign(m_columns.size(), std::nullopt);
+            miss.values.assign(std::size_t(m_params.size()), std::nullopt);
             miss.outcome = PollOutcome::NoReply;
             deliver(std::move(miss), at);
             return;
@@ -129,7 +123,7 @@ void TrendPoller::pollNow()
     }
     const quint64 generation = m_generation;
     QPointer<TrendPoller> self(this);
-    m_client.read(m_params, [self, generation, at](const ReadResult& result) {
+    m_client->read(m_params, [self, generation, at](const ReadResult& result) {
         if (self)
             self->onRead(generation, at, result);
     });
@@ -141,7 +135,7 @@ void TrendPoller::onRead(quint64 generation, std::chrono::milliseconds at, const
         return;
     if (lineGone(result.outcome))
         setLost(true);
-    deliver(rowFrom(m_columns, result), at);
+    deliver(rowFrom(m_params, result), at);
 }
 
 void TrendPoller::deliver(PollRow row, std::chrono::milliseconds at)

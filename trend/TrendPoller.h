@@ -1,19 +1,24 @@
 #pragma once
 
-#include "device/Reading.h"
+#include "device/Param.h"
 #include "record/PollRow.h"
-#include "record/ReadingColumn.h"
 #include "serial/Clock.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QVector>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DeviceClient;
+class Line;
 class Timer;
+class TransactionEngine;
+struct Outcome;
+struct ReadResult;
 
 // Polls a module's readings through the device core at a fixed rhythm and turns each poll into one
 // row, whatever became of it. Polls are due at start + k * interval, so the interval holds on average
@@ -23,6 +28,9 @@ class Timer;
 // A poll that finds the line gone (unplugged, closed) is a miss. Before each later poll the poller asks
 // reconnect() to bring the line back; while it cannot, every slot is a miss without a request, so the
 // gap stays visible in the plot and the record. Once it can, polling goes on by itself.
+//
+// It keeps the device core's typed readings to itself and speaks in parameters and rows: the record's
+// reading columns map to parameters in trend/ReadingParams.h.
 class TrendPoller : public QObject {
     Q_OBJECT
 public:
@@ -33,29 +41,31 @@ public:
     using Reconnect = std::function<bool()>;
     using Now = std::function<QDateTime()>;
 
-    TrendPoller(Clock& clock, DeviceClient& client, QObject* parent = nullptr);
+    // A transaction engine and a typed client of its own on the line, for the station.
+    TrendPoller(Clock& clock, Line& line, quint8 station, QObject* parent = nullptr);
     ~TrendPoller() override;
 
     void setReconnect(Reconnect reconnect) { m_reconnect = std::move(reconnect); }
     // The wall clock for the run's start; each row's time is the start plus its elapsed time.
     void setNow(Now now) { m_now = std::move(now); }
 
-    // The parameters a column is read from.
-    static Param paramFor(const ReadingColumn& column);
-    // One poll's row from what the client read: a faulted sensor and a reading that did not come are
-    // empty cells, never values.
-    static PollRow rowFrom(const ReadingColumns& columns, const ReadResult& result);
+    // One poll's row, a value per parameter, from what the client read: a faulted sensor and a reading
+    // that did not come are empty cells, never values.
+    static PollRow rowFrom(const QVector<Param>& params, const ReadResult& result);
     // Whether an outcome means the line itself is gone rather than the module silent.
     static bool lineGone(const Outcome& outcome);
 
+    // Asks the module's hardware ID (before a run: the record is named after it); nothing when it does
+    // not answer.
+    void identify(std::function<void(std::optional<quint16>)> done);
     // Interval clamped to kMinInterval .. kMaxInterval. The first poll goes out at once.
-    void start(ReadingColumns columns, std::chrono::milliseconds interval);
-    // No poll after this; a reply still on its way is dropped.
+    void start(QVector<Param> params, std::chrono::milliseconds interval);
+    // No poll after this; a reply still on its way is dropped, a request queued is cancelled.
     void stop();
 
     bool running() const { return m_running; }
     std::chrono::milliseconds interval() const { return m_interval; }
-    const ReadingColumns& columns() const { return m_columns; }
+    const QVector<Param>& params() const { return m_params; }
     QDateTime started() const { return m_started; }
     // Since the first poll, on the clock.
     std::chrono::milliseconds elapsed() const;
@@ -75,11 +85,11 @@ private:
     void setLost(bool lost);
 
     Clock& m_clock;
-    DeviceClient& m_client;
+    std::unique_ptr<TransactionEngine> m_engine;
+    std::unique_ptr<DeviceClient> m_client;
     std::unique_ptr<Timer> m_timer;
     Reconnect m_reconnect;
     Now m_now = &QDateTime::currentDateTime;
-    ReadingColumns m_columns;
     QVector<Param> m_params;
     std::chrono::milliseconds m_interval{1000};
     QDateTime m_started;

@@ -1,10 +1,9 @@
 #include "trend/TrendRun.h"
 
-#include "device/DeviceClient.h"
 #include "device/Line.h"
-#include "device/TransactionEngine.h"
 #include "record/PollCsv.h"
 #include "trend/LineLender.h"
+#include "trend/ReadingParams.h"
 #include "trend/TrendPoller.h"
 
 #include <QDir>
@@ -56,8 +55,6 @@ void TrendRun::start(const TrendRunSetup& setup)
         return;
     release();
     m_poller.reset();
-    m_client.reset();
-    m_engine.reset();
     m_setup = setup;
     m_lastElapsed = std::chrono::milliseconds(0);
     m_recordPath.clear();
@@ -78,17 +75,18 @@ void TrendRun::start(const TrendRunSetup& setup)
         emit refused(why);
         return;
     }
-    m_engine = std::make_unique<TransactionEngine>(*m_line, m_clock);
-    m_client = std::make_unique<DeviceClient>(*m_engine, m_lender.settings().station);
+    m_poller = std::make_unique<TrendPoller>(m_clock, *m_line, m_lender.settings().station);
+    m_poller->setReconnect([this] { return m_lender.reconnect(); });
+    m_poller->setNow([this] { return m_started; });
+    connect(m_poller.get(), &TrendPoller::polled, this, &TrendRun::onPolled);
+    connect(m_poller.get(), &TrendPoller::lineLostChanged, this, &TrendRun::lineLostChanged);
     m_state = State::Starting;
     // The record is named after the module, so its ID comes first.
     const quint64 generation = ++m_generation;
     QPointer<TrendRun> self(this);
-    m_client->identify([self, generation](const ReadResult& result) {
-        if (!self || generation != self->m_generation)
-            return;
-        const std::optional<::Reading> id = result.find(Param::Id);
-        self->onIdentified(result.outcome.ok() && id ? std::optional<quint16>(id->raw) : std::nullopt);
+    m_poller->identify([self, generation](std::optional<quint16> id) {
+        if (self && generation == self->m_generation)
+            self->onIdentified(id);
     });
 }
 
@@ -108,15 +106,10 @@ void TrendRun::onIdentified(std::optional<quint16> id)
         m_judge = std::make_unique<SoakJudge>(*m_setup.soak, m_setup.columns);
     m_plots.assign(m_setup.columns.size(), PlotDecimator());
 
-    m_poller = std::make_unique<TrendPoller>(m_clock, *m_client);
-    m_poller->setReconnect([this] { return m_lender.reconnect(); });
-    m_poller->setNow([this] { return m_started; });
-    connect(m_poller.get(), &TrendPoller::polled, this, &TrendRun::onPolled);
-    connect(m_poller.get(), &TrendPoller::lineLostChanged, this, &TrendRun::lineLostChanged);
     m_state = State::Polling;
-    emit started(m_recordPath);
+    emit pollingStarted(m_recordPath);
     if (m_state == State::Polling)
-        m_poller->start(m_setup.columns, m_setup.interval);
+        m_poller->start(paramsFor(m_setup.columns), m_setup.interval);
 }
 
 bool TrendRun::openRecord(QString* why)
@@ -224,8 +217,6 @@ void TrendRun::release()
 {
     if (m_poller)
         m_poller->stop();
-    if (m_engine)
-        m_engine->cancelAll();
     if (m_line) {
         m_line = nullptr;
         m_lender.giveBack();

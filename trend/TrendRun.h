@@ -19,10 +19,8 @@
 #include <optional>
 #include <vector>
 
-class DeviceClient;
 class Line;
 class LineLender;
-class TransactionEngine;
 class TrendPoller;
 
 // What a run polls, how often, where it records and what it must show.
@@ -71,7 +69,7 @@ public:
 
 signals:
     // Polling has begun; recordPath is empty when the run does not record.
-    void started(const QString& recordPath);
+    void pollingStarted(const QString& recordPath);
     // The run could not start: no port, columns or criteria that do not fit, a file that cannot be written.
     void refused(const QString& why);
     void polled(const PollRow& row);
@@ -97,8 +95,6 @@ private:
     TrendRunSetup m_setup;
     State m_state = State::Idle;
     Line* m_line = nullptr;
-    std::unique_ptr<TransactionEngine> m_engine;
-    std::unique_ptr<DeviceClient> m_client;
     std::unique_ptr<TrendPoller> m_poller;
     PollCsvWriter m_writer;
     QString m_recordPath;

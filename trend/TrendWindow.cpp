@@ -271,7 +271,7 @@ void TrendWindow::connectControls()
         m_plot->resetView();
         refreshPlot();
     });
-    connect(&m_run, &TrendRun::started, this, &TrendWindow::onStarted);
+    connect(&m_run, &TrendRun::pollingStarted, this, &TrendWindow::onStarted);
     connect(&m_run, &TrendRun::refused, this, &TrendWindow::onRefused);
     connect(&m_run, &TrendRun::polled, this, &TrendWindow::onPolled);
     connect(&m_run, &TrendRun::lineLostChanged, this, &TrendWindow::onLineLost);
@@ -290,6 +290,7 @@ TrendRunSetup TrendWindow::setupFromControls() const
     setup.interval = milliseconds(qRound64(m_interval->value() * 1000.0));
     setup.record = m_record->isChecked();
     setup.path = m_chosenPath;
+    setup.folder = m_services.recordFolder;
     if (m_soak->isChecked())
         setup.soak = criteriaFromControls();
     return setup;
@@ -387,7 +388,7 @@ void TrendWindow::showDefaultPath()
         return;
     }
     // The module's ID completes the name once the run has asked for it.
-    m_path->setText(TrendRun::defaultPath(QString(), m_services.now().date(), std::nullopt)
+    m_path->setText(TrendRun::defaultPath(m_services.recordFolder, m_services.now().date(), std::nullopt)
                         .replace(QStringLiteral(".csv"), QStringLiteral("_<ID>.csv")));
 }
 

@@ -34,6 +34,7 @@ public:
         std::function<QString(const QString& suggested)> pickRecordFile;
         std::function<QString(const QString& suggested)> pickImageFile;
         std::function<QDateTime()> now = &QDateTime::currentDateTime;
+        QString recordFolder; // of the default record; empty: the user's documents folder
     };
 
     static constexpr int kPlotRefreshMs = 500;
