@@ -24,6 +24,8 @@ class QSettings;
 class QStatusBar;
 class RequestSession;
 class Timer;
+class TrendLender;
+class TrendWindow;
 class cComm;
 struct DecodedReply;
 struct FieldChange;
@@ -74,6 +76,14 @@ public:
     // The area laid out in twips, below the menu bar and above the status line.
     QWidget* clientArea() const { return m_client; }
 
+    // Another window polls on the open port: the port object's reading pauses, the request buttons and
+    // the port's close are off, and the monitor says so; false gives it all back.
+    void lendPort(bool lent);
+    bool portLent() const { return m_portLent; }
+    // "趋势与记录" in the menu; the window is made on first use.
+    QAction* trendAction() const { return m_trendAction; }
+    TrendWindow* trendWindow() const { return m_trendWindow.get(); }
+
     static QString caption();
     static QFont defaultFont();
 
@@ -96,6 +106,7 @@ private:
     void Unload();
 
     void buildMenuAndStatus();
+    void openTrendWindow();
     void layoutWindow();
     void syncDetectAction();
     void selectStoredPort();
@@ -135,6 +146,10 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QAction* m_detectAction = nullptr;
     QAction* m_advancedAction = nullptr;
+    QAction* m_trendAction = nullptr;
+    std::unique_ptr<TrendLender> m_trendLender;
+    std::unique_ptr<TrendWindow> m_trendWindow;
+    bool m_portLent = false;
     QStatusBar* m_statusBar = nullptr;
     bool m_unloaded = false;
     bool m_AllowMonitor = false;

@@ -1,6 +1,7 @@
 #include "trend/TrendPoller.h"
 
 #include "device/DeviceClient.h"
+#include "device/Line.h"
 #include "device/TransactionEngine.h"
 #include "serial/Timer.h"
 
@@ -34,6 +35,11 @@ TrendPoller::TrendPoller(Clock& clock, Line& line, quint8 station, QObject* pare
       m_client(std::make_unique<DeviceClient>(*m_engine, station)), m_timer(clock.createTimer())
 {
     connect(m_timer.get(), &Timer::Tick, this, &TrendPoller::onTick);
+    // A line can go between polls, with no request to fail: the next slot must reopen it.
+    connect(&line, &Line::lost, this, [this] {
+        if (m_running)
+            setLost(true);
+    });
 }
 
 TrendPoller::~TrendPoller() = default;

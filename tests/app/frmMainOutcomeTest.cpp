@@ -293,7 +293,10 @@ TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
 {
     ASSERT_EQ(w->menuBar()->actions().size(), 1);
     EXPECT_EQ(w->menuBar()->actions()[0]->text(), "工具");
-    EXPECT_EQ(w->toolsMenu()->actions().size(), 2);
+    QStringList entries;
+    for (const QAction* action : w->toolsMenu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"自动查找", "高级参数", "趋势与记录"}));
     EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
     EXPECT_TRUE(w->detectAction()->isEnabled());
 
