@@ -12,9 +12,12 @@ namespace {
 PortSettings::Parity parityAt(int position)
 {
     switch (position) {
-    case 1: return PortSettings::Parity::Odd;
-    case 2: return PortSettings::Parity::Even;
-    default: return PortSettings::Parity::None;
+    case 1:
+        return PortSettings::Parity::Odd;
+    case 2:
+        return PortSettings::Parity::Even;
+    default:
+        return PortSettings::Parity::None;
     }
 }
 

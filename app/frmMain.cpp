@@ -13,9 +13,9 @@
 #include "Sio.h"
 #include "Timer.h"
 #include "TrendLender.h"
-#include "trend/TrendWindow.h"
 #include "WindowMetrics.h"
 #include "cComm.h"
+#include "trend/TrendWindow.h"
 
 #include <QAction>
 #include <QApplication>

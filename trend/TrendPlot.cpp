@@ -21,7 +21,7 @@ const QList<QColor> kColours = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x2
                                 QColor(0x94, 0x67, 0xbd)};
 constexpr double kZoomStep = 1.25;
 constexpr qreal kPanStep = 40.0; // pixels per arrow key
-constexpr double kMinSpan = 0.2;  // °C: a flat line still gets a readable scale
+constexpr double kMinSpan = 0.2; // °C: a flat line still gets a readable scale
 constexpr double kMinSeconds = 10.0;
 
 } // namespace
@@ -58,7 +58,8 @@ void TrendPlot::setReadings(const QStringList& names, const QDateTime& start)
     }
     m_userView = false;
     const qint64 t0 = m_start.toMSecsSinceEpoch();
-    m_time->setRange(QDateTime::fromMSecsSinceEpoch(t0), QDateTime::fromMSecsSinceEpoch(t0 + qint64(kMinSeconds * 1000)));
+    m_time->setRange(QDateTime::fromMSecsSinceEpoch(t0),
+                     QDateTime::fromMSecsSinceEpoch(t0 + qint64(kMinSeconds * 1000)));
     m_value->setRange(0, 1);
 }
 
@@ -207,13 +208,27 @@ void TrendPlot::wheelEvent(QWheelEvent* event)
 void TrendPlot::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: chart()->scroll(-kPanStep, 0); break;
-    case Qt::Key_Right: chart()->scroll(kPanStep, 0); break;
-    case Qt::Key_Up: chart()->scroll(0, kPanStep); break;
-    case Qt::Key_Down: chart()->scroll(0, -kPanStep); break;
-    case Qt::Key_Plus: chart()->zoom(kZoomStep); break;
-    case Qt::Key_Minus: chart()->zoom(1.0 / kZoomStep); break;
-    default: QChartView::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        chart()->scroll(-kPanStep, 0);
+        break;
+    case Qt::Key_Right:
+        chart()->scroll(kPanStep, 0);
+        break;
+    case Qt::Key_Up:
+        chart()->scroll(0, kPanStep);
+        break;
+    case Qt::Key_Down:
+        chart()->scroll(0, -kPanStep);
+        break;
+    case Qt::Key_Plus:
+        chart()->zoom(kZoomStep);
+        break;
+    case Qt::Key_Minus:
+        chart()->zoom(1.0 / kZoomStep);
+        break;
+    default:
+        QChartView::keyPressEvent(event);
+        return;
     }
     m_userView = true;
 }

@@ -126,10 +126,11 @@ bool TrendRun::openRecord(QString* why)
     header.columns = m_setup.columns;
     header.extra.append({QStringLiteral("interval"), intervalText(m_setup.interval)});
     if (m_setup.soak)
-        header.extra.append({QStringLiteral("criteria"),
-                             QString::fromUtf8(QJsonDocument(m_setup.soak->toJson()).toJson(QJsonDocument::Compact))});
-    const QString path = m_setup.path.isEmpty() ? defaultPath(m_setup.folder, m_started.date(), m_moduleId)
-                                                : m_setup.path;
+        header.extra.append(
+            {QStringLiteral("criteria"),
+             QString::fromUtf8(QJsonDocument(m_setup.soak->toJson()).toJson(QJsonDocument::Compact))});
+    const QString path =
+        m_setup.path.isEmpty() ? defaultPath(m_setup.folder, m_started.date(), m_moduleId) : m_setup.path;
     if (m_setup.path.isEmpty())
         QDir().mkpath(QFileInfo(path).absolutePath());
     if (m_writer.open(path, header) != PollCsvError::None) {

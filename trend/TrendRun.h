@@ -3,11 +3,11 @@
 #include "record/PollCsvWriter.h"
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
+#include "serial/Clock.h"
 #include "trend/PlotDecimator.h"
 #include "trend/RunStatistics.h"
 #include "trend/SoakCriteria.h"
 #include "trend/SoakJudge.h"
-#include "serial/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -29,10 +29,20 @@ const QString kGroup = QStringLiteral("Trend");
 const QString kSoakGroup = QStringLiteral("Trend/Soak");
 
 // The statistics table's columns.
-enum StatColumn { StatCurrent, StatMin, StatMax, StatMean, StatStdDev, StatDrift, StatPolls, StatMisses, StatFaults };
-const QStringList kStatHeaders = {QStringLiteral("当前"),    QStringLiteral("最小"),     QStringLiteral("最大"),
-                                  QStringLiteral("平均"),    QStringLiteral("标准差"),   QStringLiteral("漂移 /h"),
-                                  QStringLiteral("轮询"),    QStringLiteral("丢失"),     QStringLiteral("故障")};
+enum StatColumn {
+    StatCurrent,
+    StatMin,
+    StatMax,
+    StatMean,
+    StatStdDev,
+    StatDrift,
+    StatPolls,
+    StatMisses,
+    StatFaults
+};
+const QStringList kStatHeaders = {QStringLiteral("当前"), QStringLiteral("最小"),   QStringLiteral("最大"),
+                                  QStringLiteral("平均"), QStringLiteral("标准差"), QStringLiteral("漂移 /h"),
+                                  QStringLiteral("轮询"), QStringLiteral("丢失"),   QStringLiteral("故障")};
 
 QString number(std::optional<double> value, int decimals)
 {
@@ -42,9 +52,12 @@ QString number(std::optional<double> value, int decimals)
 QString readingLabel(const ReadingColumn& column)
 {
     switch (column.reading) {
-    case Reading::Ch1: return QStringLiteral("CH1");
-    case Reading::Ch2: return QStringLiteral("CH2");
-    case Reading::ModuleTemperature: break;
+    case Reading::Ch1:
+        return QStringLiteral("CH1");
+    case Reading::Ch2:
+        return QStringLiteral("CH2");
+    case Reading::ModuleTemperature:
+        break;
     }
     return QStringLiteral("模块温度");
 }
@@ -249,8 +262,8 @@ QWidget* TrendWindow::buildPlotControls()
     m_rangeMax = doubleBox(-300, 400, 30.0, 2, QStringLiteral("spinRangeMax"));
     m_resetView = button(QStringLiteral("复位视图"), QStringLiteral("cmdResetView"));
     m_export = button(QStringLiteral("导出 PNG..."), QStringLiteral("cmdExportPng"));
-    return row({m_view, m_recentMinutes, m_autoScale, m_rangeMin, new QLabel(QStringLiteral("..")), m_rangeMax,
-                m_resetView, m_export});
+    return row({m_view, m_recentMinutes, m_autoScale, m_rangeMin, new QLabel(QStringLiteral("..")),
+                m_rangeMax, m_resetView, m_export});
 }
 
 void TrendWindow::connectControls()
@@ -275,9 +288,8 @@ void TrendWindow::connectControls()
     connect(&m_run, &TrendRun::refused, this, &TrendWindow::onRefused);
     connect(&m_run, &TrendRun::polled, this, &TrendWindow::onPolled);
     connect(&m_run, &TrendRun::lineLostChanged, this, &TrendWindow::onLineLost);
-    connect(&m_run, &TrendRun::recordFailed, this, [this](const QString& why) {
-        setNote(QStringLiteral("记录失败: %1").arg(why), true);
-    });
+    connect(&m_run, &TrendRun::recordFailed, this,
+            [this](const QString& why) { setNote(QStringLiteral("记录失败: %1").arg(why), true); });
     connect(&m_run, &TrendRun::judged, this, &TrendWindow::onJudged);
     connect(&m_run, &TrendRun::ended, this, &TrendWindow::onEnded);
 }
@@ -286,7 +298,7 @@ TrendRunSetup TrendWindow::setupFromControls() const
 {
     TrendRunSetup setup;
     setup.columns = columnsOf(m_ch1->isChecked(), m_ch2->isChecked(), m_moduleTemp->isChecked(),
-                                       Resolution(m_resolution->currentData().toInt()));
+                              Resolution(m_resolution->currentData().toInt()));
     setup.interval = milliseconds(qRound64(m_interval->value() * 1000.0));
     setup.record = m_record->isChecked();
     setup.path = m_chosenPath;
@@ -371,8 +383,8 @@ void TrendWindow::saveSettings() const
 void TrendWindow::syncControls()
 {
     const bool busy = m_run.active();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ch1, m_ch2, m_moduleTemp, m_resolution, m_interval, m_record,
-                                                      m_soak})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ch1, m_ch2, m_moduleTemp, m_resolution, m_interval,
+                                                      m_record, m_soak})
         w->setEnabled(!busy);
     m_pick->setEnabled(!busy && m_record->isChecked());
     m_defaultPath->setEnabled(!busy && m_record->isChecked());
@@ -407,7 +419,8 @@ void TrendWindow::onPickFile()
 {
     if (!m_services.pickRecordFile)
         return;
-    const QString path = m_services.pickRecordFile(m_chosenPath.isEmpty() ? PollCsv::defaultFolder() : m_chosenPath);
+    const QString path =
+        m_services.pickRecordFile(m_chosenPath.isEmpty() ? PollCsv::defaultFolder() : m_chosenPath);
     if (!path.isEmpty())
         setRecordPath(path);
 }
@@ -516,7 +529,8 @@ void TrendWindow::refreshPlot()
 
 void TrendWindow::onViewChanged()
 {
-    m_plot->setView(TrendPlot::View(m_view->currentData().toInt()), std::chrono::minutes(m_recentMinutes->value()));
+    m_plot->setView(TrendPlot::View(m_view->currentData().toInt()),
+                    std::chrono::minutes(m_recentMinutes->value()));
     m_recentMinutes->setEnabled(m_view->currentIndex() == 1);
     refreshPlot();
 }
@@ -526,7 +540,8 @@ void TrendWindow::onRangeChanged()
     const bool manual = !m_autoScale->isChecked();
     m_rangeMin->setEnabled(manual);
     m_rangeMax->setEnabled(manual);
-    m_plot->setValueRange(manual ? std::optional(std::pair(m_rangeMin->value(), m_rangeMax->value())) : std::nullopt);
+    m_plot->setValueRange(manual ? std::optional(std::pair(m_rangeMin->value(), m_rangeMax->value()))
+                                 : std::nullopt);
     refreshPlot();
 }
 
@@ -534,7 +549,8 @@ bool TrendWindow::exportPlot(const QString& path)
 {
     refreshPlot();
     const bool ok = m_plot->exportPng(path);
-    setNote(ok ? QStringLiteral("图像已保存: %1").arg(path) : QStringLiteral("图像无法保存: %1").arg(path), !ok);
+    setNote(ok ? QStringLiteral("图像已保存: %1").arg(path) : QStringLiteral("图像无法保存: %1").arg(path),
+            !ok);
     return ok;
 }
 

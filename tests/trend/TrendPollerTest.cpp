@@ -1,8 +1,8 @@
 // The poller on the virtual clock: rows from what the client read, the rhythm, a lost line and its return.
+#include "trend/TrendPoller.h"
 #include "TrendRig.h"
 #include "device/Reading.h"
 #include "device/TransactionEngine.h"
-#include "trend/TrendPoller.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +35,34 @@ TEST(TrendPollerRow, EachOutcomeGivesItsRowAndNoMadeUpValue)
     using K = Outcome::Kind;
     const quint16 fault = quint16(kFaultTemperature);
     const std::vector<RowCase> cases = {
-        {"all read", readOf(K::Ok, {{Param::ModuleTemp, 312}, {Param::Ch1Fine, 2530}, {Param::Ch2Fine, quint16(-105)}}),
-         PollOutcome::Ok, {25.30, -1.05, 31.2}},
-        {"CH2 sensor open", readOf(K::Ok, {{Param::ModuleTemp, 312}, {Param::Ch1Fine, 2530}, {Param::Ch2Fine, fault}}),
-         PollOutcome::Fault, {25.30, std::nullopt, 31.2}},
-        {"no reply after the first run", readOf(K::NoReply, {{Param::ModuleTemp, 312}}), PollOutcome::NoReply,
+        {"all read",
+         readOf(K::Ok, {{Param::ModuleTemp, 312}, {Param::Ch1Fine, 2530}, {Param::Ch2Fine, quint16(-105)}}),
+         PollOutcome::Ok,
+         {25.30, -1.05, 31.2}},
+        {"CH2 sensor open",
+         readOf(K::Ok, {{Param::ModuleTemp, 312}, {Param::Ch1Fine, 2530}, {Param::Ch2Fine, fault}}),
+         PollOutcome::Fault,
+         {25.30, std::nullopt, 31.2}},
+        {"no reply after the first run",
+         readOf(K::NoReply, {{Param::ModuleTemp, 312}}),
+         PollOutcome::NoReply,
          {std::nullopt, std::nullopt, std::nullopt}},
-        {"exception", readOf(K::Exception, {}), PollOutcome::Exception, {std::nullopt, std::nullopt, std::nullopt}},
-        {"bad CRC", readOf(K::CheckFailed, {}), PollOutcome::CheckFailed, {std::nullopt, std::nullopt, std::nullopt}},
-        {"another station's frame", readOf(K::EchoMismatch, {}), PollOutcome::CheckFailed,
+        {"exception",
+         readOf(K::Exception, {}),
+         PollOutcome::Exception,
          {std::nullopt, std::nullopt, std::nullopt}},
-        {"port lost", readOf(K::PortLost, {}), PollOutcome::NoReply, {std::nullopt, std::nullopt, std::nullopt}},
+        {"bad CRC",
+         readOf(K::CheckFailed, {}),
+         PollOutcome::CheckFailed,
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"another station's frame",
+         readOf(K::EchoMismatch, {}),
+         PollOutcome::CheckFailed,
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"port lost",
+         readOf(K::PortLost, {}),
+         PollOutcome::NoReply,
+         {std::nullopt, std::nullopt, std::nullopt}},
     };
     for (const RowCase& c : cases) {
         const PollRow row = TrendPoller::rowFrom(kFine, c.result);

@@ -96,7 +96,8 @@ private:
         if (reply.isEmpty())
             return {};
         if (answer == Answer::Exception)
-            reply = Frame::create(quint8(request[0]), quint8(request[1]) | Frame::kExceptionFlag, QByteArray(1, '\x04'))
+            reply = Frame::create(quint8(request[0]), quint8(request[1]) | Frame::kExceptionFlag,
+                                  QByteArray(1, '\x04'))
                         .bytes();
         if (answer == Answer::BadCrc)
             reply[reply.size() - 1] = char(reply[reply.size() - 1] ^ 0x5A);

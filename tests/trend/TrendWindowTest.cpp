@@ -1,9 +1,9 @@
 // The window "趋势与记录" offscreen, on a scripted module and the virtual clock: statistics, the record,
 // the plot's gaps, verdicts, refusals before polling, the lent line and remembered criteria.
+#include "trend/TrendWindow.h"
 #include "TrendRig.h"
 #include "record/PollCsvReader.h"
 #include "trend/TrendPlot.h"
-#include "trend/TrendWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +101,10 @@ TEST_F(TrendWindowTest, RunWithMissesAndFaultsGivesItsStatisticsRecordAndGaps)
     EXPECT_EQ(rig.givenBack, 1);
 
     const std::vector<PollOutcome> expected = {
-        PollOutcome::Ok,    PollOutcome::Ok,      PollOutcome::Ok,          PollOutcome::NoReply, PollOutcome::NoReply,
-        PollOutcome::Ok,    PollOutcome::Fault,   PollOutcome::Fault,       PollOutcome::Ok,      PollOutcome::Exception,
-        PollOutcome::CheckFailed, PollOutcome::Ok, PollOutcome::Ok};
+        PollOutcome::Ok,      PollOutcome::Ok,        PollOutcome::Ok,          PollOutcome::NoReply,
+        PollOutcome::NoReply, PollOutcome::Ok,        PollOutcome::Fault,       PollOutcome::Fault,
+        PollOutcome::Ok,      PollOutcome::Exception, PollOutcome::CheckFailed, PollOutcome::Ok,
+        PollOutcome::Ok};
     const auto content = record();
     ASSERT_TRUE(content);
     const PollCsvHeader header = content->header();
@@ -168,7 +169,7 @@ struct VerdictCase {
     const char* name;
     std::function<void(SoakCriteria&)> criteria;
     std::function<void(TrendRig&)> during; // at 3.5 s of the run
-    qint64 stopAtMs;                        // a user's stop; 0: the run ends by its duration
+    qint64 stopAtMs;                       // a user's stop; 0: the run ends by its duration
     bool passes;
     QString failureNames; // in the window's text
     QString failedAt;     // elapsed seconds of the first failure
@@ -177,18 +178,39 @@ struct VerdictCase {
 TEST_F(TrendWindowTest, VerdictsForATableOfCriteriaNameTheFirstFailureAndWhen)
 {
     const std::vector<VerdictCase> cases = {
-        {"everything within limits", [](SoakCriteria& c) {
+        {"everything within limits",
+         [](SoakCriteria& c) {
              c.band = SoakCriteria::Band{25.0, 1.0};
              c.maxMisses = 0;
              c.maxStdDev = 0.1;
-         }, {}, 0, true, {}, {}},
-        {"the bath leaves the band", [](SoakCriteria& c) { c.band = SoakCriteria::Band{25.0, 1.0}; },
-         [](TrendRig& r) { r.module.setBath(0, 27.0); }, 0, false, QStringLiteral("ch1"), QStringLiteral("4.000")},
-        {"the channels are apart from the start", [](SoakCriteria& c) { c.channelsWithin = 0.5; }, {}, 0, false,
-         QStringLiteral("CH1 - CH2"), QStringLiteral("0.000")},
-        {"a second miss", [](SoakCriteria& c) { c.maxMisses = 1; }, [](TrendRig& r) { r.plan(r.clock.now() + 500, A::Silent); }, 0,
-         false, QStringLiteral("missed"), QStringLiteral("5.000")},
-        {"stopped before its time", [](SoakCriteria&) {}, {}, 4200, false, QStringLiteral("stopped after"),
+         },
+         {},
+         0,
+         true,
+         {},
+         {}},
+        {"the bath leaves the band",
+         [](SoakCriteria& c) {
+             c.band = SoakCriteria::Band{25.0, 1.0};
+         },
+         [](TrendRig& r) { r.module.setBath(0, 27.0); }, 0, false, QStringLiteral("ch1"),
+         QStringLiteral("4.000")},
+        {"the channels are apart from the start",
+         [](SoakCriteria& c) { c.channelsWithin = 0.5; },
+         {},
+         0,
+         false,
+         QStringLiteral("CH1 - CH2"),
+         QStringLiteral("0.000")},
+        {"a second miss", [](SoakCriteria& c) { c.maxMisses = 1; },
+         [](TrendRig& r) { r.plan(r.clock.now() + 500, A::Silent); }, 0, false, QStringLiteral("missed"),
+         QStringLiteral("5.000")},
+        {"stopped before its time",
+         [](SoakCriteria&) {},
+         {},
+         4200,
+         false,
+         QStringLiteral("stopped after"),
          QStringLiteral("4.000")},
     };
     for (const VerdictCase& c : cases) {
@@ -264,7 +286,8 @@ TEST_F(TrendWindowTest, AFileThatCannotTakeTheRecordIsRefusedBeforeAnyPoll)
     otherColumns.close();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a_folder.csv")));
 
-    const QStringList paths = {notARecord.fileName(), otherColumns.fileName(), dir.filePath(QStringLiteral("a_folder.csv"))};
+    const QStringList paths = {notARecord.fileName(), otherColumns.fileName(),
+                               dir.filePath(QStringLiteral("a_folder.csv"))};
     for (const QString& path : paths) {
         SCOPED_TRACE(qPrintable(path));
         const QByteArray before = QFile::exists(path) && QFileInfo(path).isFile() ? [&] {
@@ -277,7 +300,8 @@ TEST_F(TrendWindowTest, AFileThatCannotTakeTheRecordIsRefusedBeforeAnyPoll)
         window->setRecordPath(path);
         clickStart();
         rig.runUntil(rig.clock.now() + 2000);
-        EXPECT_TRUE(window->noteText().startsWith(QStringLiteral("未开始"))) << qPrintable(window->noteText());
+        EXPECT_TRUE(window->noteText().startsWith(QStringLiteral("未开始")))
+            << qPrintable(window->noteText());
         EXPECT_TRUE(window->noteText().contains(path)) << qPrintable(window->noteText());
         // The module's ID is asked for the record's header; no poll follows.
         EXPECT_EQ(rig.line.writes().size(), writes + 1);
@@ -294,7 +318,8 @@ TEST_F(TrendWindowTest, AFileThatCannotTakeTheRecordIsRefusedBeforeAnyPoll)
 
 TEST_F(TrendWindowTest, DefaultRecordIsNamedAfterTheModuleAndContinuedByTheNextRun)
 {
-    const QString expected = QDir(services.recordFolder).filePath(QStringLiteral("kt70_2026-12-31_23100.csv"));
+    const QString expected =
+        QDir(services.recordFolder).filePath(QStringLiteral("kt70_2026-12-31_23100.csv"));
     EXPECT_TRUE(child<QCheckBox>("checkRecord")->isChecked()) << "recording is on by default";
     choose(true, true, false, 0.5);
     for (int run = 0; run < 2; ++run) {
