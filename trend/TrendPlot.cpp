@@ -149,6 +149,7 @@ void TrendPlot::follow(double lastSeconds, double lo, double hi)
     const double mid = (lo + hi) / 2.0;
     const double half = std::max(hi - lo, kMinSpan) / 2.0 * 1.1;
     m_value->setRange(mid - half, mid + half);
+    m_value->applyNiceNumbers();
 }
 
 void TrendPlot::setView(View view, std::chrono::minutes recent)

@@ -475,8 +475,9 @@ void TrendWindow::onRefused(const QString& why)
 
 void TrendWindow::onPolled(const PollRow& row)
 {
-    Q_UNUSED(row);
     fillStatistics();
+    if (const SoakJudge* judge = m_run.judge(); judge && !judge->finished())
+        showSoakProgress(*judge, row);
     // Redrawing thousands of points at every poll of a fast run would cost more than the polling.
     if (m_clock.tickCount() - m_lastRefresh >= quint32(kPlotRefreshMs))
         refreshPlot();
@@ -490,6 +491,25 @@ void TrendWindow::onLineLost(bool lost)
         setNote(QStringLiteral("串口已恢复, 继续轮询"));
 }
 
+// A soak run under way says how far it is, and names a criterion as soon as it has failed.
+void TrendWindow::showSoakProgress(const SoakJudge& judge, const PollRow& row)
+{
+    const std::optional<SoakFailure> f = judge.firstFailure();
+    m_verdict->setText(
+        QStringLiteral("%1 / %2 min")
+            .arg(QString::number(double(row.elapsed.count()) / 60'000.0, 'f', 1),
+                 QString::number(double(judge.criteria().duration.count()) / 60'000.0, 'f', 1)));
+    m_verdict->setStyleSheet(f ? QStringLiteral("color: #c00000;") : QStringLiteral("color: #606060;"));
+    m_failure->setText(f ? failureLine(judge, *f) : QStringLiteral("测试进行中, 目前全部判据合格"));
+}
+
+QString TrendWindow::failureLine(const SoakJudge& judge, const SoakFailure& f)
+{
+    return QStringLiteral("首个不合格: %1\n在 %2 s (%3)")
+        .arg(judge.describe(f), PollCsv::formatElapsed(f.elapsed),
+             f.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
 void TrendWindow::onJudged()
 {
     const SoakJudge* judge = m_run.judge();
@@ -497,9 +517,7 @@ void TrendWindow::onJudged()
     m_verdict->setText(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
     m_verdict->setStyleSheet(passed ? QStringLiteral("color: #1a7f1a;") : QStringLiteral("color: #c00000;"));
     if (const std::optional<SoakFailure> f = judge->firstFailure())
-        m_failure->setText(QStringLiteral("首个不合格: %1\n在 %2 s (%3)")
-                               .arg(judge->describe(*f), PollCsv::formatElapsed(f->elapsed),
-                                    f->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        m_failure->setText(failureLine(*judge, *f));
     else
         m_failure->setText(QStringLiteral("全部判据合格"));
 }

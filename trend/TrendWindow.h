@@ -80,6 +80,8 @@ private:
     void onPolled(const PollRow& row);
     void onLineLost(bool lost);
     void onJudged();
+    void showSoakProgress(const SoakJudge& judge, const PollRow& row);
+    static QString failureLine(const SoakJudge& judge, const SoakFailure& failure);
     void onEnded();
     void onPickFile();
     void onExport();
