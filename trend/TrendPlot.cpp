@@ -67,8 +67,10 @@ QLineSeries* TrendPlot::addSegment(Reading& reading, bool first)
 {
     auto* series = new QLineSeries;
     series->setName(reading.name);
+    // A one-pixel cosmetic pen is drawn without the stroker: several times cheaper on long series.
     QPen pen(reading.colour);
-    pen.setWidthF(1.5);
+    pen.setWidth(1);
+    pen.setCosmetic(true);
     series->setPen(pen);
     series->setColor(reading.colour);
     chart()->addSeries(series);

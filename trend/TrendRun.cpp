@@ -104,7 +104,7 @@ void TrendRun::onIdentified(std::optional<quint16> id)
     m_judge.reset();
     if (m_setup.soak)
         m_judge = std::make_unique<SoakJudge>(*m_setup.soak, m_setup.columns);
-    m_plots.assign(m_setup.columns.size(), PlotDecimator());
+    m_plots.assign(m_setup.columns.size(), PlotDecimator(kPlotBuckets));
 
     m_state = State::Polling;
     emit pollingStarted(m_recordPath);

@@ -41,6 +41,9 @@ class TrendRun : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Starting, Polling, Ended };
+    // Buckets of the whole-run plot: a few points per pixel of a wide plot, and no more, for what it
+    // costs to draw.
+    static constexpr int kPlotBuckets = 512;
 
     TrendRun(Clock& clock, LineLender& lender, QObject* parent = nullptr);
     ~TrendRun() override;

@@ -462,7 +462,7 @@ void TrendWindow::onStarted(const QString& recordPath)
     if (m_run.statistics()->difference())
         rows.append(QStringLiteral("CH1-CH2"));
     m_table->setVerticalHeaderLabels(rows);
-    m_lastRefresh = m_clock.tickCount();
+    m_lastRefresh = m_clock.tickCount() - quint32(kRefreshMs); // the first poll shows at once
     syncControls();
     fillStatistics();
 }
@@ -475,12 +475,14 @@ void TrendWindow::onRefused(const QString& why)
 
 void TrendWindow::onPolled(const PollRow& row)
 {
+    // Redrawing thousands of points and the table at every poll of a fast run would cost more than the
+    // polling: the view follows at most once a refresh period, and at every poll of a slower run.
+    if (m_clock.tickCount() - m_lastRefresh < quint32(kRefreshMs))
+        return;
     fillStatistics();
     if (const SoakJudge* judge = m_run.judge(); judge && !judge->finished())
         showSoakProgress(*judge, row);
-    // Redrawing thousands of points at every poll of a fast run would cost more than the polling.
-    if (m_clock.tickCount() - m_lastRefresh >= quint32(kPlotRefreshMs))
-        refreshPlot();
+    refreshPlot();
 }
 
 void TrendWindow::onLineLost(bool lost)
@@ -512,6 +514,7 @@ QString TrendWindow::failureLine(const SoakJudge& judge, const SoakFailure& f)
 
 void TrendWindow::onJudged()
 {
+    fillStatistics();
     const SoakJudge* judge = m_run.judge();
     const bool passed = judge->state() == SoakJudge::State::Passed;
     m_verdict->setText(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));

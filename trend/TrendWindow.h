@@ -37,7 +37,8 @@ public:
         QString recordFolder; // of the default record; empty: the user's documents folder
     };
 
-    static constexpr int kPlotRefreshMs = 500;
+    // How often a fast run's plot, statistics and soak progress follow its polls.
+    static constexpr int kRefreshMs = 1000;
 
     TrendWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent = nullptr);
     ~TrendWindow() override;

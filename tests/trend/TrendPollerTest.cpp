@@ -85,13 +85,7 @@ protected:
         poller.setReconnect([this] { return rig.reconnect(); });
         QObject::connect(&poller, &TrendPoller::polled, [this](const PollRow& row) { rows.push_back(row); });
     }
-    std::vector<qint64> writeTimes() const
-    {
-        std::vector<qint64> times;
-        for (const auto& w : rig.line.writes())
-            times.push_back(w.at);
-        return times;
-    }
+    std::vector<qint64> writeTimes() const { return rig.line.writeTimes(); }
 
     TrendRig rig;
     TrendPoller poller{rig.clock, rig.line, 1};
@@ -141,9 +135,10 @@ TEST_F(Poller, APollThatOutlastsItsSlotIsFollowedAtOnceWithoutABurst)
 TEST_F(Poller, ALostLineIsMissedAtEverySlotAndPollingResumesWhenItReturns)
 {
     QSignalSpy lost(&poller, &TrendPoller::lineLostChanged);
-    rig.line.loseAt(250);
-    rig.plugged = false;
     poller.start({Param::Ch1}, 100ms);
+    rig.runUntil(250);
+    rig.plugged = false;
+    rig.line.lose();
     rig.runUntil(650);
     rig.plugged = true;
     rig.runUntil(1050);

@@ -295,7 +295,7 @@ TEST_F(TrendWindowTest, AFileThatCannotTakeTheRecordIsRefusedBeforeAnyPoll)
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }() : QByteArray();
-        const std::size_t writes = rig.line.writes().size();
+        const std::size_t writes = rig.line.writeTimes().size();
         choose(true, false, false, 0.1);
         window->setRecordPath(path);
         clickStart();
@@ -304,7 +304,7 @@ TEST_F(TrendWindowTest, AFileThatCannotTakeTheRecordIsRefusedBeforeAnyPoll)
             << qPrintable(window->noteText());
         EXPECT_TRUE(window->noteText().contains(path)) << qPrintable(window->noteText());
         // The module's ID is asked for the record's header; no poll follows.
-        EXPECT_EQ(rig.line.writes().size(), writes + 1);
+        EXPECT_EQ(rig.line.writeTimes().size(), writes + 1);
         EXPECT_FALSE(rig.lent);
         EXPECT_NE(window->run().state(), TrendRun::State::Polling);
         EXPECT_TRUE(child<QPushButton>("cmdStart")->isEnabled());
@@ -350,7 +350,7 @@ TEST_F(TrendWindowTest, WithoutAnOpenPortNothingStarts)
     clickStart();
     rig.runUntil(1000);
     EXPECT_TRUE(window->noteText().contains(QStringLiteral("串口未打开"))) << qPrintable(window->noteText());
-    EXPECT_TRUE(rig.line.writes().empty());
+    EXPECT_TRUE(rig.line.writeTimes().empty());
     EXPECT_EQ(window->run().state(), TrendRun::State::Idle);
 }
 
@@ -361,17 +361,18 @@ TEST_F(TrendWindowTest, ClosingTheWindowEndsTheRunAndGivesTheLineBack)
     ASSERT_TRUE(rig.lent);
     window->close();
     EXPECT_FALSE(rig.lent);
-    const std::size_t writes = rig.line.writes().size();
+    const std::size_t writes = rig.line.writeTimes().size();
     rig.runUntil(6000);
-    EXPECT_EQ(rig.line.writes().size(), writes) << "polled after the window closed";
+    EXPECT_EQ(rig.line.writeTimes().size(), writes) << "polled after the window closed";
 }
 
 TEST_F(TrendWindowTest, AnUnpluggedPortLeavesAGapAndPollingResumesByItself)
 {
     choose(true, false, false, 1.0);
-    rig.line.loseAt(2500);
-    rig.plugged = false;
     clickStart();
+    rig.runUntil(2500);
+    rig.plugged = false;
+    rig.line.lose();
     rig.runUntil(4500);
     EXPECT_TRUE(window->noteText().contains(QStringLiteral("串口已断开"))) << qPrintable(window->noteText());
     rig.plugged = true;
