@@ -13,11 +13,13 @@
 #include "ShellTable.h"
 #include "Sio.h"
 #include "Timer.h"
+#include "TrendLender.h"
 #include "WindowMetrics.h"
 #include "cComm.h"
 #include "trafficlog/MonitorStamp.h"
 #include "trafficlog/SessionTraffic.h"
 #include "trafficlog/TrafficLog.h"
+#include "trend/TrendWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -290,6 +292,9 @@ void frmMain::buildMenuAndStatus()
             onAutoDetect();
     });
     connect(m_advancedAction, &QAction::toggled, this, &frmMain::onAdvanced);
+    m_trendAction = m_toolsMenu->addAction(QStringLiteral("趋势与记录"));
+    m_trendAction->setObjectName(QStringLiteral("actionTrend"));
+    connect(m_trendAction, &QAction::triggered, this, &frmMain::openTrendWindow);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
@@ -769,9 +774,55 @@ void frmMain::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Its run gives the port back, so it goes while the port object is still here.
+    m_trendWindow.reset();
+    m_trendLender.reset();
     // Nothing may parse once the port object has gone, whatever keeps the event loop alive.
     m_session->shutdown();
     m_oComm->CloseComm();
     m_oAC.reset();
     m_oComm.reset();
+}
+
+void frmMain::openTrendWindow()
+{
+    if (!m_trendWindow) {
+        m_trendLender = std::make_unique<TrendLender>(m_clock, *this);
+        TrendWindow::Services services;
+        services.settings = m_services.settings;
+        services.pickRecordFile = [this](const QString& suggested) {
+            return QFileDialog::getSaveFileName(m_trendWindow.get(), QStringLiteral("记录文件"), suggested,
+                                                QStringLiteral("CSV (*.csv)"), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        };
+        services.pickImageFile = [this](const QString& suggested) {
+            return QFileDialog::getSaveFileName(m_trendWindow.get(), QStringLiteral("导出图像"), suggested,
+                                                QStringLiteral("PNG (*.png)"));
+        };
+        m_trendWindow = std::make_unique<TrendWindow>(m_clock, *m_trendLender, services);
+    }
+    m_trendWindow->show();
+    m_trendWindow->raise();
+    m_trendWindow->activateWindow();
+}
+
+void frmMain::lendPort(bool lent)
+{
+    // The port object's poll is the window's only reader of the port.
+    m_timerPCComm->setEnabled(!lent && m_oComm->PortOpen());
+    if (lent == m_portLent)
+        return;
+    m_portLent = lent;
+    if (lent)
+        m_session->cancel();
+    for (const QString& button : requestButtons())
+        control(button)->setEnabled(!lent);
+    SetButtonState();
+    control(QStringLiteral("cmdClosePort"))->setEnabled(!lent && m_oComm->PortOpen());
+    // Lost while lent and not back: the port is closed, as after any loss.
+    if (!lent && !m_oComm->PortOpen())
+        control(QStringLiteral("Command1"))->setEnabled(true);
+    syncDetectAction();
+    AddMonitorLine(lent ? QStringLiteral("趋势与记录正在轮询: 串口由它使用, 请求按钮已停用")
+                        : QStringLiteral("趋势与记录已停止轮询: 串口交还主窗口"));
 }

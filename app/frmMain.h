@@ -28,6 +28,8 @@ class QStatusBar;
 class RequestSession;
 class TrafficLog;
 class Timer;
+class TrendLender;
+class TrendWindow;
 class cComm;
 struct DecodedReply;
 struct FieldChange;
@@ -101,6 +103,14 @@ public:
     // The area laid out in twips, below the menu bar and above the status line.
     QWidget* clientArea() const { return m_client; }
 
+    // Another window polls on the open port: the port object's reading pauses, the request buttons and
+    // the port's close are off, and the monitor says so; false gives it all back.
+    void lendPort(bool lent);
+    bool portLent() const { return m_portLent; }
+    // "趋势与记录" in the menu; the window is made on first use.
+    QAction* trendAction() const { return m_trendAction; }
+    TrendWindow* trendWindow() const { return m_trendWindow.get(); }
+
     static QString caption();
     static QFont defaultFont();
 
@@ -131,6 +141,7 @@ private:
     void onKeepDays();
     QDateTime wallTime() const;
     SessionTraffic::Line trafficLine() const;
+    void openTrendWindow();
     void layoutWindow();
     void syncDetectAction();
     void selectStoredPort();
@@ -178,6 +189,10 @@ private:
     MonitorLog m_monitorLog;
     std::unique_ptr<TrafficLog> m_trafficLog;
     std::unique_ptr<SessionTraffic> m_sessionTraffic;
+    QAction* m_trendAction = nullptr;
+    std::unique_ptr<TrendLender> m_trendLender;
+    std::unique_ptr<TrendWindow> m_trendWindow;
+    bool m_portLent = false;
     QStatusBar* m_statusBar = nullptr;
     bool m_unloaded = false;
     bool m_AllowMonitor = false;

@@ -1,5 +1,6 @@
 // kt70_bench: hand-run benchmarks of the tool against the simulated module (see README.md).
 #include "Benchmarks.h"
+#include "TrendBench.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,18 +21,24 @@ int main(int argc, char** argv)
         {QStringLiteral("unplug"), runUnplug},
         {QStringLiteral("flood"), runFlood},
         {QStringLiteral("sweep"), runSweep},
+        {QStringLiteral("trend-live"), runTrendLive},
+        {QStringLiteral("trend-hour"), runTrendHour},
+        {QStringLiteral("trend-day"), runTrendDay},
     };
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Benchmarks of the tool against kt70sim."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("latency, idle, unplug, flood or sweep"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("latency, idle, unplug, flood, sweep, trend-live, trend-hour or trend-day"));
     parser.addOption(
         {QStringLiteral("count"), QStringLiteral("latency: timed reads (default 50)."), "n", "50"});
-    parser.addOption({QStringLiteral("seconds"),
-                      QStringLiteral("idle, unplug, flood: measured period (default 60, 30, 60)."), "s",
-                      "0"});
+    parser.addOption(
+        {QStringLiteral("seconds"),
+         QStringLiteral("idle, unplug, flood, trend-live: measured period (default 60, 30, 60, 60); "
+                        "trend-hour, trend-day: simulated length (default 3600, 86400)."),
+         "s", "0"});
     parser.addOption({QStringLiteral("delay-ms"),
                       QStringLiteral("latency: simulator reply delay (default 5)."), "ms", "5"});
     parser.process(app);
