@@ -5,9 +5,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 const QString kMqtt = QStringLiteral("mqtt");
@@ -51,14 +48,9 @@ std::optional<MqttSettings> MonitorMqtt::settings(const Invocation& invocation)
     return settings;
 }
 
-QString MonitorMqtt::moduleName(std::optional<quint16> moduleId, const QString& port)
-{
-    return moduleId ? QStringLiteral("%1").arg(*moduleId, 4, 16, QLatin1Char('0')).toUpper() : port;
-}
-
 MonitorMqtt::MonitorMqtt(Clock& clock, const MqttSettings& settings, const QString& moduleId,
                          const QStringList& columns)
-    : m_publisher(clock, settings), m_moduleId(moduleId), m_columns(columns)
+    : m_poll(clock, settings, moduleId, columns), m_publisher(m_poll.publisher())
 {
     QObject::connect(&m_publisher, &MqttPublisher::connectionChanged,
                      [this](bool connected) { onConnectionChanged(connected); });
@@ -86,19 +78,7 @@ void MonitorMqtt::onProblem(const MqttFailure& failure)
 
 void MonitorMqtt::publish(const PollRow& row)
 {
-    const QString outcome = pollOutcomeName(row.outcome);
-    for (int i = 0; i < m_columns.size() && size_t(i) < row.values.size(); ++i) {
-        const std::optional<double>& value = row.values[size_t(i)];
-        // A column with a number is a good reading even in a row where another sensor failed.
-        m_publisher.publishReading({m_moduleId, m_columns[i],
-                                    value ? *value : std::numeric_limits<double>::quiet_NaN(),
-                                    QStringLiteral("°C"), value ? QStringLiteral("ok") : outcome, row.time});
-    }
-    const bool online = row.outcome != PollOutcome::NoReply;
-    if (m_online != online) {
-        m_online = online;
-        m_publisher.publishStatus(m_moduleId, online);
-    }
+    m_poll.publish(row);
 }
 
 void MonitorMqtt::finish()

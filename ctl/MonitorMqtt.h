@@ -2,7 +2,7 @@
 
 #include "ctl/Invocation.h"
 
-#include "mqtt/MqttPublisher.h"
+#include "mqtt/PollPublisher.h"
 #include "record/PollRow.h"
 
 #include <QCommandLineOption>
@@ -25,7 +25,10 @@ public:
     // they are refused.
     static std::optional<MqttSettings> settings(const Invocation& invocation);
     // The module's topic level: its hardware ID in hex ("5A3C"), or the port when it did not say.
-    static QString moduleName(std::optional<quint16> moduleId, const QString& port);
+    static QString moduleName(std::optional<quint16> moduleId, const QString& port)
+    {
+        return PollPublisher::moduleName(moduleId, port);
+    }
 
     MonitorMqtt(Clock& clock, const MqttSettings& settings, const QString& moduleId,
                 const QStringList& columns);
@@ -35,15 +38,13 @@ public:
     // offline and disconnects.
     void finish();
 
-    const MqttPublisher& publisher() const { return m_publisher; }
+    const MqttPublisher& publisher() const { return m_poll.publisher(); }
 
 private:
     void onConnectionChanged(bool connected);
     void onProblem(const MqttFailure& failure);
 
-    MqttPublisher m_publisher;
-    QString m_moduleId;
-    QStringList m_columns;
-    std::optional<bool> m_online;
+    PollPublisher m_poll;
+    MqttPublisher& m_publisher;
     QString m_lastProblem;
 };

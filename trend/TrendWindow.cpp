@@ -1,5 +1,6 @@
 #include "trend/TrendWindow.h"
 
+#include "mqtt/PollPublisher.h"
 #include "record/PollCsv.h"
 #include "trend/TrendPlot.h"
 
@@ -214,9 +215,17 @@ QWidget* TrendWindow::buildRecording()
     m_path->setReadOnly(true);
     m_pick = button(QStringLiteral("选择文件..."), QStringLiteral("cmdPickFile"));
     m_defaultPath = button(QStringLiteral("默认文件"), QStringLiteral("cmdDefaultFile"));
+    m_mqtt = checkBox(QStringLiteral("发布到 MQTT"), QStringLiteral("checkMqtt"), false);
+    m_mqtt->setToolTip(QStringLiteral("每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)")
+                           .arg(m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath()
+                                                                      : m_services.mqttSettingsPath));
+    m_mqttState = new QLabel;
+    m_mqttState->setObjectName(QStringLiteral("labelMqttState"));
     layout->addWidget(m_record);
     layout->addWidget(m_path);
     layout->addWidget(row({m_pick, m_defaultPath}));
+    layout->addWidget(m_mqtt);
+    layout->addWidget(m_mqttState);
     return group;
 }
 
@@ -359,6 +368,7 @@ void TrendWindow::loadSettings()
     m_moduleTemp->setChecked(s->value(QStringLiteral("ModuleTemp"), false).toBool());
     m_resolution->setCurrentIndex(s->value(QStringLiteral("Fine"), false).toBool() ? 1 : 0);
     m_soak->setChecked(s->value(QStringLiteral("Soak"), false).toBool());
+    m_mqtt->setChecked(s->value(QStringLiteral("Mqtt"), false).toBool());
     s->endGroup();
 }
 
@@ -377,6 +387,7 @@ void TrendWindow::saveSettings() const
     s->setValue(QStringLiteral("ModuleTemp"), m_moduleTemp->isChecked());
     s->setValue(QStringLiteral("Fine"), m_resolution->currentIndex() == 1);
     s->setValue(QStringLiteral("Soak"), m_soak->isChecked());
+    s->setValue(QStringLiteral("Mqtt"), m_mqtt->isChecked());
     s->endGroup();
 }
 
@@ -384,7 +395,7 @@ void TrendWindow::syncControls()
 {
     const bool busy = m_run.active();
     for (QWidget* w : std::initializer_list<QWidget*>{m_ch1, m_ch2, m_moduleTemp, m_resolution, m_interval,
-                                                      m_record, m_soak})
+                                                      m_record, m_mqtt, m_soak})
         w->setEnabled(!busy);
     m_pick->setEnabled(!busy && m_record->isChecked());
     m_defaultPath->setEnabled(!busy && m_record->isChecked());
@@ -432,6 +443,8 @@ void TrendWindow::start()
     saveSettings();
     m_verdict->clear();
     m_failure->clear();
+    if (!prepareMqtt())
+        return;
     setNote(QStringLiteral("正在读取模块 ID..."));
     m_run.setNow(m_services.now);
     m_run.start(setupFromControls());
@@ -463,8 +476,52 @@ void TrendWindow::onStarted(const QString& recordPath)
         rows.append(QStringLiteral("CH1-CH2"));
     m_table->setVerticalHeaderLabels(rows);
     m_lastRefresh = m_clock.tickCount() - quint32(kRefreshMs); // the first poll shows at once
+    startMqtt();
     syncControls();
     fillStatistics();
+}
+
+// A run that publishes needs settings that hold before it starts: a broker that is only away is no
+// reason to refuse (readings wait for it), a file that others can read or that names no broker is.
+bool TrendWindow::prepareMqtt()
+{
+    m_mqttSettings.reset();
+    m_mqttState->clear();
+    if (!m_mqtt->isChecked())
+        return true;
+    const QString path =
+        m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath() : m_services.mqttSettingsPath;
+    const auto resolved = MqttSettings::resolve(path, QString(), QString());
+    if (const auto* failure = std::get_if<MqttFailure>(&resolved)) {
+        setNote(QStringLiteral("未开始: MQTT 设置不可用: %1").arg(describe(*failure)), true);
+        return false;
+    }
+    m_mqttSettings = std::get<MqttSettings>(resolved);
+    return true;
+}
+
+void TrendWindow::startMqtt()
+{
+    m_publisher.reset();
+    if (!m_mqttSettings)
+        return;
+    QStringList names;
+    for (const ReadingColumn& column : m_run.setup().columns)
+        names.append(column.name());
+    m_publisher = std::make_unique<PollPublisher>(
+        m_clock, *m_mqttSettings, PollPublisher::moduleName(m_run.moduleId(), m_mqttSettings->benchName),
+        names);
+    connect(&m_publisher->publisher(), &MqttPublisher::connectionChanged, this,
+            &TrendWindow::onMqttConnection);
+    m_mqttState->setText(QStringLiteral("MQTT: 正在连接 %1").arg(m_mqttSettings->brokerUrl()));
+    m_publisher->publisher().start();
+}
+
+void TrendWindow::onMqttConnection(bool connected)
+{
+    m_mqttState->setText(connected ? QStringLiteral("MQTT: 已连接 %1").arg(m_mqttSettings->brokerUrl())
+                                   : QStringLiteral("MQTT: 服务器不可达, 读数排队等待 (最多 %1 条)")
+                                         .arg(m_publisher->publisher().queue().capacity()));
 }
 
 void TrendWindow::onRefused(const QString& why)
@@ -475,6 +532,8 @@ void TrendWindow::onRefused(const QString& why)
 
 void TrendWindow::onPolled(const PollRow& row)
 {
+    if (m_publisher)
+        m_publisher->publish(row);
     // Redrawing thousands of points and the table at every poll of a fast run would cost more than the
     // polling: the view follows at most once a refresh period, and at every poll of a slower run.
     if (m_clock.tickCount() - m_lastRefresh < quint32(kRefreshMs))
@@ -527,6 +586,8 @@ void TrendWindow::onJudged()
 
 void TrendWindow::onEnded()
 {
+    if (m_publisher)
+        m_publisher->publisher().stop();
     if (m_run.statistics()) {
         fillStatistics();
         refreshPlot();

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "mqtt/MqttSettings.h"
 #include "trend/SoakCriteria.h"
 #include "trend/TrendRun.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Clock;
 class LineLender;
+class PollPublisher;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -35,6 +39,8 @@ public:
         std::function<QString(const QString& suggested)> pickImageFile;
         std::function<QDateTime()> now = &QDateTime::currentDateTime;
         QString recordFolder; // of the default record; empty: the user's documents folder
+        // The MQTT settings file (broker, credentials, topic) for "发布到 MQTT"; empty: the default one.
+        QString mqttSettingsPath;
     };
 
     // How often a fast run's plot, statistics and soak progress follow its polls.
@@ -90,6 +96,9 @@ private:
     void onRangeChanged();
     void fillStatistics();
     void setNote(const QString& text, bool error = false);
+    bool prepareMqtt();
+    void startMqtt();
+    void onMqttConnection(bool connected);
 
     Clock& m_clock;
     Services m_services;
@@ -105,6 +114,10 @@ private:
     QPushButton* m_start;
     QPushButton* m_stop;
     QCheckBox* m_record;
+    QCheckBox* m_mqtt;
+    QLabel* m_mqttState;
+    std::optional<MqttSettings> m_mqttSettings; // resolved when a run that publishes starts
+    std::unique_ptr<PollPublisher> m_publisher;
     QLineEdit* m_path;
     QPushButton* m_pick;
     QPushButton* m_defaultPath;
