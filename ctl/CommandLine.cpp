@@ -1,6 +1,7 @@
 #include "ctl/CommandLine.h"
 
 #include "ctl/ApplyCommand.h"
+#include "ctl/BatchCommand.h"
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
@@ -46,6 +47,8 @@ const std::vector<CommandRow>& commands()
          runCommand<DumpCommand>},
         {"apply", "apply FILE", "write a profile made by dump, with read-back", true, ApplyCommand::options,
          runCommand<ApplyCommand>},
+        {"batch", "batch FILE --db DB", "configure and check module after module, each unit recorded", true,
+         BatchCommand::options, runCommand<BatchCommand>},
         {"detect", "detect", "find port, baud rate and station of every module attached", true,
          DetectCommand::options, runCommand<DetectCommand>},
         {"scan", "scan", "which stations 1..247 answer on one line, with their IDs", true,
