@@ -5,6 +5,7 @@
 #include "QtClock.h"
 #include "Sio.h"
 #include "frmMain.h"
+#include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     services.settings = &settings;
     services.refusedDevices = [&serial] { return serial.permissionRefusals(); };
     services.describePort = [&serial](int port) { return describePort(serial.map(), port); };
+    services.devicePath = [&serial](int port) { return serial.map().devicePath(port); };
+    services.trafficFolder = TrafficLog::defaultFolder();
 
     std::unique_ptr<frmMain> window;
     Module1::Main(clock, [&] {
