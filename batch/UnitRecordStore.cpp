@@ -257,8 +257,8 @@ QVector<UnitRecord> UnitRecordStore::units(const QString& batchId)
         QStringLiteral("SELECT id, batch, time, operator, bench, profile_name, profile_sha256, module_id,"
                        " verdict, failed_step, reason, duplicate FROM units"
                        " WHERE ? = '' OR batch = ? ORDER BY id"));
-    q.addBindValue(batchId);
-    q.addBindValue(batchId);
+    q.addBindValue(text(batchId));
+    q.addBindValue(text(batchId));
     QVector<UnitRecord> out;
     if (!q.exec()) {
         m_error = q.lastError().text();
