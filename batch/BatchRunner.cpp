@@ -87,6 +87,8 @@ void BatchRunner::start()
     m_waitStart = m_clock.tickCount();
     m_candidate = 0;
     m_nextWrite = 0;
+    // A new module may come on a new device (an adapter plugged in again): open afresh.
+    m_line.close();
     enter(BatchStep::Wait, lineText(m_options.factory));
     askForModule();
 }
@@ -190,6 +192,8 @@ void BatchRunner::onIdentified(const ReadResult& result)
                                 .arg(double(limit.count()) / 1000.0)
                                 .arg(describe(result.outcome)));
     }
+    if (result.outcome.kind == Outcome::Kind::PortLost || result.outcome.kind == Outcome::Kind::NotOpen)
+        m_line.close();
     ++m_candidate;
     m_poll->setEnabled(true);
 }

@@ -6,6 +6,7 @@
 #include "batch/BatchProfile.h"
 #include "batch/BatchRunner.h"
 #include "batch/BatchSummary.h"
+#include "batch/UnitCsv.h"
 #include "batch/UnitRecordStore.h"
 
 #include "device/RegisterMap.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -24,6 +26,7 @@ const QString kOnce = QStringLiteral("once");
 const QString kOperator = QStringLiteral("operator");
 const QString kBench = QStringLiteral("bench");
 const QString kWait = QStringLiteral("wait");
+const QString kCsv = QStringLiteral("csv");
 constexpr int kDefaultWaitSeconds = 10;
 constexpr int kMaxWaitSeconds = 3600;
 
@@ -56,6 +59,15 @@ std::optional<int> waitSeconds(const Invocation& invocation)
     return s;
 }
 
+bool writeCsv(const QString& path, const QVector<UnitRecord>& units)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(UnitCsv::write(units)) >= 0 && file.commit())
+        return true;
+    Console::message(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return false;
+}
+
 } // namespace
 
 QList<QCommandLineOption> BatchCommand::options()
@@ -66,6 +78,8 @@ QList<QCommandLineOption> BatchCommand::options()
         {kOnce, QStringLiteral("Configure the one module attached, exit 0 PASS, nonzero FAIL.")},
         {kOperator, QStringLiteral("Operator recorded with each unit."), QStringLiteral("name")},
         {kBench, QStringLiteral("Bench recorded with each unit."), QStringLiteral("name")},
+        {kCsv, QStringLiteral("At the end, write this batch's units to <file> as CSV."),
+         QStringLiteral("file")},
         {kWait,
          QStringLiteral("Seconds to wait for a module to answer at the factory line (default %1).")
              .arg(kDefaultWaitSeconds),
@@ -128,10 +142,13 @@ ExitCode BatchCommand::run()
             .arg(context.batchId, loaded.profile->name, QString::fromLatin1(loaded.profile->sha256),
                  options.factory.text() + QStringLiteral(" station %1").arg(options.factory.station),
                  runner.target().text() + QStringLiteral(" station %1").arg(runner.target().station), db));
+    const ExitCode code = m_invocation.isSet(kOnce) ? exitCodeForUnit(runUnit(runner, 1)) : loop(runner);
+    const QVector<UnitRecord> units = store.units(context.batchId);
+    if (m_invocation.isSet(kCsv) && !writeCsv(m_invocation.value(kCsv), units))
+        return ExitCode::UsageOrBadValue;
     if (m_invocation.isSet(kOnce))
-        return exitCodeForUnit(runUnit(runner, 1));
-    const ExitCode code = loop(runner);
-    const BatchSummary s = BatchSummary::of(store.units(context.batchId));
+        return code;
+    const BatchSummary s = BatchSummary::of(units);
     Console::line(QStringLiteral("batch %1: %2 units, %3 passed, %4 failed, yield %5 %")
                       .arg(context.batchId)
                       .arg(s.units)
