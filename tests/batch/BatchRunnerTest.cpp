@@ -3,10 +3,7 @@
 #include "batch/BatchRunner.h"
 #include "batch/UnitRecordStore.h"
 
-#include "FakeLine.h"
-#include "FrameCodec.h"
-#include "ModbusResponder.h"
-#include "ModuleRegisters.h"
+#include "BenchModule.h"
 #include "VirtualClock.h"
 
 #include "device/RegisterMap.h"
@@ -25,62 +22,14 @@ const char* const kProfile = R"({"name": "line A",
     "parameters": {"address": 7, "baud": 19200, "offset1": 0.5, "b2": 3435},
     "check": {"ch1": {"reference": 25.8, "band": 0.2}, "module-temp": {"reference": 30, "band": 5}}})";
 
-ModuleSetup exactModule(quint16 id)
-{
-    ModuleSetup s;
-    s.drift = false;
-    s.hardwareId = id;
-    return s;
-}
-
 class Runner : public ::testing::Test {
 protected:
     Runner()
     {
         EXPECT_TRUE(store.open(dir.filePath(QStringLiteral("units.sqlite")))) << store.error().toStdString();
-        line.responder = [this](const QByteArray& request) -> FakeLine::Script {
-            if (!module || line.settings().baud != talkingBaud)
-                return {};
-            const bool isWrite = request.size() > 1 && (request[1] == 0x06 || request[1] == 0x10);
-            if (isWrite && writesLeft == 0)
-                return {};
-            if (isWrite && writesLeft > 0)
-                --writesLeft;
-            const ModbusResponse r = respond(request);
-            if (r.reply.isEmpty())
-                return {};
-            // The module takes its new rate once its reply is out, unless it waits for a restart.
-            if (!afterRestart)
-                talkingBaud = int(module->line().baud);
-            return {{5, r.reply}};
-        };
     }
 
-    // Until its restart the module still answers at the station it had when it started.
-    static QByteArray addressed(QByteArray frame, quint8 station)
-    {
-        frame[0] = char(station);
-        GetCRC(frame, int(frame.size()) - 2, frame[frame.size() - 2], frame[frame.size() - 1]);
-        return frame;
-    }
-    ModbusResponse respond(const QByteArray& request) const
-    {
-        if (!afterRestart || request.size() < 4 || quint8(request[0]) != talkingStation)
-            return responder->respond(request);
-        ModbusResponse r = responder->respond(addressed(request, quint8(module->station())));
-        if (!r.reply.isEmpty())
-            r.reply = addressed(r.reply, talkingStation);
-        return r;
-    }
-
-    void plugIn(quint16 id)
-    {
-        module = std::make_unique<ModuleRegisters>(exactModule(id));
-        responder = std::make_unique<ModbusResponder>(*module);
-        talkingBaud = 9600;
-        talkingStation = 1;
-        writesLeft = -1;
-    }
+    void plugIn(quint16 id) { bench.plugIn(id); }
 
     void makeRunner(const char* json = kProfile, BatchRunner::Options options = {})
     {
@@ -110,12 +59,8 @@ protected:
     UnitRecordStore store;
     VirtualClock clock;
     FakeLine line{clock};
-    std::unique_ptr<ModuleRegisters> module;
-    std::unique_ptr<ModbusResponder> responder;
-    int talkingBaud = 9600;
-    quint8 talkingStation = 1;
-    int writesLeft = -1; // writes the module still answers; -1 for all
-    bool afterRestart = false;
+    BenchModule bench{line};
+    std::unique_ptr<ModuleRegisters>& module = bench.module;
     std::unique_ptr<BatchRunner> runner;
     std::vector<UnitRecord> finished;
     std::vector<BatchStep> steps;
@@ -164,7 +109,7 @@ TEST_F(Runner, AFailingUnitNamesItsStepAndTheNextUnitIsNotAffected)
         const char* reason;
     };
     const Case cases[] = {
-        {"silent after two writes", [this] { writesLeft = 2; }, BatchStep::Write, "no reply"},
+        {"silent after two writes", [this] { bench.writesLeft = 2; }, BatchStep::Write, "no reply"},
         {"offset register stuck", [this] { module->setStuck(info(Param::Offset1).reg, true); },
          BatchStep::ReadBack, "offset1"},
         {"channel out of its band", [this] { module->setBath(0, 27.0); }, BatchStep::Check, "ch1 27.5"},
@@ -205,7 +150,7 @@ TEST_F(Runner, WaitsForAModuleThenGivesUpAtItsLimit)
     ASSERT_TRUE(clock.advanceUntil([&] { return !finished.empty(); }, kLimitMs));
     EXPECT_TRUE(finished.back().pass) << finished.back().reason.toStdString();
 
-    module.reset(); // nothing on the line
+    bench.unplug(); // nothing on the line
     const UnitRecord none = runUnit();
     EXPECT_FALSE(none.pass);
     EXPECT_EQ(none.failedStep, BatchStep::Wait);
@@ -233,7 +178,7 @@ TEST_F(Runner, LineSettingsThatApplyAfterARestartAreWaitedFor)
     BatchRunner::Options options;
     options.restartLimit = std::chrono::milliseconds(10000);
     makeRunner(json, options);
-    afterRestart = true;
+    bench.afterRestart = true;
     plugIn(0x5001);
     runner->start();
     ASSERT_TRUE(
@@ -242,8 +187,7 @@ TEST_F(Runner, LineSettingsThatApplyAfterARestartAreWaitedFor)
     EXPECT_TRUE(finished.empty()) << "waits for the restart";
     // Until the restart the module still talks on its old line, where all the writes went.
     EXPECT_EQ(module->station(), 7);
-    talkingBaud = int(module->line().baud); // power off and on
-    talkingStation = quint8(module->station());
+    bench.restart(); // power off and on
     ASSERT_TRUE(clock.advanceUntil([&] { return !finished.empty(); }, kLimitMs));
     EXPECT_TRUE(finished.back().pass) << finished.back().reason.toStdString();
     EXPECT_EQ(line.settings().baud, 19200);
