@@ -2,15 +2,18 @@
 // 下一台, the table, and the reports.
 #include "batch/window/BatchWindow.h"
 #include "batch/window/BatchPdfReport.h"
+#include "batch/window/BatchWindowLauncher.h"
 
 #include "BenchModule.h"
 #include "VirtualClock.h"
 
 #include "device/RegisterMap.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -176,6 +179,29 @@ TEST_F(Window, StopEndsAWaitWithoutARow)
     clickAndRun(window->nextButton());
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
     EXPECT_EQ(window->unitTable()->rowCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BatchWindowLauncher, TheToolsEntryOpensOneWindow)
+{
+    VirtualClock clock;
+    QMenu tools;
+    BatchWindowLauncher launcher(clock, tools, {});
+    ASSERT_EQ(tools.actions().size(), 1);
+    EXPECT_EQ(tools.actions().first()->text(), QStringLiteral("批量配置"));
+    EXPECT_EQ(launcher.window(), nullptr);
+    tools.actions().first()->trigger();
+    ASSERT_NE(launcher.window(), nullptr);
+    EXPECT_TRUE(launcher.window()->isVisible());
+    EXPECT_EQ(launcher.window()->windowTitle(), QStringLiteral("批量配置"));
+    BatchWindow* first = launcher.window();
+    launcher.window()->close();
+    tools.actions().first()->trigger();
+    EXPECT_EQ(launcher.window(), first);
+    EXPECT_TRUE(first->isVisible());
 }
 
 } // namespace
