@@ -5,12 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev
+  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   libgtest-dev
   fonts-noto-cjk fonts-arphic-uming
   clang libclang-rt-14-dev
   mbpoll xvfb xauth imagemagick
   xdg-utils desktop-file-utils
+  poppler-utils
 )
 
 missing=()
