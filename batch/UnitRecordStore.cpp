@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("units.sqlite");
+// The tool's data folder, also for kt70ctl, so that the window and the terminal share one record.
+const QString kFileName = QStringLiteral("kt70tool/units.sqlite");
 const QString kPass = QStringLiteral("PASS");
 const QString kFail = QStringLiteral("FAIL");
 
@@ -77,7 +78,7 @@ UnitRecordStore::~UnitRecordStore()
 
 QString UnitRecordStore::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(kFileName);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(kFileName);
 }
 
 bool UnitRecordStore::isOpen() const
