@@ -158,6 +158,30 @@ TEST_F(Runner, WaitsForAModuleThenGivesUpAtItsLimit)
     EXPECT_EQ(store.units().size(), 2); // the attempt is a row too
 }
 
+TEST_F(Runner, DetectFindsAModuleAwayFromTheFactoryRate)
+{
+    const char* json = R"({"parameters": {"offset1": 0.5}, "factory": {"detect": true}})";
+    BatchRunner::Options options;
+    options.waitLimit = std::chrono::milliseconds(15000);
+    makeRunner(json, options);
+    plugIn(0x6001);
+    module->write(info(Param::Baud).reg, 7); // 38400
+    bench.talkingBaud = 38400;
+    const UnitRecord u = runUnit();
+    EXPECT_TRUE(u.pass) << u.reason.toStdString();
+    EXPECT_EQ(line.settings().baud, 38400);
+    EXPECT_EQ(module->read(info(Param::Offset1).reg), 5);
+
+    // Without detect the same module is never found.
+    makeRunner(R"({"parameters": {"offset1": 0.5}})", options);
+    plugIn(0x6002);
+    module->write(info(Param::Baud).reg, 7);
+    bench.talkingBaud = 38400;
+    const UnitRecord missed = runUnit();
+    EXPECT_FALSE(missed.pass);
+    EXPECT_EQ(missed.failedStep, BatchStep::Wait);
+}
+
 TEST_F(Runner, TheSameIdTwiceIsFlagged)
 {
     makeRunner();

@@ -218,6 +218,32 @@ TEST_F(CtlBatch, OnceExitsWithTheUnitsVerdict)
     EXPECT_TRUE(differs.out.contains(QLatin1String("(ID seen before)"))) << differs.out.toStdString();
 }
 
+TEST_F(CtlBatch, ADumpOfAConfiguredModuleIsAProfileAsItStands)
+{
+    std::unique_ptr<SimProcess> sim = plugIn("0x5001");
+    ASSERT_EQ(ctl.run(batchArgs({"--once"})).exitCode, 0);
+    const CtlRun::Result dump = ctl.run({"dump", "--port", link(), "--baud", "19200", "--address", "7"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QString dumped = dir.filePath(QStringLiteral("dumped.json"));
+    QFile f(dumped);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dump.out.toUtf8());
+    f.close();
+    sim.reset();
+    sim = plugIn("0x5002"); // a new module at the factory line
+    const CtlRun::Result r =
+        ctl.run({"batch", dumped, "--db", dbPath(), "--port", link(), "--once", "--wait", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("target 19200 8N1 station 7"))) << r.out.toStdString();
+    Db db(dbPath());
+    EXPECT_EQ(db.one(QStringLiteral("SELECT profile_name FROM units WHERE module_id = 20482")).toString(),
+              QStringLiteral("dumped"));
+    EXPECT_DOUBLE_EQ(
+        db.one(QStringLiteral("SELECT read_back FROM unit_values WHERE unit_id = 2 AND param = 'offset1'"))
+            .toDouble(),
+        0.5);
+}
+
 TEST_F(CtlBatch, AKillMidUnitLeavesTheDatabaseWhole)
 {
     {
