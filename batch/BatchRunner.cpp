@@ -261,7 +261,7 @@ void BatchRunner::onWritten(const WriteResult& result)
 void BatchRunner::waitForRestart()
 {
     enter(BatchStep::Restart,
-          QStringLiteral("restart the module (power off and on); waiting at %1").arg(lineText(target())));
+          QStringLiteral("(power the module off and on now) waiting for it at %1").arg(lineText(target())));
     m_waitStart = m_clock.tickCount();
     m_line.close();
     m_poll->setEnabled(true);
