@@ -182,6 +182,22 @@ TEST_F(Runner, DetectFindsAModuleAwayFromTheFactoryRate)
     EXPECT_EQ(missed.failedStep, BatchStep::Wait);
 }
 
+TEST_F(Runner, AnUnplugMidUnitFailsItAndTheNextUnitOpensThePortAfresh)
+{
+    // The line stays as it was: only a fresh open finds the new device.
+    BatchRunner::Options options;
+    options.waitLimit = std::chrono::milliseconds(3000);
+    makeRunner(R"({"parameters": {"offset1": 0.5, "b1": 3900, "b2": 3900}})", options);
+    plugIn(0x7001);
+    line.loseAt(clock.now() + 40); // during the writes
+    const UnitRecord lost = runUnit();
+    EXPECT_FALSE(lost.pass);
+    EXPECT_TRUE(lost.reason.contains(QLatin1String("port lost"))) << lost.reason.toStdString();
+    plugIn(0x7002);
+    const UnitRecord next = runUnit();
+    EXPECT_TRUE(next.pass) << next.reason.toStdString();
+}
+
 TEST_F(Runner, TheSameIdTwiceIsFlagged)
 {
     makeRunner();
