@@ -67,6 +67,8 @@ BatchWindow::BatchWindow(Clock& clock, Line& line, Services services, QWidget* p
     setWindowTitle(tr("批量配置"));
     build();
     m_database->setText(UnitRecordStore::defaultPath());
+    if (m_services.portName)
+        m_port->setText(m_services.portName());
     showVerdict(QStringLiteral("—"), kIdleColour, tr("载入配置文件, 然后按 开始"));
     syncButtons();
 }
