@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FrameCodec.h"
 #include "PanelTable.h"
+#include "PortWatch.h"
 #include "ReplyDecoder.h"
 #include "RequestOutcome.h"
 #include "RequestSession.h"
@@ -340,6 +341,11 @@ void frmMain::Load()
     m_oComm->InitObject(m_timerPCComm.get());
     m_session->attach(m_oComm.get());
     connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::onPortLost);
+    if (PortWatch* watch = m_services.portWatch) {
+        watch->attach(*m_oComm);
+        connect(watch, &PortWatch::monitorLine, this, &frmMain::AddMonitorLine);
+        connect(watch, &PortWatch::reopened, this, &frmMain::onPortReopened);
+    }
 
     stopBit->setCurrentIndex(0);
     parity->setCurrentIndex(0);
@@ -456,6 +462,8 @@ void frmMain::onOpenPort()
     const qint32 baud = combt->currentText().toInt();
     const qint32 status = m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")),
                                             position(QStringLiteral("Parity")));
+    if (m_services.portWatch)
+        m_services.portWatch->opened(status);
     SetButtonState();
     if (!m_oComm->PortOpen())
         reportOpenFailure(port, baud, status);
@@ -479,6 +487,8 @@ void frmMain::reportOpenFailure(qint32 port, qint32 baud, qint32 status)
 
 void frmMain::onClosePort()
 {
+    if (m_services.portWatch)
+        m_services.portWatch->closed();
     m_oComm->CloseComm();
     SetButtonState();
     control(QStringLiteral("Command1"))->setEnabled(true);
@@ -502,6 +512,14 @@ void frmMain::onPortLost(int status)
         return;
     }
     onClosePort();
+    if (m_services.portWatch)
+        m_services.portWatch->lost();
+}
+
+void frmMain::onPortReopened()
+{
+    SetButtonState();
+    control(QStringLiteral("Command1"))->setEnabled(false);
 }
 
 void frmMain::onAutoDetect()

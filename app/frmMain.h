@@ -22,6 +22,7 @@ class Clock;
 class QAction;
 class QMenu;
 class QMenuBar;
+class PortWatch;
 class QSettings;
 class QStatusBar;
 class RequestSession;
@@ -60,6 +61,8 @@ public:
         std::function<std::optional<int>(int current)> askKeepDays;
         // Shows a folder in the desktop's file manager; QDesktopServices when empty.
         std::function<void(const QString& folder)> openFolder;
+        // Names what is wrong with a port that fails and reopens one whose adapter comes back.
+        PortWatch* portWatch = nullptr;
     };
 
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
@@ -113,6 +116,7 @@ private:
     void onClear();
     void onRequestButton(const QString& button);
     void onPortLost(int status);
+    void onPortReopened();
     void onAutoDetect();
     void onAdvanced(bool on);
     void onOutcome(const RequestOutcome& outcome);

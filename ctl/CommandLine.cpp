@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -47,15 +48,15 @@ const std::vector<CommandRow>& commands()
          runCommand<DumpCommand>},
         {"apply", "apply FILE", "write a profile made by dump, with read-back", true, ApplyCommand::options,
          runCommand<ApplyCommand>},
-        {"batch", "batch FILE --db DB", "configure and check module after module, each unit recorded", true,
+        {"batch", "batch FILE --db DB", "configure and check modules one by one, each recorded", true,
          BatchCommand::options, runCommand<BatchCommand>},
-        {"detect", "detect", "find port, baud rate and station of every module attached", true,
+        {"detect", "detect", "find port, rate and station of every module attached", true,
          DetectCommand::options, runCommand<DetectCommand>},
-        {"scan", "scan", "which stations 1..247 answer on one line, with their IDs", true,
-         ScanCommand::options, runCommand<ScanCommand>},
-        {"monitor", "monitor [PARAM...]", "poll readings, one row per poll, until Ctrl-C or --count", true,
+        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true, ScanCommand::options,
+         runCommand<ScanCommand>},
+        {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
          MonitorCommand::options, runCommand<MonitorCommand>},
-        {"raw", "raw \"HEX BYTES\"", "send one frame (check sequence appended), print the reply", true,
+        {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
     };
     return rows;

@@ -101,14 +101,14 @@ bool takeFraming(const QCommandLineParser& p, LineOptions& o, QString* error)
 QList<QCommandLineOption> LineOptions::options()
 {
     return {
-        {kPort, QStringLiteral("COMn or a device path (default: the window's last port)."),
+        {kPort, QStringLiteral("COMn or a device (default: the window's last port)."),
          QStringLiteral("port")},
-        {kBaud, QStringLiteral("Baud rate in bit/s (default: the window's last rate, else 9600)."),
+        {kBaud, QStringLiteral("Bit/s (default: the window's last rate, else 9600)."),
          QStringLiteral("rate")},
         {kParity, QStringLiteral("none, odd or even (default none)."), QStringLiteral("parity")},
         {kStop, QStringLiteral("Stop bits, 1 or 2 (default 1)."), QStringLiteral("bits")},
         {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
-        {kTimeout, QStringLiteral("Reply timeout, ms or 50ms/1s (default: from the baud rate)."),
+        {kTimeout, QStringLiteral("Reply timeout, 50ms or 1s (default: from the rate)."),
          QStringLiteral("time")},
     };
 }

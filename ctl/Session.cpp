@@ -91,7 +91,7 @@ ExitCode Session::open()
 
 Outcome Session::reopen(const PortSettings& settings)
 {
-    m_line.close();
+    // The line keeps the port open and only takes the new settings.
     m_settings = settings;
     m_client->setStation(settings.station);
     return m_line.open(settings);
