@@ -7,10 +7,13 @@
 #include "QtClock.h"
 #include "Sio.h"
 #include "StartOptions.h"
+#include "batch/window/BatchWindowLauncher.h"
 #include "frmMain.h"
 #include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QSettings>
 #include <memory>
 
@@ -41,11 +44,23 @@ int main(int argc, char** argv)
     services.portWatch = &portWatch;
 
     std::unique_ptr<frmMain> window;
+    std::unique_ptr<BatchWindowLauncher> batch;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
+        // The batch uses the main window's port, which the main window closes before the first unit.
+        BatchWindow::Services batchServices;
+        batchServices.portName = [&] {
+            return window->get<QComboBox>(QStringLiteral("ComboPort"))->currentText();
+        };
+        batchServices.takePort = [&] {
+            if (auto* close = window->get<QPushButton>(QStringLiteral("cmdClosePort")); close->isEnabled())
+                close->click();
+        };
+        batch = std::make_unique<BatchWindowLauncher>(clock, *window->toolsMenu(), batchServices);
         window->show();
     });
     const int rc = QApplication::exec();
+    batch.reset();
     window.reset();
     sio_setBackend(nullptr);
     return rc;

@@ -1,6 +1,7 @@
 #include "ctl/CommandLine.h"
 
 #include "ctl/ApplyCommand.h"
+#include "ctl/BatchCommand.h"
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
@@ -47,10 +48,12 @@ const std::vector<CommandRow>& commands()
          runCommand<DumpCommand>},
         {"apply", "apply FILE", "write a profile made by dump, with read-back", true, ApplyCommand::options,
          runCommand<ApplyCommand>},
+        {"batch", "batch FILE --db DB", "configure and check modules one by one, each recorded", true,
+         BatchCommand::options, runCommand<BatchCommand>},
         {"detect", "detect", "find port, rate and station of every module attached", true,
          DetectCommand::options, runCommand<DetectCommand>},
-        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true,
-         ScanCommand::options, runCommand<ScanCommand>},
+        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true, ScanCommand::options,
+         runCommand<ScanCommand>},
         {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
          MonitorCommand::options, runCommand<MonitorCommand>},
         {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
   libgtest-dev
   fonts-noto-cjk fonts-arphic-uming
   clang libclang-rt-14-dev
@@ -13,6 +13,7 @@ PACKAGES=(
   xdg-utils desktop-file-utils
   libmosquitto-dev mosquitto mosquitto-clients
   dpkg-dev file lintian
+  poppler-utils
 )
 
 missing=()

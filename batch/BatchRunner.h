@@ -1,0 +1,102 @@
+#pragma once
+
+#include "batch/BatchProfile.h"
+#include "batch/UnitRecord.h"
+
+#include "device/Outcome.h"
+#include "device/PortSettings.h"
+#include "device/Reading.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class Clock;
+class DeviceClient;
+class Line;
+class Timer;
+class TransactionEngine;
+class UnitRecordStore;
+
+// Who is at the bench, and which batch the units belong to.
+struct BatchContext {
+    QString batchId;
+    QString operatorName;
+    QString bench;
+};
+
+// One module after another, each through the same steps: wait for it at the factory line, read its ID
+// and its values, write the profile, follow it to its new station and rate, read everything back, run
+// the quick check, and store the unit. A unit that fails ends with the step and the reason; the next
+// start() begins afresh at the factory line. All timing is on the clock seam.
+class BatchRunner : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        PortSettings factory;                          // where a new module answers
+        std::chrono::milliseconds poll{300};           // between questions while waiting for a module
+        std::chrono::milliseconds waitLimit{0};        // 0: wait until cancelled
+        std::chrono::milliseconds restartLimit{60000}; // for a module to come back after its restart
+        int retries = 1;                               // further sends of a request that got no reply
+    };
+
+    BatchRunner(Clock& clock, Line& line, const BatchProfile& profile, UnitRecordStore& store,
+                BatchContext context, Options options, QObject* parent = nullptr);
+    ~BatchRunner() override;
+
+    const BatchProfile& profile() const { return m_profile; }
+    const Options& options() const { return m_options; }
+    bool isRunning() const { return m_running; }
+    // The line the module is on once configured.
+    PortSettings target() const;
+
+    // Starts the next unit; ignored while one runs.
+    void start();
+    // Ends the unit in progress without a record (the operator stopped while waiting).
+    void cancel();
+
+signals:
+    // detail: the line waited on, the parameter written, the settings followed to ...
+    void stepStarted(BatchStep step, const QString& detail);
+    void unitFinished(const UnitRecord& unit);
+    void cancelled();
+
+private:
+    void openAt(const PortSettings& settings);
+    void askForModule();
+    void onPollTick();
+    void onIdentified(const ReadResult& result);
+    void readBefore();
+    void writeNext();
+    void onWritten(const WriteResult& result);
+    void followLine();
+    void waitForRestart();
+    void readBack();
+    void quickCheck();
+    void fail(BatchStep step, const QString& reason);
+    void finish();
+    void enter(BatchStep step, const QString& detail = QString());
+    bool deferred(Param param) const;
+    QVector<PortSettings> waitCandidates() const;
+    qint64 elapsedSince(quint32 tick) const;
+
+    Clock& m_clock;
+    Line& m_line;
+    BatchProfile m_profile;
+    UnitRecordStore& m_store;
+    BatchContext m_context;
+    Options m_options;
+    std::unique_ptr<TransactionEngine> m_engine;
+    std::unique_ptr<DeviceClient> m_client;
+    std::unique_ptr<Timer> m_poll;
+
+    bool m_running = false;
+    BatchStep m_step = BatchStep::Done;
+    UnitRecord m_unit;
+    quint32 m_waitStart = 0;
+    int m_candidate = 0;
+    int m_nextWrite = 0;
+    PortSettings m_current;   // the line the module talks on now
+    quint64 m_generation = 0; // callbacks of a cancelled unit are ignored
+};

@@ -1,0 +1,312 @@
+#include "batch/UnitRecordStore.h"
+
+#include "device/RegisterMap.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+
+// The tool's data folder, also for kt70ctl, so that the window and the terminal share one record.
+const QString kFileName = QStringLiteral("kt70tool/units.sqlite");
+const QString kPass = QStringLiteral("PASS");
+const QString kFail = QStringLiteral("FAIL");
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS units ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " batch TEXT NOT NULL, time TEXT NOT NULL, operator TEXT NOT NULL, bench TEXT NOT NULL,"
+    " profile_name TEXT NOT NULL, profile_sha256 TEXT NOT NULL, module_id INTEGER,"
+    " verdict TEXT NOT NULL CHECK (verdict IN ('PASS', 'FAIL')), failed_step TEXT, reason TEXT NOT NULL,"
+    " duplicate INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS unit_values ("
+    " unit_id INTEGER NOT NULL REFERENCES units(id), param TEXT NOT NULL,"
+    " before REAL, written REAL, read_back REAL, PRIMARY KEY (unit_id, param))",
+    "CREATE TABLE IF NOT EXISTS unit_checks ("
+    " unit_id INTEGER NOT NULL REFERENCES units(id), param TEXT NOT NULL,"
+    " reference REAL NOT NULL, band REAL NOT NULL, measured REAL, pass INTEGER NOT NULL,"
+    " PRIMARY KEY (unit_id, param))",
+    "CREATE INDEX IF NOT EXISTS units_module ON units(module_id)",
+    "CREATE TABLE IF NOT EXISTS probe (x INTEGER)",
+};
+
+QVariant nullable(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+std::optional<double> optionalDouble(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+Param paramNamed(const QString& name)
+{
+    return findParam(name).value_or(Param::Address);
+}
+
+// Qt binds a null string as NULL; the text columns hold empty text instead.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString paramName(Param p)
+{
+    return QString::fromLatin1(info(p).name);
+}
+
+} // namespace
+
+UnitRecordStore::UnitRecordStore()
+{
+    static std::atomic<int> counter{0};
+    m_connection = QStringLiteral("kt70-units-%1").arg(++counter);
+}
+
+UnitRecordStore::~UnitRecordStore()
+{
+    close();
+}
+
+QString UnitRecordStore::defaultPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(kFileName);
+}
+
+bool UnitRecordStore::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+bool UnitRecordStore::open(const QString& path)
+{
+    close();
+    m_path = path;
+    m_error.clear();
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        m_error = QStringLiteral("%1 is a folder, not a database file").arg(path);
+        return false;
+    }
+    if (!file.absoluteDir().exists() && !QDir().mkpath(file.absolutePath())) {
+        m_error = QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            m_error = QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text());
+            db = QSqlDatabase();
+            close();
+            return false;
+        }
+    }
+    if (!createSchema() || !probeWrite()) {
+        m_error = QStringLiteral("%1 cannot hold unit records: %2").arg(path, m_error);
+        close();
+        return false;
+    }
+    return true;
+}
+
+void UnitRecordStore::close()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool UnitRecordStore::exec(const QString& sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (q.exec(sql))
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+bool UnitRecordStore::createSchema()
+{
+    // Synchronous writes: a row the operator was told about survives a power cut.
+    if (!exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        return false;
+    for (const char* statement : kSchema) {
+        if (!exec(QLatin1String(statement)))
+            return false;
+    }
+    return true;
+}
+
+// A write that is rolled back: a read-only file or a full disk shows here, not at the first unit.
+bool UnitRecordStore::probeWrite()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    const bool written = exec(QStringLiteral("INSERT INTO probe (x) VALUES (1)"));
+    db.rollback();
+    return written;
+}
+
+bool UnitRecordStore::record(UnitRecord& unit)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen()) {
+        m_error = QStringLiteral("no database open");
+        return false;
+    }
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    if (!insert(unit)) {
+        db.rollback();
+        unit.rowId = 0;
+        return false;
+    }
+    if (!db.commit()) {
+        m_error = db.lastError().text();
+        db.rollback();
+        unit.rowId = 0;
+        return false;
+    }
+    return true;
+}
+
+bool UnitRecordStore::insert(UnitRecord& unit)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO units (batch, time, operator, bench, profile_name, profile_sha256,"
+                             " module_id, verdict, failed_step, reason, duplicate)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(text(unit.batchId));
+    q.addBindValue(unit.time.toUTC().toString(Qt::ISODateWithMs));
+    q.addBindValue(text(unit.operatorName));
+    q.addBindValue(text(unit.bench));
+    q.addBindValue(text(unit.profileName));
+    q.addBindValue(text(unit.profileHash));
+    q.addBindValue(unit.moduleId ? QVariant(int(*unit.moduleId)) : QVariant(QMetaType(QMetaType::Int)));
+    q.addBindValue(unit.pass ? kPass : kFail);
+    q.addBindValue(unit.pass ? QVariant(QMetaType(QMetaType::QString)) : QVariant(stepName(unit.failedStep)));
+    q.addBindValue(text(unit.reason));
+    q.addBindValue(unit.duplicate ? 1 : 0);
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    unit.rowId = q.lastInsertId().toLongLong();
+    QSqlQuery v(db);
+    v.prepare(QStringLiteral(
+        "INSERT INTO unit_values (unit_id, param, before, written, read_back) VALUES (?, ?, ?, ?, ?)"));
+    for (const UnitValue& value : unit.values) {
+        v.addBindValue(unit.rowId);
+        v.addBindValue(paramName(value.param));
+        v.addBindValue(nullable(value.before));
+        v.addBindValue(nullable(value.written));
+        v.addBindValue(nullable(value.readBack));
+        if (!v.exec()) {
+            m_error = v.lastError().text();
+            return false;
+        }
+    }
+    QSqlQuery c(db);
+    c.prepare(QStringLiteral("INSERT INTO unit_checks (unit_id, param, reference, band, measured, pass) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const CheckResult& check : unit.checks) {
+        c.addBindValue(unit.rowId);
+        c.addBindValue(paramName(check.param));
+        c.addBindValue(check.reference);
+        c.addBindValue(check.band);
+        c.addBindValue(nullable(check.measured));
+        c.addBindValue(check.pass ? 1 : 0);
+        if (!c.exec()) {
+            m_error = c.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool UnitRecordStore::seenBefore(quint16 moduleId)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM units WHERE module_id = ?"));
+    q.addBindValue(int(moduleId));
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
+QVector<UnitRecord> UnitRecordStore::units(const QString& batchId)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(
+        QStringLiteral("SELECT id, batch, time, operator, bench, profile_name, profile_sha256, module_id,"
+                       " verdict, failed_step, reason, duplicate FROM units"
+                       " WHERE ? = '' OR batch = ? ORDER BY id"));
+    q.addBindValue(text(batchId));
+    q.addBindValue(text(batchId));
+    QVector<UnitRecord> out;
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) {
+        UnitRecord u;
+        u.rowId = q.value(0).toLongLong();
+        u.batchId = q.value(1).toString();
+        u.time = QDateTime::fromString(q.value(2).toString(), Qt::ISODateWithMs);
+        u.operatorName = q.value(3).toString();
+        u.bench = q.value(4).toString();
+        u.profileName = q.value(5).toString();
+        u.profileHash = q.value(6).toString();
+        if (!q.value(7).isNull())
+            u.moduleId = quint16(q.value(7).toInt());
+        u.pass = q.value(8).toString() == kPass;
+        u.failedStep = stepFromName(q.value(9).toString()).value_or(BatchStep::Done);
+        u.reason = q.value(10).toString();
+        u.duplicate = q.value(11).toInt() != 0;
+        loadDetails(u);
+        out.push_back(u);
+    }
+    return out;
+}
+
+void UnitRecordStore::loadDetails(UnitRecord& unit)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery v(db);
+    v.prepare(QStringLiteral("SELECT param, before, written, read_back FROM unit_values WHERE unit_id = ?"));
+    v.addBindValue(unit.rowId);
+    if (v.exec()) {
+        while (v.next())
+            unit.values.push_back({paramNamed(v.value(0).toString()), optionalDouble(v.value(1)),
+                                   optionalDouble(v.value(2)), optionalDouble(v.value(3))});
+    }
+    std::sort(unit.values.begin(), unit.values.end(),
+              [](const UnitValue& a, const UnitValue& b) { return a.param < b.param; });
+    QSqlQuery c(db);
+    c.prepare(QStringLiteral(
+        "SELECT param, reference, band, measured, pass FROM unit_checks WHERE unit_id = ? ORDER BY rowid"));
+    c.addBindValue(unit.rowId);
+    if (c.exec()) {
+        while (c.next())
+            unit.checks.push_back({paramNamed(c.value(0).toString()), c.value(1).toDouble(),
+                                   c.value(2).toDouble(), optionalDouble(c.value(3)),
+                                   c.value(4).toInt() != 0});
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "batch/UnitRecord.h"
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+// Every unit of every batch in one SQLite file. A unit goes in as one transaction, so a crash or an
+// unplug leaves either the whole row (with its values and checks) or nothing of it. Opening creates the
+// schema and proves the file writable, so that a database that cannot take rows is refused before the
+// first module is touched.
+class UnitRecordStore {
+public:
+    UnitRecordStore();
+    ~UnitRecordStore();
+    UnitRecordStore(const UnitRecordStore&) = delete;
+    UnitRecordStore& operator=(const UnitRecordStore&) = delete;
+
+    // The file in the tool's data folder (kt70tool/units.sqlite under the user's data location, the
+    // tool's QStandardPaths::AppDataLocation) when none is chosen; kt70ctl uses the same file.
+    static QString defaultPath();
+
+    // False, with the reason in error(), when the file cannot be opened, is not a database of units, or
+    // cannot be written.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const;
+    const QString& path() const { return m_path; }
+    const QString& error() const { return m_error; }
+
+    // Stores the unit whole and sets its rowId; false, with error(), when nothing was stored.
+    bool record(UnitRecord& unit);
+    // Whether a unit with this module ID is in the database already.
+    bool seenBefore(quint16 moduleId);
+    // The units of one batch in the order they were recorded (all batches for an empty id).
+    QVector<UnitRecord> units(const QString& batchId = QString());
+
+private:
+    bool exec(const QString& sql);
+    bool createSchema();
+    bool probeWrite();
+    bool insert(UnitRecord& unit);
+    void loadDetails(UnitRecord& unit);
+
+    QString m_connection;
+    QString m_path;
+    QString m_error;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "batch/BatchProfile.h"
+#include "batch/UnitRecord.h"
+#include "batch/UnitRecordStore.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BatchRunner;
+class Clock;
+class Line;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// "批量配置": the production loop in a window. Load a profile, press 开始, and each unit runs through
+// the batch steps with its progress shown; its verdict appears large with the reason, and 下一台 starts
+// the next. The units of this batch fill the table; CSV and PDF reports come from the database.
+class BatchWindow : public QWidget {
+    Q_OBJECT
+public:
+    // What the window needs from its surroundings, replaceable in tests.
+    struct Services {
+        // The port the bench uses ("COM3"); the main window's choice.
+        std::function<QString()> portName;
+        // Called before the first unit: whoever else holds the port lets it go.
+        std::function<void()> takePort;
+        // Where to save a report (empty: cancelled); a file dialog when empty.
+        std::function<QString(const QString& suggestedName)> savePath;
+        // Opens a file with the desktop's viewer; QDesktopServices when empty.
+        std::function<bool(const QUrl&)> openUrl;
+    };
+
+    BatchWindow(Clock& clock, Line& line, Services services, QWidget* parent = nullptr);
+    ~BatchWindow() override;
+
+    // Loads a profile; false with the fault shown when it is refused.
+    bool loadProfile(const QString& path);
+    void setDatabasePath(const QString& path);
+
+    // For tests and the menu: what the window shows.
+    QPushButton* startButton() const { return m_start; }
+    QPushButton* nextButton() const { return m_next; }
+    QPushButton* stopButton() const { return m_stop; }
+    QPushButton* csvButton() const { return m_csv; }
+    QPushButton* pdfButton() const { return m_pdf; }
+    QLabel* verdictLabel() const { return m_verdict; }
+    QLabel* reasonLabel() const { return m_reason; }
+    QLabel* progressLabel() const { return m_progress; }
+    QLabel* profileLabel() const { return m_profileInfo; }
+    QTableWidget* unitTable() const { return m_table; }
+    QLineEdit* operatorEdit() const { return m_operator; }
+    QLineEdit* benchEdit() const { return m_bench; }
+    QString batchId() const { return m_batchId; }
+    // This batch's units as the database holds them.
+    QVector<UnitRecord> units() { return m_store.units(m_batchId); }
+
+private:
+    void build();
+    void onBrowseProfile();
+    void onStart();
+    void onNext();
+    void onStop();
+    void onStep(BatchStep step, const QString& detail);
+    void onUnitFinished(const UnitRecord& unit);
+    void onExportCsv();
+    void onExportPdf();
+    void showVerdict(const QString& text, const QString& colour, const QString& reason);
+    void appendRow(const UnitRecord& unit);
+    void syncButtons();
+    QString askPath(const QString& suggested, const QString& filter);
+
+    Clock& m_clock;
+    Line& m_line;
+    Services m_services;
+    std::optional<BatchProfile> m_profile;
+    UnitRecordStore m_store;
+    std::unique_ptr<BatchRunner> m_runner;
+    QString m_batchId;
+
+    QLineEdit* m_profilePath = nullptr;
+    QLabel* m_profileInfo = nullptr;
+    QLineEdit* m_database = nullptr;
+    QLineEdit* m_operator = nullptr;
+    QLineEdit* m_bench = nullptr;
+    QLabel* m_port = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_stop = nullptr;
+    QLabel* m_progress = nullptr;
+    QLabel* m_verdict = nullptr;
+    QLabel* m_reason = nullptr;
+    QTableWidget* m_table = nullptr;
+    QPushButton* m_csv = nullptr;
+    QPushButton* m_pdf = nullptr;
+};

@@ -1,0 +1,31 @@
+#include "batch/window/BatchWindowLauncher.h"
+
+#include "device/SerialLine.h"
+
+#include <QAction>
+#include <QMenu>
+
+BatchWindowLauncher::BatchWindowLauncher(Clock& clock, QMenu& tools, BatchWindow::Services services,
+                                         QObject* parent)
+    : QObject(parent), m_clock(clock), m_services(std::move(services))
+{
+    m_action = tools.addAction(QStringLiteral("批量配置"));
+    m_action->setObjectName(QStringLiteral("actionBatch"));
+    connect(m_action, &QAction::triggered, this, &BatchWindowLauncher::onOpen);
+}
+
+BatchWindowLauncher::~BatchWindowLauncher()
+{
+    m_window.reset(); // before the line it talks on
+}
+
+void BatchWindowLauncher::onOpen()
+{
+    if (!m_window) {
+        m_line = std::make_unique<SerialLine>();
+        m_window = std::make_unique<BatchWindow>(m_clock, *m_line, m_services);
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

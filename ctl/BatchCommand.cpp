@@ -1,0 +1,198 @@
+#include "ctl/BatchCommand.h"
+
+#include "ctl/Console.h"
+#include "ctl/Session.h"
+
+#include "batch/BatchProfile.h"
+#include "batch/BatchRunner.h"
+#include "batch/BatchSummary.h"
+#include "batch/UnitCsv.h"
+#include "batch/UnitRecordStore.h"
+
+#include "device/RegisterMap.h"
+#include "device/SerialLine.h"
+
+#include "QtClock.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+const QString kDb = QStringLiteral("db");
+const QString kOnce = QStringLiteral("once");
+const QString kOperator = QStringLiteral("operator");
+const QString kBench = QStringLiteral("bench");
+const QString kWait = QStringLiteral("wait");
+const QString kCsv = QStringLiteral("csv");
+constexpr int kDefaultWaitSeconds = 10;
+constexpr int kMaxWaitSeconds = 3600;
+
+QString batchId()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+           QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+}
+
+QString verdictLine(int number, const UnitRecord& u)
+{
+    const QString id =
+        u.moduleId ? QStringLiteral(", ID %1").arg(plainText(Param::Id, *u.moduleId)) : QString();
+    const QString seen = u.duplicate ? QStringLiteral(" (ID seen before)") : QString();
+    if (u.pass)
+        return QStringLiteral("unit %1: PASS%2%3").arg(number).arg(id, seen);
+    return QStringLiteral("unit %1: FAIL at %2: %3%4%5")
+        .arg(number)
+        .arg(stepName(u.failedStep), u.reason, id, seen);
+}
+
+std::optional<int> waitSeconds(const Invocation& invocation)
+{
+    if (!invocation.isSet(kWait))
+        return kDefaultWaitSeconds;
+    bool ok = false;
+    const int s = invocation.value(kWait).toInt(&ok);
+    if (!ok || s < 1 || s > kMaxWaitSeconds)
+        return std::nullopt;
+    return s;
+}
+
+bool writeCsv(const QString& path, const QVector<UnitRecord>& units)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(UnitCsv::write(units)) >= 0 && file.commit())
+        return true;
+    Console::message(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return false;
+}
+
+} // namespace
+
+QList<QCommandLineOption> BatchCommand::options()
+{
+    return {
+        {kDb, QStringLiteral("SQLite file that keeps every unit (default: the user's data folder)."),
+         QStringLiteral("file")},
+        {kOnce, QStringLiteral("Configure the one module attached, exit 0 PASS, nonzero FAIL.")},
+        {kOperator, QStringLiteral("Operator recorded with each unit."), QStringLiteral("name")},
+        {kBench, QStringLiteral("Bench recorded with each unit."), QStringLiteral("name")},
+        {kCsv, QStringLiteral("At the end, write this batch's units to <file> as CSV."),
+         QStringLiteral("file")},
+        {kWait,
+         QStringLiteral("Seconds to wait for a module to answer at the factory line (default %1).")
+             .arg(kDefaultWaitSeconds),
+         QStringLiteral("s")},
+    };
+}
+
+ExitCode exitCodeForUnit(const UnitRecord& unit)
+{
+    if (unit.pass)
+        return ExitCode::Success;
+    switch (unit.failedStep) {
+    case BatchStep::ReadBack:
+    case BatchStep::Check:
+        return ExitCode::ReadBackDiffers;
+    case BatchStep::Record:
+        return ExitCode::UsageOrBadValue;
+    default:
+        return ExitCode::NoReply;
+    }
+}
+
+ExitCode BatchCommand::run()
+{
+    if (m_invocation.arguments.size() != 1) {
+        Console::message(
+            QStringLiteral("batch takes one profile file (kt70ctl batch profile.json --db FILE)"));
+        return ExitCode::UsageOrBadValue;
+    }
+    const std::optional<int> wait = waitSeconds(m_invocation);
+    if (!wait) {
+        Console::message(QStringLiteral("--wait takes whole seconds 1 .. %1").arg(kMaxWaitSeconds));
+        return ExitCode::UsageOrBadValue;
+    }
+    const QString path = m_invocation.arguments.front();
+    const BatchProfileResult loaded = BatchProfile::load(path);
+    if (!loaded.profile) {
+        Console::message(QStringLiteral("%1: %2; no unit started").arg(path, loaded.error));
+        return ExitCode::UsageOrBadValue;
+    }
+    UnitRecordStore store;
+    const QString db = m_invocation.isSet(kDb) ? m_invocation.value(kDb) : UnitRecordStore::defaultPath();
+    if (!store.open(db)) {
+        Console::message(store.error() + QStringLiteral("; no unit started"));
+        return ExitCode::UsageOrBadValue;
+    }
+    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
+    if (!line)
+        return ExitCode::UsageOrBadValue;
+
+    QtClock clock;
+    SerialLine serial;
+    BatchRunner::Options options;
+    options.factory = loaded.profile->factory.over(line->settings);
+    options.waitLimit = std::chrono::seconds(*wait);
+    const BatchContext context{batchId(), m_invocation.value(kOperator), m_invocation.value(kBench)};
+    BatchRunner runner(clock, serial, *loaded.profile, store, context, options);
+    Console::line(
+        QStringLiteral("batch %1: profile %2 (sha256 %3), factory line %4, target %5, database %6")
+            .arg(context.batchId, loaded.profile->name, QString::fromLatin1(loaded.profile->sha256),
+                 options.factory.text() + QStringLiteral(" station %1").arg(options.factory.station),
+                 runner.target().text() + QStringLiteral(" station %1").arg(runner.target().station), db));
+    const ExitCode code = m_invocation.isSet(kOnce) ? exitCodeForUnit(runUnit(runner, 1)) : loop(runner);
+    const QVector<UnitRecord> units = store.units(context.batchId);
+    if (m_invocation.isSet(kCsv) && !writeCsv(m_invocation.value(kCsv), units))
+        return ExitCode::UsageOrBadValue;
+    if (m_invocation.isSet(kOnce))
+        return code;
+    const BatchSummary s = BatchSummary::of(units);
+    Console::line(QStringLiteral("batch %1: %2 units, %3 passed, %4 failed, yield %5 %")
+                      .arg(context.batchId)
+                      .arg(s.units)
+                      .arg(s.passed)
+                      .arg(s.failed)
+                      .arg(s.yieldPercent(), 0, 'f', 1));
+    return code;
+}
+
+ExitCode BatchCommand::loop(BatchRunner& runner)
+{
+    QTextStream in(stdin);
+    for (int number = 1;; ++number) {
+        Console::line(
+            QStringLiteral("connect unit %1 and press Enter (q and Enter ends the batch)").arg(number));
+        const QString answer = in.readLine();
+        if (answer.isNull() || answer.trimmed().compare(QLatin1String("q"), Qt::CaseInsensitive) == 0)
+            return ExitCode::Success;
+        runUnit(runner, number);
+    }
+}
+
+UnitRecord BatchCommand::runUnit(BatchRunner& runner, int number)
+{
+    QEventLoop loop;
+    UnitRecord result;
+    const auto progress =
+        QObject::connect(&runner, &BatchRunner::stepStarted, [number](BatchStep step, const QString& detail) {
+            if (step == BatchStep::Record)
+                return;
+            Console::line(
+                QStringLiteral("unit %1: %2%3")
+                    .arg(number)
+                    .arg(stepName(step), detail.isEmpty() ? QString() : QStringLiteral(" ") + detail));
+        });
+    const auto done = QObject::connect(&runner, &BatchRunner::unitFinished, [&](const UnitRecord& u) {
+        result = u;
+        loop.quit();
+    });
+    runner.start();
+    if (runner.isRunning())
+        loop.exec();
+    QObject::disconnect(progress);
+    QObject::disconnect(done);
+    Console::line(verdictLine(number, result));
+    return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ctl/Invocation.h"
+
+#include <QCommandLineOption>
+
+struct BatchProfile;
+struct UnitRecord;
+class BatchRunner;
+
+// kt70ctl batch PROFILE --db FILE: the production loop on a terminal. Each unit is prompted for, run
+// through the batch steps with a progress line per step, and stored; q or end of input ends the batch
+// with its figures. --once runs the one module attached and exits with its verdict.
+class BatchCommand {
+public:
+    static QList<QCommandLineOption> options();
+    explicit BatchCommand(const Invocation& invocation) : m_invocation(invocation) {}
+    ExitCode run();
+
+private:
+    ExitCode loop(BatchRunner& runner);
+    UnitRecord runUnit(BatchRunner& runner, int number);
+
+    const Invocation& m_invocation;
+};
+
+// What a failed unit ends `kt70ctl batch --once` with: its step says what kind of failure it was.
+ExitCode exitCodeForUnit(const UnitRecord& unit);

@@ -1,0 +1,207 @@
+// The window "批量配置" on the virtual clock with a scripted bench module: profile, 开始, verdicts,
+// 下一台, the table, and the reports.
+#include "batch/window/BatchWindow.h"
+#include "batch/window/BatchPdfReport.h"
+#include "batch/window/BatchWindowLauncher.h"
+
+#include "BenchModule.h"
+#include "VirtualClock.h"
+
+#include "device/RegisterMap.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 kLimitMs = 20000;
+
+class Window : public ::testing::Test {
+protected:
+    Window()
+    {
+        writeFile(QStringLiteral("good.json"), R"({"name": "line A",
+            "parameters": {"address": 7, "baud": 19200, "offset1": 0.5},
+            "check": {"ch1": {"reference": 25.8, "band": 0.3}}})");
+        writeFile(QStringLiteral("bad.json"), R"({"parameters": {"b1": 70000}})");
+        BatchWindow::Services services;
+        services.portName = [] { return QStringLiteral("COM4"); };
+        services.takePort = [this] { ++portsTaken; };
+        services.savePath = [this](const QString& suggested) { return dir.filePath(suggested); };
+        services.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        window = std::make_unique<BatchWindow>(clock, line, services);
+        window->setDatabasePath(dir.filePath(QStringLiteral("units.sqlite")));
+    }
+
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // Clicks and lets the unit run to its verdict.
+    void clickAndRun(QPushButton* button)
+    {
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        button->click();
+        EXPECT_TRUE(clock.advanceUntil([&] { return !window->stopButton()->isEnabled(); }, kLimitMs));
+    }
+
+    QString cell(int row, int column) const { return window->unitTable()->item(row, column)->text(); }
+
+    QTemporaryDir dir;
+    VirtualClock clock;
+    FakeLine line{clock};
+    BenchModule bench{line};
+    std::unique_ptr<BatchWindow> window;
+    int portsTaken = 0;
+    QList<QUrl> opened;
+};
+
+TEST_F(Window, ABadProfileIsRefusedWithItsFault)
+{
+    EXPECT_FALSE(window->loadProfile(dir.filePath(QStringLiteral("bad.json"))));
+    EXPECT_TRUE(window->profileLabel()->text().contains(QLatin1String("b1")))
+        << window->profileLabel()->text().toStdString();
+    EXPECT_FALSE(window->startButton()->isEnabled());
+    EXPECT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    EXPECT_TRUE(window->startButton()->isEnabled());
+    EXPECT_TRUE(window->profileLabel()->text().contains(QLatin1String("line A")));
+}
+
+TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->operatorEdit()->setText(QStringLiteral("zhang"));
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+
+    bench.plugIn(0x1001);
+    clickAndRun(window->startButton());
+    EXPECT_EQ(portsTaken, 1);
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QLatin1String("0x1001")));
+    EXPECT_TRUE(window->nextButton()->isEnabled());
+
+    bench.plugIn(0x1002);
+    bench.writesLeft = 1;
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("FAIL"));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("写入配置")))
+        << window->reasonLabel()->text().toStdString();
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QLatin1String("no reply")));
+
+    bench.plugIn(0x1001); // an ID seen before
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("重复")));
+
+    ASSERT_EQ(window->unitTable()->rowCount(), 3);
+    EXPECT_EQ(cell(0, 3), QStringLiteral("PASS"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("FAIL"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("0x1002"));
+    EXPECT_TRUE(cell(2, 2).contains(QStringLiteral("重复")));
+
+    window->csvButton()->click();
+    QFile csv(dir.filePath(QStringLiteral("batch-%1.csv").arg(window->batchId())));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].contains(",zhang,")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains(",0x1002,FAIL,write,")) << lines[2].toStdString();
+
+    window->pdfButton()->click();
+    const QString pdf = dir.filePath(QStringLiteral("batch-%1.pdf").arg(window->batchId()));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 2000);
+    // What the page says, line by line, from the same database rows.
+    QStringList texts;
+    for (const BatchPdfReport::Line& l : BatchPdfReport::lines(window->units()))
+        texts << l.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("总数 3    合格 2    不合格 1    合格率 66.7 %")))
+        << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("重复ID 1 台")));
+    const QStringList failed = texts.filter(QStringLiteral("步骤"));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("#2 "))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("ID 0x1002  步骤 write: address: no reply")))
+        << failed[0].toStdString();
+    // The counts line comes out of the file as drawn.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess p;
+        p.start(pdftotext, {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("合格率 66.7 %")));
+    }
+}
+
+TEST_F(Window, ADatabaseThatCannotBeWrittenStopsTheBatchBeforeTheFirstUnit)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->setDatabasePath(dir.path()); // a folder
+    bench.plugIn(0x1001);
+    window->startButton()->click();
+    clock.advance(2000);
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("无法记录"));
+    EXPECT_TRUE(line.writes().empty()) << "no request went to the module";
+    EXPECT_EQ(portsTaken, 0);
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+}
+
+TEST_F(Window, StopEndsAWaitWithoutARow)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->startButton()->click(); // no module yet
+    clock.advance(2000);
+    EXPECT_TRUE(window->stopButton()->isEnabled());
+    window->stopButton()->click();
+    EXPECT_FALSE(window->stopButton()->isEnabled());
+    EXPECT_EQ(window->unitTable()->rowCount(), 0);
+    bench.plugIn(0x1001);
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+    EXPECT_EQ(window->unitTable()->rowCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BatchWindowLauncher, TheToolsEntryOpensOneWindow)
+{
+    VirtualClock clock;
+    QMenu tools;
+    BatchWindowLauncher launcher(clock, tools, {});
+    ASSERT_EQ(tools.actions().size(), 1);
+    EXPECT_EQ(tools.actions().first()->text(), QStringLiteral("批量配置"));
+    EXPECT_EQ(launcher.window(), nullptr);
+    tools.actions().first()->trigger();
+    ASSERT_NE(launcher.window(), nullptr);
+    EXPECT_TRUE(launcher.window()->isVisible());
+    EXPECT_EQ(launcher.window()->windowTitle(), QStringLiteral("批量配置"));
+    BatchWindow* first = launcher.window();
+    launcher.window()->close();
+    tools.actions().first()->trigger();
+    EXPECT_EQ(launcher.window(), first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The unit record in SQLite: rows round trip whole, files that cannot hold rows are refused at open.
+#include "batch/UnitRecordStore.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+UnitRecord sampleUnit(const QString& batch, quint16 id, bool pass)
+{
+    UnitRecord u;
+    u.batchId = batch;
+    u.time = QDateTime(QDate(2026, 12, 31), QTime(8, 30, 1, 250), Qt::UTC);
+    u.operatorName = QStringLiteral("李工");
+    u.bench = QStringLiteral("bench 2");
+    u.profileName = QStringLiteral("line A");
+    u.profileHash = QStringLiteral("ab12");
+    u.moduleId = id;
+    u.pass = pass;
+    u.failedStep = pass ? BatchStep::Done : BatchStep::Write;
+    u.reason = pass ? QString() : QStringLiteral("offset1: no reply");
+    u.values = {{Param::Address, 1.0, 7.0, 7.0}, {Param::Offset1, 0.0, 0.5, std::nullopt}};
+    u.checks = {{Param::Ch1, 25.0, 0.5, 25.3, true}, {Param::Ch2, 25.0, 0.5, std::nullopt, false}};
+    return u;
+}
+
+int countRows(const QString& path, const char* table)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next())
+                n = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return n;
+}
+
+TEST(UnitRecordStore, AUnitComesBackWholeWithItsValuesAndChecks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/units.sqlite")); // the folder is made
+    UnitRecordStore store;
+    ASSERT_TRUE(store.open(path)) << store.error().toStdString();
+    UnitRecord failed = sampleUnit(QStringLiteral("b1"), 0x1234, false);
+    UnitRecord other = sampleUnit(QStringLiteral("b2"), 0x1235, true);
+    ASSERT_TRUE(store.record(failed)) << store.error().toStdString();
+    ASSERT_TRUE(store.record(other));
+    EXPECT_GT(failed.rowId, 0);
+    EXPECT_NE(failed.rowId, other.rowId);
+
+    const QVector<UnitRecord> units = store.units(QStringLiteral("b1"));
+    ASSERT_EQ(units.size(), 1);
+    const UnitRecord& u = units[0];
+    EXPECT_EQ(u.time, failed.time);
+    EXPECT_EQ(u.operatorName, QStringLiteral("李工"));
+    EXPECT_EQ(u.moduleId, std::optional<quint16>(0x1234));
+    EXPECT_FALSE(u.pass);
+    EXPECT_EQ(u.failedStep, BatchStep::Write);
+    EXPECT_EQ(u.reason, QStringLiteral("offset1: no reply"));
+    ASSERT_EQ(u.values.size(), 2);
+    EXPECT_EQ(u.value(Param::Offset1)->written, std::optional<double>(0.5));
+    EXPECT_FALSE(u.value(Param::Offset1)->readBack);
+    ASSERT_EQ(u.checks.size(), 2);
+    EXPECT_EQ(u.checks[0].measured, std::optional<double>(25.3));
+    EXPECT_FALSE(u.checks[1].measured);
+    EXPECT_FALSE(u.checks[1].pass);
+    EXPECT_EQ(store.units().size(), 2); // every batch
+
+    // Open again: the schema is there, rows stay, IDs are known.
+    store.close();
+    UnitRecordStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_TRUE(again.seenBefore(0x1235));
+    EXPECT_FALSE(again.seenBefore(0x1236));
+    EXPECT_EQ(again.units().size(), 2);
+}
+
+TEST(UnitRecordStore, AUnitThatCannotBeStoredWhollyLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("u.sqlite"));
+    UnitRecordStore store;
+    ASSERT_TRUE(store.open(path));
+    UnitRecord twice = sampleUnit(QStringLiteral("b"), 1, true);
+    twice.values << twice.values.first(); // the same parameter twice breaks the key after the unit row
+    EXPECT_FALSE(store.record(twice));
+    EXPECT_FALSE(store.error().isEmpty());
+    EXPECT_EQ(countRows(path, "units"), 0);
+    EXPECT_EQ(countRows(path, "unit_values"), 0);
+    UnitRecord good = sampleUnit(QStringLiteral("b"), 1, true);
+    EXPECT_TRUE(store.record(good));
+    EXPECT_EQ(countRows(path, "units"), 1);
+    EXPECT_EQ(countRows(path, "unit_values"), 2);
+}
+
+TEST(UnitRecordStore, RefusesAtOpenAFileThatCannotHoldRows)
+{
+    QTemporaryDir dir;
+    QFile garbage(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString cases[] = {
+        dir.path(),                                        // a folder
+        dir.filePath(QStringLiteral("notes.txt")),         // not a database
+        dir.filePath(QStringLiteral("file/units.sqlite")), // under a file, no folder can be made
+    };
+    for (const QString& path : cases) {
+        UnitRecordStore store;
+        EXPECT_FALSE(store.open(path)) << path.toStdString();
+        EXPECT_FALSE(store.error().isEmpty()) << path.toStdString();
+        EXPECT_FALSE(store.isOpen()) << path.toStdString();
+        UnitRecord u = sampleUnit(QStringLiteral("b"), 1, true);
+        EXPECT_FALSE(store.record(u)) << path.toStdString();
+    }
+}
+
+TEST(UnitRecordStore, RefusesAtOpenADatabaseItMayNotWrite)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("u.sqlite"));
+    {
+        UnitRecordStore store;
+        ASSERT_TRUE(store.open(path));
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    UnitRecordStore store;
+    EXPECT_FALSE(store.open(path));
+    EXPECT_TRUE(store.error().contains(QLatin1String("u.sqlite"))) << store.error().toStdString();
+}
+
+} // namespace
