@@ -6,6 +6,8 @@
 
 // The main window's own controls: title, port group, address box and monitor.
 std::span<const ControlSpec> shellTable();
+// The context its texts are translated in.
+constexpr const char* kShellContext = "ShellTable";
 
 // The window: client area in twips, and its default font (SimSun 14.25 pt).
 constexpr int kMainWidthTwips = 10245;

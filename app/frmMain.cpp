@@ -4,6 +4,7 @@
 #include "AutoDetectSession.h"
 #include "Clock.h"
 #include "FrameCodec.h"
+#include "LanguageMenu.h"
 #include "PanelTable.h"
 #include "PortWatch.h"
 #include "ReplyDecoder.h"
@@ -64,6 +65,22 @@ QString monitorForm(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// An outcome in the current language: its label as the button's request is called now.
+RequestOutcome relabelled(RequestOutcome outcome, const QString& button)
+{
+    if (!button.isEmpty())
+        outcome.label = requestLabel(button);
+    return outcome;
+}
+
+QString requestButtonFor(const QString& label)
+{
+    for (const QString& button : requestButtons())
+        if (requestLabel(button) == label)
+            return button;
+    return {};
+}
+
 QStringList itemTexts(const QComboBox& list)
 {
     QStringList texts;
@@ -76,7 +93,7 @@ QStringList itemTexts(const QComboBox& list)
 
 QString frmMain::caption()
 {
-    return QStringLiteral("KT70 热敏电阻变送器 调试软 %1 V1.1").arg(AppInfo::kMakerWebAddress.toUpper());
+    return tr("KT70 热敏电阻变送器 调试软 %1 V1.1").arg(AppInfo::kMakerWebAddress.toUpper());
 }
 
 QFont frmMain::defaultFont()
@@ -89,15 +106,15 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       m_clock(clock), m_services(std::move(services)), m_timerPCComm(clock.createTimer()),
       m_session(std::make_unique<RequestSession>(clock)), m_font(defaultFont()), m_client(new QWidget(this)),
-      m_controls(*m_client, m_font)
+      m_controls(*m_client, m_font), m_texts("frmMain")
 {
     setObjectName(QStringLiteral("frmMain"));
     m_client->setObjectName(QStringLiteral("frmMainClient"));
     setWindowTitle(caption());
     setFont(m_font);
 
-    m_controls.build(shellTable());
-    m_controls.build(panelTable());
+    m_controls.build(shellTable(), kShellContext);
+    m_controls.build(panelTable(), kPanelContext);
     for (auto it = m_controls.controls().begin(); it != m_controls.controls().end(); ++it)
         m_baseToolTips.insert(it.key(), it.value()->toolTip());
     get<GuardedComboBox>(QStringLiteral("bt"))->setGuard(kBaudListForbidden, kBaudListReplacement);
@@ -105,6 +122,9 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setMaximumBlockCount(kMonitorMaxLines);
     buildMenuAndStatus();
     buildRecordEntries();
+    m_toolsMenu->addSeparator();
+    m_languageMenu = new LanguageMenu(m_services.settings, m_toolsMenu);
+    m_toolsMenu->addMenu(m_languageMenu);
     layoutWindow();
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -130,7 +150,8 @@ void frmMain::buildRecordEntries()
         m_monitorLog.add(wallTime(), opening);
 
     m_toolsMenu->addSeparator();
-    m_stampAction = m_toolsMenu->addAction(QStringLiteral("显示时间"));
+    m_stampAction = m_toolsMenu->addAction(QString());
+    m_texts.set(m_stampAction, &QAction::setText, QT_TR_NOOP("显示时间"));
     m_stampAction->setObjectName(QStringLiteral("actionMonitorTime"));
     m_stampAction->setCheckable(true);
     m_stampAction->setChecked(m_services.settings &&
@@ -139,10 +160,12 @@ void frmMain::buildRecordEntries()
         if (m_services.settings)
             m_services.settings->setValue(kKeyMonitorTime, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    m_saveMonitorAction = m_toolsMenu->addAction(QStringLiteral("保存记录…"));
+    m_saveMonitorAction = m_toolsMenu->addAction(QString());
+    m_texts.set(m_saveMonitorAction, &QAction::setText, QT_TR_NOOP("保存记录…"));
     m_saveMonitorAction->setObjectName(QStringLiteral("actionSaveMonitor"));
     connect(m_saveMonitorAction, &QAction::triggered, this, &frmMain::onSaveMonitor);
-    m_trafficLogAction = m_toolsMenu->addAction(QStringLiteral("通讯记录"));
+    m_trafficLogAction = m_toolsMenu->addAction(QString());
+    m_texts.set(m_trafficLogAction, &QAction::setText, QT_TR_NOOP("通讯记录"));
     m_trafficLogAction->setObjectName(QStringLiteral("actionTrafficLog"));
     m_trafficLogAction->setCheckable(true);
     m_trafficLogAction->setChecked(
@@ -154,10 +177,12 @@ void frmMain::buildRecordEntries()
         if (m_services.settings)
             m_services.settings->setValue(kKeyTrafficLog, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    m_keepDaysAction = m_toolsMenu->addAction(QStringLiteral("通讯记录保存天数…"));
+    m_keepDaysAction = m_toolsMenu->addAction(QString());
+    m_texts.set(m_keepDaysAction, &QAction::setText, QT_TR_NOOP("通讯记录保存天数…"));
     m_keepDaysAction->setObjectName(QStringLiteral("actionKeepDays"));
     connect(m_keepDaysAction, &QAction::triggered, this, &frmMain::onKeepDays);
-    m_logFolderAction = m_toolsMenu->addAction(QStringLiteral("打开日志文件夹"));
+    m_logFolderAction = m_toolsMenu->addAction(QString());
+    m_texts.set(m_logFolderAction, &QAction::setText, QT_TR_NOOP("打开日志文件夹"));
     m_logFolderAction->setObjectName(QStringLiteral("actionLogFolder"));
     connect(m_logFolderAction, &QAction::triggered, this, &frmMain::onOpenLogFolder);
 
@@ -228,17 +253,16 @@ void frmMain::onSaveMonitor()
 {
     const QString name =
         QStringLiteral("kt70-monitor-%1.txt").arg(wallTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString path =
-        m_services.saveMonitorPath
-            ? m_services.saveMonitorPath()
-            : QFileDialog::getSaveFileName(this, QStringLiteral("保存记录"), QDir::home().filePath(name),
-                                           QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path = m_services.saveMonitorPath
+                             ? m_services.saveMonitorPath()
+                             : QFileDialog::getSaveFileName(this, tr("保存记录"), QDir::home().filePath(name),
+                                                            tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     if (const std::optional<LogError> error = m_monitorLog.save(path))
-        showMessage(QMessageBox::Warning, AppInfo::kAppTitle, describe(*error, path));
+        showMessage(QMessageBox::Warning, AppInfo::appTitle(), describe(*error, path));
     else
-        m_statusBar->showMessage(QStringLiteral("记录已保存: %1").arg(QDir::toNativeSeparators(path)));
+        showStatus([path] { return tr("记录已保存: %1").arg(QDir::toNativeSeparators(path)); });
 }
 
 void frmMain::onKeepDays()
@@ -252,8 +276,8 @@ void frmMain::onKeepDays()
         days = m_services.askKeepDays(current);
     } else {
         bool ok = false;
-        const int chosen = QInputDialog::getInt(this, QStringLiteral("通讯记录"), QStringLiteral("保存天数:"),
-                                                current, 1, kMostDays, 1, &ok);
+        const int chosen =
+            QInputDialog::getInt(this, tr("通讯记录"), tr("保存天数:"), current, 1, kMostDays, 1, &ok);
         if (ok)
             days = chosen;
     }
@@ -280,11 +304,14 @@ void frmMain::buildMenuAndStatus()
 {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setNativeMenuBar(false); // it is part of the window's height
-    m_toolsMenu = m_menuBar->addMenu(QStringLiteral("工具"));
-    m_detectAction = m_toolsMenu->addAction(QStringLiteral("自动查找"));
+    m_toolsMenu = m_menuBar->addMenu(QString());
+    m_texts.set(m_toolsMenu, &QMenu::setTitle, QT_TR_NOOP("工具"));
+    m_detectAction = m_toolsMenu->addAction(QString());
     m_detectAction->setObjectName(QStringLiteral("actionAutoDetect"));
-    m_detectAction->setToolTip(QStringLiteral("请先关闭串口"));
-    m_advancedAction = m_toolsMenu->addAction(QStringLiteral("高级参数"));
+    m_texts.set(m_detectAction, &QAction::setText, QT_TR_NOOP("自动查找"));
+    m_texts.set(m_detectAction, &QAction::setToolTip, QT_TR_NOOP("请先关闭串口"));
+    m_advancedAction = m_toolsMenu->addAction(QString());
+    m_texts.set(m_advancedAction, &QAction::setText, QT_TR_NOOP("高级参数"));
     m_advancedAction->setObjectName(QStringLiteral("actionAdvanced"));
     m_advancedAction->setCheckable(true);
     connect(m_detectAction, &QAction::triggered, this, [this] {
@@ -372,7 +399,7 @@ void frmMain::selectStoredBaud()
         return;
     }
     combt->setCurrentIndex(combt->findText(kUsualBaud));
-    AddMonitorLine(QStringLiteral("没有记住的波特率: 已选择模块常用的 %1").arg(kUsualBaud));
+    AddMonitorLine(tr("没有记住的波特率: 已选择模块常用的 %1").arg(kUsualBaud));
 }
 
 // The COM number wins over the list position: with another adapter plugged in, the position names
@@ -397,10 +424,11 @@ void frmMain::fillPortList()
     const qint32 count = m_oComm->GetComPortList(ports);
     if (m_services.refusedDevices) {
         for (const QString& device : m_services.refusedDevices())
-            AddMonitorLine(QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录").arg(device));
+            AddMonitorLine(
+                tr("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录").arg(device));
     }
     if (count <= 0) {
-        showMessage(QMessageBox::Information, QStringLiteral("警告"), QStringLiteral("未发现串口!"));
+        showMessage(QMessageBox::Information, tr("警告"), tr("未发现串口!"));
         return;
     }
     auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
@@ -510,7 +538,7 @@ void frmMain::syncDetectAction()
 void frmMain::onPortLost(int status)
 {
     Q_UNUSED(status);
-    AddMonitorLine(QStringLiteral("串口 COM%1 已断开, 请检查连接后重新打开").arg(m_oComm->CommParam().Port));
+    AddMonitorLine(tr("串口 COM%1 已断开, 请检查连接后重新打开").arg(m_oComm->CommParam().Port));
     // A sweep closes and reopens the port itself, and Command1 stays disabled until it ends.
     if (m_oAC->running()) {
         m_oComm->CloseComm();
@@ -570,7 +598,7 @@ void frmMain::onRequestButton(const QString& button)
     const Request request = composeRequest(button, *this);
     if (request.refusal) {
         showMessage(request.refusal->informationIcon ? QMessageBox::Information : QMessageBox::NoIcon,
-                    AppInfo::kAppTitle, request.refusal->message);
+                    AppInfo::appTitle(), request.refusal->message);
         return;
     }
     if (request.pendingCmd)
@@ -592,12 +620,12 @@ void frmMain::SendCommand(const QString& text)
 {
     const HexTextResult parsed = GetByteArrForHexString(text, QStringLiteral(" "));
     if (!parsed.ok()) {
-        showMessage(QMessageBox::Warning, AppInfo::kAppTitle, describe(parsed));
+        showMessage(QMessageBox::Warning, AppInfo::appTitle(), describe(parsed));
         return;
     }
     const QByteArray frame = AppendCRC(parsed.bytes);
     if (m_session->send(frame, m_requestLabel) == RequestSession::SendResult::PortClosed)
-        showMessage(QMessageBox::Information, AppInfo::kAppTitle, QStringLiteral("串口未打开!"));
+        showMessage(QMessageBox::Information, AppInfo::appTitle(), tr("串口未打开!"));
 }
 
 void frmMain::ParseReply()
@@ -646,28 +674,26 @@ void frmMain::onOutcome(const RequestOutcome& reported)
     }
     if (m_AllowMonitor)
         AddMonitorLine(describe(o));
-    m_statusBar->showMessage(statusText(o));
+    const QString button = requestButtonFor(o.label);
+    showStatus([o, button] { return statusText(relabelled(o, button)); });
     if (o.kind == K::Answered)
         markFresh(o.pendingCmd);
     else if (o.direction() != RequestOutcome::Direction::Sent && o.kind != K::LateReply && !o.valid())
-        markUnanswered(o);
+        markUnanswered(o, button);
 }
 
 // The fields of a request that got no valid reply say so; a reading they still hold is greyed.
-void frmMain::markUnanswered(const RequestOutcome& outcome)
+void frmMain::markUnanswered(const RequestOutcome& outcome, const QString& button)
 {
-    const QString note = fieldNote(outcome);
     for (const QString& field : decodedFields(outcome.pendingCmd)) {
         QWidget* widget = control(field);
         if (!widget)
             continue;
-        QString tip = m_baseToolTips.value(field);
-        tip = tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
         const bool holdsReading = m_readAt.contains(field) && !text(field).trimmed().isEmpty() &&
                                   (get<QLineEdit>(field) || position(field) >= 0);
+        m_notes.insert(field, {outcome, button, holdsReading});
+        showNote(field);
         if (holdsReading) {
-            tip += QStringLiteral("\n上次读数: %1")
-                       .arg(m_readAt.value(field).toString(QStringLiteral("HH:mm:ss")));
             if (!m_freshPalettes.contains(field))
                 m_freshPalettes.insert(field, widget->palette());
             QPalette grey = widget->palette();
@@ -675,8 +701,20 @@ void frmMain::markUnanswered(const RequestOutcome& outcome)
             grey.setColor(QPalette::ButtonText, kStaleText);
             widget->setPalette(grey);
         }
-        widget->setToolTip(tip);
     }
+}
+
+// A field's tool tip with the note of the request that got no valid reply, in the current language.
+void frmMain::showNote(const QString& field)
+{
+    const FieldNote& n = m_notes[field];
+    const QString note = fieldNote(relabelled(n.outcome, n.button));
+    QString tip = m_baseToolTips.value(field);
+    tip = tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
+    if (n.stale)
+        tip += QLatin1Char('\n') +
+               tr("上次读数: %1").arg(m_readAt.value(field).toString(QStringLiteral("HH:mm:ss")));
+    control(field)->setToolTip(tip);
 }
 
 void frmMain::markFresh(qint32 pendingCmd)
@@ -684,6 +722,7 @@ void frmMain::markFresh(qint32 pendingCmd)
     for (const QString& field : decodedFields(pendingCmd)) {
         if (QWidget* widget = control(field))
             widget->setToolTip(m_baseToolTips.value(field));
+        m_notes.remove(field);
         m_readAt.insert(field, QDateTime::currentDateTime());
     }
 }
@@ -761,6 +800,38 @@ bool frmMain::checked(const QString& field) const
 {
     const auto* box = get<QCheckBox>(field);
     return box && box->isChecked();
+}
+
+// A status line that says what it says in the current language, also after a change of language.
+void frmMain::showStatus(std::function<QString()> text)
+{
+    m_statusText = std::move(text);
+    m_statusBar->showMessage(m_statusText());
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Every caption, tool tip, menu entry and the status line in the new language; lines already in
+// the monitor stay as they were written.
+void frmMain::retranslate()
+{
+    setWindowTitle(caption());
+    for (auto it = m_controls.controls().begin(); it != m_controls.controls().end(); ++it)
+        it.value()->setToolTip(QString());
+    m_controls.retranslate();
+    for (auto it = m_controls.controls().begin(); it != m_controls.controls().end(); ++it)
+        m_baseToolTips.insert(it.key(), it.value()->toolTip());
+    for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it)
+        showNote(it.key());
+    m_texts.retranslate();
+    if (m_statusText && !m_statusBar->currentMessage().isEmpty())
+        m_statusBar->showMessage(m_statusText());
+    layoutWindow();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -4,6 +4,8 @@
 #include "DetectView.h"
 #include "FieldSource.h"
 #include "GuardedComboBox.h"
+#include "RequestOutcome.h"
+#include "RetranslatedTexts.h"
 #include "trafficlog/MonitorLog.h"
 #include "trafficlog/SessionTraffic.h"
 
@@ -18,6 +20,7 @@
 #include <optional>
 
 class AutoDetectSession;
+class LanguageMenu;
 class Clock;
 class QAction;
 class QMenu;
@@ -34,7 +37,6 @@ class cComm;
 struct DecodedReply;
 struct FieldChange;
 struct FieldUpdate;
-struct RequestOutcome;
 
 // The tool's working window: port group, station address, parameter panels and the monitor, under a
 // menu bar "工具" and above a status line that says what became of the last request. It owns the port
@@ -94,6 +96,7 @@ public:
     QAction* trafficLogAction() const { return m_trafficLogAction; }
     QAction* logFolderAction() const { return m_logFolderAction; }
     QAction* keepDaysAction() const { return m_keepDaysAction; }
+    LanguageMenu* languageMenu() const { return m_languageMenu; }
     // The monitor's context menu: the text box's own entries, then "保存记录…"; the caller owns it.
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
@@ -116,6 +119,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Load();
@@ -134,6 +138,8 @@ private:
     void Unload();
 
     void buildMenuAndStatus();
+    void retranslate();
+    void showStatus(std::function<QString()> text);
     void buildRecordEntries();
     void startTrafficLog();
     void onSaveMonitor();
@@ -147,7 +153,8 @@ private:
     void selectStoredPort();
     void selectStoredBaud();
     void reportOpenFailure(qint32 port, qint32 baud, qint32 status);
-    void markUnanswered(const RequestOutcome& outcome);
+    void markUnanswered(const RequestOutcome& outcome, const QString& button);
+    void showNote(const QString& field);
     void markFresh(qint32 pendingCmd);
 
     void applyChange(const FieldChange& change);
@@ -177,6 +184,7 @@ private:
     QFont m_font;
     QWidget* m_client;
     ControlBuilder m_controls;
+    RetranslatedTexts m_texts; // menu entries and their tool tips
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_toolsMenu = nullptr;
     QAction* m_detectAction = nullptr;
@@ -186,6 +194,7 @@ private:
     QAction* m_trafficLogAction = nullptr;
     QAction* m_logFolderAction = nullptr;
     QAction* m_keepDaysAction = nullptr;
+    LanguageMenu* m_languageMenu = nullptr;
     MonitorLog m_monitorLog;
     std::unique_ptr<TrafficLog> m_trafficLog;
     std::unique_ptr<SessionTraffic> m_sessionTraffic;
@@ -194,10 +203,17 @@ private:
     std::unique_ptr<TrendWindow> m_trendWindow;
     bool m_portLent = false;
     QStatusBar* m_statusBar = nullptr;
+    std::function<QString()> m_statusText; // what the status line says, in the current language
     bool m_unloaded = false;
     bool m_AllowMonitor = false;
     QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
     QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note
     QHash<QString, QDateTime> m_readAt;       // when each field last got a valid reading
     QHash<QString, QPalette> m_freshPalettes; // the palette of a field before it was greyed
+    struct FieldNote {
+        RequestOutcome outcome; // the request that got no valid reply
+        QString button;         // whose label it carries, to name it in another language
+        bool stale = false;     // the field still holds an older reading
+    };
+    QHash<QString, FieldNote> m_notes;
 };

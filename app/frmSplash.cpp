@@ -7,6 +7,7 @@
 #include "Timer.h"
 #include "WindowMetrics.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,7 +49,8 @@ QString picturePath()
 
 QString productText()
 {
-    return QStringLiteral("KT70 温度变送模块调试软件 Veltrona") + QLatin1Char(' ') + QStringLiteral("V1.0");
+    return QCoreApplication::translate("frmSplash", "KT70 温度变送模块调试软件 Veltrona") + QLatin1Char(' ') +
+           QStringLiteral("V1.0");
 }
 
 QFont splashFont()
@@ -92,7 +94,7 @@ frmSplash::frmSplash(Clock& clock, std::function<void()> showMainWindow, QWidget
     // Tool windows do not end the program by default; this one must when it is the last.
     setAttribute(Qt::WA_QuitOnClose, true);
     setAttribute(Qt::WA_DeleteOnClose, true);
-    describe(this, QStringLiteral("启动画面"), QStringLiteral("frmSplash"));
+    describe(this, tr("启动画面"), QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(splashFont());
 
@@ -118,14 +120,14 @@ QRect frmSplash::pictureRect() const
 
 void frmSplash::buildControls()
 {
-    m_Frame1 = new QGroupBox(QStringLiteral("版权信息"), this);
-    describe(m_Frame1, QStringLiteral("版权信息"), QStringLiteral("Frame1"));
+    m_Frame1 = new QGroupBox(tr("版权信息"), this);
+    describe(m_Frame1, tr("版权信息"), QStringLiteral("Frame1"));
 
     m_Label1 = new QLabel(m_Frame1);
-    describe(m_Label1, QStringLiteral("软件名称"), QStringLiteral("Label1"));
+    describe(m_Label1, tr("软件名称"), QStringLiteral("Label1"));
 
     m_labURL = new QLabel(AppInfo::kMakerWebAddress, m_Frame1);
-    describe(m_labURL, QStringLiteral("厂商网址"), QStringLiteral("labURL"));
+    describe(m_labURL, tr("厂商网址"), QStringLiteral("labURL"));
     m_labURL->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     // The frame and its labels take their own mouse events: they are not the splash's surface,

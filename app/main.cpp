@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "LanguageMenu.h"
 #include "Module1.h"
 #include "PortDiagnosis.h"
 #include "PortInventory.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     // A demo run keeps its remembered port apart from the user's real one.
     const QString scope = qEnvironmentVariable("KT70_SETTINGS_NAME", AppInfo::kExecutableName);
     QSettings settings(scope, AppInfo::kExecutableName);
+    LanguageMenu::applyStored(&settings); // before the splash, which speaks it too
 
     frmMain::Services services;
     services.settings = &settings;

@@ -5,6 +5,7 @@
 #include "Timer.h"
 #include "cComm.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace {
@@ -56,29 +57,36 @@ void AutoDetectSession::start(cComm& oComm, Timer& timer1)
 
 QString AutoDetectSession::startDetectText(qint32 port, qint32 baud)
 {
-    return QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(port).arg(baud);
+    return QCoreApplication::translate("AutoDetectSession", "开始检测: COM-%1, 波特率 = %2")
+        .arg(port)
+        .arg(baud);
 }
 
 QString AutoDetectSession::endDetectText(qint32 port, qint32 baud, bool isOK)
 {
-    const QString outcome = isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时");
-    return QStringLiteral("完成检测: COM-%1, 波特率 = %2, %3").arg(port).arg(baud).arg(outcome);
+    const QString outcome = isOK ? QCoreApplication::translate("AutoDetectSession", "通讯正常")
+                                 : QCoreApplication::translate("AutoDetectSession", "通讯超时");
+    return QCoreApplication::translate("AutoDetectSession", "完成检测: COM-%1, 波特率 = %2, %3")
+        .arg(port)
+        .arg(baud)
+        .arg(outcome);
 }
 
 QString AutoDetectSession::recvDataText(const QString& replyHex)
 {
-    return QStringLiteral("收到: \r\n    ") + replyHex;
+    return QCoreApplication::translate("AutoDetectSession", "收到: \r\n    ") + replyHex;
 }
 
 QString AutoDetectSession::allOKText()
 {
-    return QStringLiteral("检测完成!");
+    return QCoreApplication::translate("AutoDetectSession", "检测完成!");
 }
 
 QString AutoDetectSession::nothingFoundText()
 {
-    return QStringLiteral("未找到模块: 没有模块应答. 请检查接线和电源, 线上只接一个模块, "
-                          "并关闭占用串口的其他程序后再试");
+    return QCoreApplication::translate("AutoDetectSession",
+                                       "未找到模块: 没有模块应答. 请检查接线和电源, 线上只接一个模块, "
+                                       "并关闭占用串口的其他程序后再试");
 }
 
 int AutoDetectSession::comPortEntryFor(const QStringList& entries, qint32 port)

@@ -4,6 +4,8 @@
 #include "ModbusException.h"
 #include "RegisterMap.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The exception codes of the Modbus application protocol.
@@ -11,23 +13,23 @@ QString meaning(quint8 code)
 {
     switch (ModbusException(code)) {
     case ModbusException::IllegalFunction:
-        return QStringLiteral("非法功能");
+        return QCoreApplication::translate("ExceptionReply", "非法功能");
     case ModbusException::IllegalDataAddress:
-        return QStringLiteral("非法数据地址");
+        return QCoreApplication::translate("ExceptionReply", "非法数据地址");
     case ModbusException::IllegalDataValue:
-        return QStringLiteral("非法数据值");
+        return QCoreApplication::translate("ExceptionReply", "非法数据值");
     case ModbusException::DeviceFailure:
-        return QStringLiteral("从站设备故障");
+        return QCoreApplication::translate("ExceptionReply", "从站设备故障");
     case ModbusException::Acknowledge:
-        return QStringLiteral("已确认, 处理需要较长时间");
+        return QCoreApplication::translate("ExceptionReply", "已确认, 处理需要较长时间");
     case ModbusException::DeviceBusy:
-        return QStringLiteral("从站设备忙");
+        return QCoreApplication::translate("ExceptionReply", "从站设备忙");
     case ModbusException::MemoryParityError:
-        return QStringLiteral("存储奇偶性差错");
+        return QCoreApplication::translate("ExceptionReply", "存储奇偶性差错");
     case ModbusException::GatewayPathUnavailable:
-        return QStringLiteral("网关路径不可用");
+        return QCoreApplication::translate("ExceptionReply", "网关路径不可用");
     case ModbusException::GatewayTargetNoResponse:
-        return QStringLiteral("网关目标设备无响应");
+        return QCoreApplication::translate("ExceptionReply", "网关目标设备无响应");
     case ModbusException::None:
         break;
     }
@@ -53,10 +55,11 @@ bool isExceptionReply(const QByteArray& frame)
 
 QString describeException(quint8 function, std::optional<quint8> code)
 {
-    QString line = QStringLiteral("异常应答: 功能码 %1").arg(byteText(function));
+    QString line =
+        QCoreApplication::translate("ExceptionReply", "异常应答: 功能码 %1").arg(byteText(function));
     if (!code)
-        return line + QStringLiteral(", 无异常码");
-    line += QStringLiteral(", 异常码 %1").arg(byteText(*code));
+        return line + QCoreApplication::translate("ExceptionReply", ", 无异常码");
+    line += QCoreApplication::translate("ExceptionReply", ", 异常码 %1").arg(byteText(*code));
     const QString text = meaning(*code);
     return text.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(text);
 }

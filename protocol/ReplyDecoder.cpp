@@ -1,17 +1,25 @@
 #include "ReplyDecoder.h"
 
 #include "Conversions.h"
-#include "FrameCodec.h"
 #include "ExceptionReply.h"
+#include "FrameCodec.h"
 #include "RegisterMap.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-const QString kFaultText = QStringLiteral("错误");
-const QString kReceivedPrefix = QStringLiteral("接收: \r\n");
+// What a channel shows for the sensor fault mark, and how the monitor heads a reply.
+QString faultText()
+{
+    return QCoreApplication::translate("ReplyDecoder", "错误");
+}
+QString receivedPrefix()
+{
+    return QCoreApplication::translate("ReplyDecoder", "接收: \r\n");
+}
 
 // With temp_High ticked, a code-6 reading outside 24.95..25.05 °C (hundredths) is marked red.
 constexpr qint32 kCalibrationLow = 2495;
@@ -103,7 +111,7 @@ FieldUpdate signedUpdate(const Step& step, qint32 value, bool tempHigh, const QL
     const bool faultMarked = step.show == Show::TenthsOrFault || step.show == Show::Temperature ||
                              step.show == Show::ColouredTemperature;
     if (faultMarked && value == Reg::kSensorFault)
-        return textUpdate(step.field, kFaultText);
+        return textUpdate(step.field, faultText());
     const bool hundredths = tempHigh && step.show != Show::Tenths && step.show != Show::TenthsOrFault;
     FieldUpdate update = textUpdate(step.field, scaledText(value, hundredths ? 2 : 1, locale));
     if (step.show == Show::ColouredTemperature && tempHigh) {
@@ -150,7 +158,7 @@ DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHi
     if (!CheckCRC(frame, int(frame.size())))
         return reply;
     reply.accepted = true;
-    reply.monitorLines << kReceivedPrefix + GetHEXString(frame);
+    reply.monitorLines << receivedPrefix() + GetHEXString(frame);
     if (isExceptionReply(frame)) {
         reply.monitorLines << describeException(frame);
         return reply;

@@ -3,6 +3,8 @@
 #include "Conversions.h"
 #include "RegisterMap.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kStation = 0;
@@ -62,13 +64,13 @@ QString describeMismatch(ReplyFit fit, const QByteArray& request, const QByteArr
     case ReplyFit::Fits:
         return {};
     case ReplyFit::OtherStation:
-        return QStringLiteral("站地址为 %1, 请求的是 %2")
+        return QCoreApplication::translate("ReplyMatch", "站地址为 %1, 请求的是 %2")
             .arg(byteText(byteAt(reply, kStation)), byteText(byteAt(request, kStation)));
     case ReplyFit::OtherFunction:
-        return QStringLiteral("功能码为 %1, 请求的是 %2")
+        return QCoreApplication::translate("ReplyMatch", "功能码为 %1, 请求的是 %2")
             .arg(byteText(byteAt(reply, kFunction)), byteText(byteAt(request, kFunction)));
     case ReplyFit::WrongLength:
-        return QStringLiteral("长度 %1 字节与请求不符").arg(reply.size());
+        return QCoreApplication::translate("ReplyMatch", "长度 %1 字节与请求不符").arg(reply.size());
     }
     return {};
 }

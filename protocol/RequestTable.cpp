@@ -4,6 +4,7 @@
 #include "InputError.h"
 #include "RegisterMap.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -11,7 +12,10 @@ namespace {
 const QString kStationField = QStringLiteral("Slaveaddr");
 const QString kTempHighField = QStringLiteral("temp_High");
 // No icon, and the line break belongs to the text.
-const QString kSelectFirst = QStringLiteral("请先选择\r\n");
+QString selectFirstText()
+{
+    return QCoreApplication::translate("RequestTable", "请先选择\r\n");
+}
 
 enum class Action { Read, Write, Reset };
 
@@ -88,41 +92,59 @@ const QVector<Row>& table()
     const QString ch2B = QStringLiteral("Array_type_CH2");
     static const QVector<Row> rows = {
         // Frame3, live temperatures; temp_High reads the hundredths registers instead.
-        read("Command8", "读取CH1", Ch1Temperature, 1, 2, {blank("CH1")}, Ch1TemperatureHundredths),
-        read("Command9", "读取CH2", Ch2Temperature, 1, 3, {blank("CH2")}, Ch2TemperatureHundredths),
-        read("Command12", "读取CH1和CH2", Ch1Temperature, 2, 6, {blank("CH1"), blank("CH2")},
+        read("Command8", QT_TRANSLATE_NOOP("RequestTable", "读取CH1"), Ch1Temperature, 1, 2, {blank("CH1")},
              Ch1TemperatureHundredths),
+        read("Command9", QT_TRANSLATE_NOOP("RequestTable", "读取CH2"), Ch2Temperature, 1, 3, {blank("CH2")},
+             Ch2TemperatureHundredths),
+        read("Command12", QT_TRANSLATE_NOOP("RequestTable", "读取CH1和CH2"), Ch1Temperature, 2, 6,
+             {blank("CH1"), blank("CH2")}, Ch1TemperatureHundredths),
         // Frame2, offsets.
-        write("Command3", "设置CH1偏移值", Ch1Offset, {offset("just1")}),
-        read("Command2", "读取CH1偏移值", Ch1Offset, 1, 31, {blank("just1")}),
-        write("Command13", "设置CH2偏移值", Ch2Offset, {offset("just2")}),
-        read("Command14", "读取CH2偏移值", Ch2Offset, 1, 32, {blank("just2")}),
-        write("Command19", "设置所有偏移值", Ch1Offset, {offset("just1"), offset("just2")}),
-        read("Command22", "读取所有偏移值", Ch1Offset, 2, 39, {blank("just1"), blank("just2")}),
+        write("Command3", QT_TRANSLATE_NOOP("RequestTable", "设置CH1偏移值"), Ch1Offset, {offset("just1")}),
+        read("Command2", QT_TRANSLATE_NOOP("RequestTable", "读取CH1偏移值"), Ch1Offset, 1, 31,
+             {blank("just1")}),
+        write("Command13", QT_TRANSLATE_NOOP("RequestTable", "设置CH2偏移值"), Ch2Offset, {offset("just2")}),
+        read("Command14", QT_TRANSLATE_NOOP("RequestTable", "读取CH2偏移值"), Ch2Offset, 1, 32,
+             {blank("just2")}),
+        write("Command19", QT_TRANSLATE_NOOP("RequestTable", "设置所有偏移值"), Ch1Offset,
+              {offset("just1"), offset("just2")}),
+        read("Command22", QT_TRANSLATE_NOOP("RequestTable", "读取所有偏移值"), Ch1Offset, 2, 39,
+             {blank("just1"), blank("just2")}),
         reset("Command24", {setText("just1", "0"), setText("just2", "0")}),
         // Frame4, sensor B values.
-        write("Command26", "设置CH1 B值", Ch1BValue, {bValue(ch1B)}),
-        read("Command27", "读取CH1 B值", Ch1BValue, 1, 20, {empty(ch1B)}),
-        write("Command41", "设置CH2 B值", Ch2BValue, {bValue(ch2B)}),
-        read("Command40", "读取CH2 B值", Ch2BValue, 1, 21, {empty(ch2B)}),
-        write("Command55", "设置所有B值", Ch1BValue, {bValue(ch1B), bValue(ch2B)}),
-        read("Command54", "读取所有B值", Ch1BValue, 2, 28, {empty(ch1B), empty(ch2B)}),
+        write("Command26", QT_TRANSLATE_NOOP("RequestTable", "设置CH1 B值"), Ch1BValue, {bValue(ch1B)}),
+        read("Command27", QT_TRANSLATE_NOOP("RequestTable", "读取CH1 B值"), Ch1BValue, 1, 20, {empty(ch1B)}),
+        write("Command41", QT_TRANSLATE_NOOP("RequestTable", "设置CH2 B值"), Ch2BValue, {bValue(ch2B)}),
+        read("Command40", QT_TRANSLATE_NOOP("RequestTable", "读取CH2 B值"), Ch2BValue, 1, 21, {empty(ch2B)}),
+        write("Command55", QT_TRANSLATE_NOOP("RequestTable", "设置所有B值"), Ch1BValue,
+              {bValue(ch1B), bValue(ch2B)}),
+        read("Command54", QT_TRANSLATE_NOOP("RequestTable", "读取所有B值"), Ch1BValue, 2, 28,
+             {empty(ch1B), empty(ch2B)}),
         reset("Command56", {setText(ch1B, "3950"), setText(ch2B, "3950")}),
         // Frame5, station address; Frame7, baud rate; Frame6, module temperature; Frame11, ID.
-        write("Command21", "设置站地址", StationAddress, {newStation("fhGPRSaddr")}),
-        read("Command20", "读取站地址", StationAddress, 1, 9, {blank("fhGPRSaddr")}),
-        write("Command6", "设置波特率", BaudPosition, {listPosition("bt")}),
-        read("Command7", "读取波特率", BaudPosition, 1, 10, {}),
-        read("Command25", "读取模块温度", ModuleTemperature, 1, 8, {}),
-        read("Command58", "读取ID", HardwareId, 1, 7, {}),
+        write("Command21", QT_TRANSLATE_NOOP("RequestTable", "设置站地址"), StationAddress,
+              {newStation("fhGPRSaddr")}),
+        read("Command20", QT_TRANSLATE_NOOP("RequestTable", "读取站地址"), StationAddress, 1, 9,
+             {blank("fhGPRSaddr")}),
+        write("Command6", QT_TRANSLATE_NOOP("RequestTable", "设置波特率"), BaudPosition,
+              {listPosition("bt")}),
+        read("Command7", QT_TRANSLATE_NOOP("RequestTable", "读取波特率"), BaudPosition, 1, 10, {}),
+        read("Command25", QT_TRANSLATE_NOOP("RequestTable", "读取模块温度"), ModuleTemperature, 1, 8, {}),
+        read("Command58", QT_TRANSLATE_NOOP("RequestTable", "读取ID"), HardwareId, 1, 7, {}),
         // The hidden frames: Frame8 resistances, Frame23 parity, Frame24 stop bits.
-        read("Command70", "读取CH1阻值", Ch1Resistance, 1, 50, {empty("RES0")}),
-        read("Command69", "读取CH2阻值", Ch2Resistance, 1, 51, {empty("RES1")}),
-        read("Command66", "读取所有阻值", Ch1Resistance, 2, 58, {empty("RES0"), empty("RES1")}),
-        write("Command60", "设置校验", ParityPosition, {listPosition("usart_PS")}),
-        read("Command57", "读取校验", ParityPosition, 1, 41, {unselect("usart_PS")}),
-        write("Command64", "设置停止位", StopBitsPosition, {listPosition("usart_stop")}),
-        read("Command65", "读取停止位", StopBitsPosition, 1, 40, {unselect("usart_stop")}),
+        read("Command70", QT_TRANSLATE_NOOP("RequestTable", "读取CH1阻值"), Ch1Resistance, 1, 50,
+             {empty("RES0")}),
+        read("Command69", QT_TRANSLATE_NOOP("RequestTable", "读取CH2阻值"), Ch2Resistance, 1, 51,
+             {empty("RES1")}),
+        read("Command66", QT_TRANSLATE_NOOP("RequestTable", "读取所有阻值"), Ch1Resistance, 2, 58,
+             {empty("RES0"), empty("RES1")}),
+        write("Command60", QT_TRANSLATE_NOOP("RequestTable", "设置校验"), ParityPosition,
+              {listPosition("usart_PS")}),
+        read("Command57", QT_TRANSLATE_NOOP("RequestTable", "读取校验"), ParityPosition, 1, 41,
+             {unselect("usart_PS")}),
+        write("Command64", QT_TRANSLATE_NOOP("RequestTable", "设置停止位"), StopBitsPosition,
+              {listPosition("usart_stop")}),
+        read("Command65", QT_TRANSLATE_NOOP("RequestTable", "读取停止位"), StopBitsPosition, 1, 40,
+             {unselect("usart_stop")}),
     };
     return rows;
 }
@@ -139,7 +161,7 @@ std::optional<Refusal> missingSelection(const Row& row, const FieldSource& field
 {
     for (const Operand& operand : row.operands)
         if (!operand.typed && fields.position(operand.field) < 0)
-            return Refusal{kSelectFirst, false};
+            return Refusal{selectFirstText(), false};
     return std::nullopt;
 }
 
@@ -231,7 +253,7 @@ Request composeRequest(const QString& button, const FieldSource& fields, const Q
     }
 
     request.sends = true;
-    request.label = QString::fromUtf8(row->label);
+    request.label = QCoreApplication::translate("RequestTable", row->label);
     if (row->action == Action::Write) {
         request.writtenRegister = row->reg;
         request.words = words;
@@ -248,4 +270,10 @@ QStringList requestButtons()
     for (const Row& row : table())
         buttons << row.button;
     return buttons;
+}
+
+QString requestLabel(const QString& button)
+{
+    const Row* row = findRow(button);
+    return row && *row->label ? QCoreApplication::translate("RequestTable", row->label) : QString();
 }

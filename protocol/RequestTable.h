@@ -44,3 +44,5 @@ Request composeRequest(const QString& button, const FieldSource& fields, const Q
 
 // Every button of the table, in table order.
 QStringList requestButtons();
+// The label of a button's request in the current language; empty for a button without one.
+QString requestLabel(const QString& button);

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
+  qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
   libgtest-dev
   fonts-noto-cjk fonts-arphic-uming
   clang libclang-rt-14-dev

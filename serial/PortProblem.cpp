@@ -1,5 +1,7 @@
 #include "PortProblem.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString portName(const PortInfo& port)
@@ -32,24 +34,30 @@ QString monitorText(const PortInfo& port, const PortProblem& p)
     switch (p.kind) {
     case PortProblem::Kind::Busy:
         if (p.pid <= 0)
-            return QStringLiteral("串口 %1 被其他程序占用 (看不到是哪个进程)").arg(name);
-        return QStringLiteral("串口 %1 被其他程序占用: 进程 %2").arg(name, processText(p));
+            return QCoreApplication::translate("PortProblem", "串口 %1 被其他程序占用 (看不到是哪个进程)")
+                .arg(name);
+        return QCoreApplication::translate("PortProblem", "串口 %1 被其他程序占用: 进程 %2")
+            .arg(name, processText(p));
     case PortProblem::Kind::ModemManager:
-        return QStringLiteral("串口 %1 正被 ModemManager 当作调制解调器探测 (进程 %2); 解决: %3, "
-                              "或在 udev 规则中为此适配器设置 %4")
+        return QCoreApplication::translate(
+                   "PortProblem", "串口 %1 正被 ModemManager 当作调制解调器探测 (进程 %2); 解决: %3, "
+                                  "或在 udev 规则中为此适配器设置 %4")
             .arg(name, processText(p), kModemManagerFix, kModemManagerRule);
     case PortProblem::Kind::Braille:
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "PortProblem",
                    "串口 %1 被盲文显示器驱动 brltty 占用 (进程 %2); 不用盲文显示器时的解决办法: %3")
             .arg(name, processText(p), kBrailleFix);
     case PortProblem::Kind::LatencyTimer:
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "PortProblem",
                    "串口 %1 的 FTDI 延迟计时器为 %2 ms: 每次请求的回复最多晚到 %2 ms; 降到 1 ms: %3")
             .arg(name)
             .arg(p.latencyMs)
             .arg(latencyFix(p));
     case PortProblem::Kind::Permission:
-        return QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录")
+        return QCoreApplication::translate(
+                   "PortProblem", "无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录")
             .arg(port.device);
     }
     return {};

@@ -4,6 +4,8 @@
 #include "Sio.h"
 #include "cComm.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -15,7 +17,7 @@ QString joined(const QStringList& lines)
 
 QString exceptionWords(const RequestOutcome& o)
 {
-    return QStringLiteral("异常码 %1 %2")
+    return QCoreApplication::translate("RequestOutcome", "异常码 %1 %2")
         .arg(o.exceptionCode, 2, 16, QLatin1Char('0'))
         .arg(o.detail)
         .toUpper();
@@ -29,14 +31,20 @@ QString settingHint(const RequestOutcome& o)
     case S::None:
         return {};
     case S::StationAddress: {
-        const QString hint = QStringLiteral("; 模块此后只应答站地址 %1").arg(o.settingValue);
-        return o.addressFilledIn ? hint + QStringLiteral(", 已把 %1 填入“地址”框").arg(o.settingValue)
-                                 : hint + QStringLiteral(", 请在“地址”框填入 %1").arg(o.settingValue);
+        const QString hint =
+            QCoreApplication::translate("RequestOutcome", "; 模块此后只应答站地址 %1").arg(o.settingValue);
+        return o.addressFilledIn
+                   ? hint + QCoreApplication::translate("RequestOutcome", ", 已把 %1 填入“地址”框")
+                                .arg(o.settingValue)
+                   : hint + QCoreApplication::translate("RequestOutcome", ", 请在“地址”框填入 %1")
+                                .arg(o.settingValue);
     }
     case S::Baud:
         if (o.settingValue <= 0)
-            return QStringLiteral("; 模块发出本应答后改用新的波特率");
-        return QStringLiteral("; 模块发出本应答后改用 %1 bit/s: 请关闭串口, 在“通迅口”选择 %1 后重新打开")
+            return QCoreApplication::translate("RequestOutcome", "; 模块发出本应答后改用新的波特率");
+        return QCoreApplication::translate(
+                   "RequestOutcome",
+                   "; 模块发出本应答后改用 %1 bit/s: 请关闭串口, 在“通迅口”选择 %1 后重新打开")
             .arg(o.settingValue);
     }
     return {};
@@ -60,7 +68,10 @@ RequestOutcome::Direction RequestOutcome::direction() const
 
 QString requestText(const RequestOutcome& o)
 {
-    return QStringLiteral("%1 (地址 %2, %3)").arg(o.label).arg(o.station).arg(o.baud);
+    return QCoreApplication::translate("RequestOutcome", "%1 (地址 %2, %3)")
+        .arg(o.label)
+        .arg(o.station)
+        .arg(o.baud);
 }
 
 QString describe(const RequestOutcome& o)
@@ -68,35 +79,41 @@ QString describe(const RequestOutcome& o)
     using K = RequestOutcome::Kind;
     switch (o.kind) {
     case K::Sent:
-        return QStringLiteral("发送: \r\n") + GetHEXString(o.frame);
+        return QCoreApplication::translate("RequestOutcome", "发送: \r\n") + GetHEXString(o.frame);
     case K::SendFailed:
-        return QStringLiteral("发送失败: %1: %2, 未发出: %3")
+        return QCoreApplication::translate("RequestOutcome", "发送失败: %1: %2, 未发出: %3")
             .arg(requestText(o), o.detail, GetHEXString(o.frame));
     case K::Answered:
         return joined(o.lines);
     case K::WriteConfirmed:
-        return joined(o.lines + QStringList{QStringLiteral("写入成功: %1%2").arg(o.label, settingHint(o))});
+        return joined(o.lines + QStringList{QCoreApplication::translate("RequestOutcome", "写入成功: %1%2")
+                                                .arg(o.label, settingHint(o))});
     case K::WriteRefused:
-        return joined(o.lines + QStringList{QStringLiteral("写入失败: %1: %2").arg(o.label, o.detail)});
+        return joined(o.lines + QStringList{QCoreApplication::translate("RequestOutcome", "写入失败: %1: %2")
+                                                .arg(o.label, o.detail)});
     case K::Exception: {
         QStringList lines = o.lines;
         if (o.isWrite)
-            lines << QStringLiteral("写入失败: %1: 模块拒绝 (%2)").arg(o.label, exceptionWords(o));
+            lines << QCoreApplication::translate("RequestOutcome", "写入失败: %1: 模块拒绝 (%2)")
+                         .arg(o.label, exceptionWords(o));
         return joined(lines);
     }
     case K::NoReply:
-        return QStringLiteral("无应答: ") + requestText(o);
+        return QCoreApplication::translate("RequestOutcome", "无应答: ") + requestText(o);
     case K::Cancelled:
-        return QStringLiteral("已取消: %1: 应答未到就发送了新的请求").arg(requestText(o));
+        return QCoreApplication::translate("RequestOutcome", "已取消: %1: 应答未到就发送了新的请求")
+            .arg(requestText(o));
     case K::BadCheck:
-        return QStringLiteral("校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): %2")
+        return QCoreApplication::translate(
+                   "RequestOutcome", "校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): %2")
             .arg(o.frame.size())
             .arg(GetHEXString(o.frame));
     case K::WrongReply:
         return joined(o.lines +
-                      QStringList{QStringLiteral("应答不符, 未解码: %1: %2").arg(requestText(o), o.detail)});
+                      QStringList{QCoreApplication::translate("RequestOutcome", "应答不符, 未解码: %1: %2")
+                                      .arg(requestText(o), o.detail)});
     case K::LateReply:
-        return QStringLiteral("迟到的应答, 已丢弃: ") + GetHEXString(o.frame);
+        return QCoreApplication::translate("RequestOutcome", "迟到的应答, 已丢弃: ") + GetHEXString(o.frame);
     }
     return {};
 }
@@ -116,27 +133,32 @@ QString statusText(const RequestOutcome& o)
     using K = RequestOutcome::Kind;
     switch (o.kind) {
     case K::Sent:
-        return QStringLiteral("%1: 已发送, 等待应答").arg(o.label);
+        return QCoreApplication::translate("RequestOutcome", "%1: 已发送, 等待应答").arg(o.label);
     case K::SendFailed:
-        return QStringLiteral("%1: 发送失败, %2").arg(o.label, o.detail);
+        return QCoreApplication::translate("RequestOutcome", "%1: 发送失败, %2").arg(o.label, o.detail);
     case K::Answered:
-        return QStringLiteral("%1: 已应答, 用时 %2 ms").arg(o.label).arg(o.elapsedMs);
+        return QCoreApplication::translate("RequestOutcome", "%1: 已应答, 用时 %2 ms")
+            .arg(o.label)
+            .arg(o.elapsedMs);
     case K::WriteConfirmed:
-        return QStringLiteral("%1: 写入成功, 用时 %2 ms").arg(o.label).arg(o.elapsedMs);
+        return QCoreApplication::translate("RequestOutcome", "%1: 写入成功, 用时 %2 ms")
+            .arg(o.label)
+            .arg(o.elapsedMs);
     case K::WriteRefused:
-        return QStringLiteral("%1: 写入失败, %2").arg(o.label, o.detail);
+        return QCoreApplication::translate("RequestOutcome", "%1: 写入失败, %2").arg(o.label, o.detail);
     case K::Exception:
-        return QStringLiteral("%1: 异常应答, %2").arg(o.label, exceptionWords(o));
+        return QCoreApplication::translate("RequestOutcome", "%1: 异常应答, %2")
+            .arg(o.label, exceptionWords(o));
     case K::NoReply:
-        return QStringLiteral("%1: 无应答").arg(requestText(o));
+        return QCoreApplication::translate("RequestOutcome", "%1: 无应答").arg(requestText(o));
     case K::Cancelled:
-        return QStringLiteral("%1: 已取消").arg(o.label);
+        return QCoreApplication::translate("RequestOutcome", "%1: 已取消").arg(o.label);
     case K::BadCheck:
-        return QStringLiteral("%1: 校验错误, 应答未解码").arg(o.label);
+        return QCoreApplication::translate("RequestOutcome", "%1: 校验错误, 应答未解码").arg(o.label);
     case K::WrongReply:
-        return QStringLiteral("%1: 应答不符, 未解码").arg(o.label);
+        return QCoreApplication::translate("RequestOutcome", "%1: 应答不符, 未解码").arg(o.label);
     case K::LateReply:
-        return QStringLiteral("迟到的应答已丢弃");
+        return QCoreApplication::translate("RequestOutcome", "迟到的应答已丢弃");
     }
     return {};
 }
@@ -145,39 +167,42 @@ QString describeSioStatus(int status)
 {
     switch (status) {
     case SIO_OK:
-        return QStringLiteral("正常");
+        return QCoreApplication::translate("RequestOutcome", "正常");
     case SIO_BADPORT:
-        return QStringLiteral("串口不存在 (已拔出?)");
+        return QCoreApplication::translate("RequestOutcome", "串口不存在 (已拔出?)");
     case SIO_NOTOPEN:
-        return QStringLiteral("串口未打开");
+        return QCoreApplication::translate("RequestOutcome", "串口未打开");
     case SIO_BADPARM:
-        return QStringLiteral("串口不接受这些参数");
+        return QCoreApplication::translate("RequestOutcome", "串口不接受这些参数");
     case SIO_OPENFAIL:
-        return QStringLiteral("串口无法打开");
+        return QCoreApplication::translate("RequestOutcome", "串口无法打开");
     case SIO_PERMISSION:
-        return QStringLiteral("无权打开串口 (请把当前用户加入串口用户组, 如 dialout)");
+        return QCoreApplication::translate("RequestOutcome",
+                                           "无权打开串口 (请把当前用户加入串口用户组, 如 dialout)");
     case SIO_BUSY:
-        return QStringLiteral("串口被其他程序占用");
+        return QCoreApplication::translate("RequestOutcome", "串口被其他程序占用");
     case SIO_IOERROR:
-        return QStringLiteral("串口无响应 (已拔出?)");
+        return QCoreApplication::translate("RequestOutcome", "串口无响应 (已拔出?)");
     case SIO_TIMEOUT:
-        return QStringLiteral("写入超时");
+        return QCoreApplication::translate("RequestOutcome", "写入超时");
     default:
         break;
     }
-    return status > 0 ? QStringLiteral("只写出 %1 字节").arg(status) : QStringLiteral("错误 %1").arg(status);
+    return status > 0 ? QCoreApplication::translate("RequestOutcome", "只写出 %1 字节").arg(status)
+                      : QCoreApplication::translate("RequestOutcome", "错误 %1").arg(status);
 }
 
 QString describeOpenFailure(int port, int baud, qint32 openStatus, int sioStatus)
 {
     QString why;
     if (openStatus == cComm::BaudUnsupported)
-        why = QStringLiteral("波特率 %1 不受支持").arg(baud);
+        why = QCoreApplication::translate("RequestOutcome", "波特率 %1 不受支持").arg(baud);
     else if (openStatus == cComm::AlreadyOpen)
-        why = QStringLiteral("串口已经打开");
+        why = QCoreApplication::translate("RequestOutcome", "串口已经打开");
     else if (sioStatus == SIO_OK)
-        why = QStringLiteral("串口不接受 %1 bit/s 或所选的停止位, 校验位").arg(baud);
+        why = QCoreApplication::translate("RequestOutcome", "串口不接受 %1 bit/s 或所选的停止位, 校验位")
+                  .arg(baud);
     else
         why = describeSioStatus(sioStatus);
-    return QStringLiteral("串口 COM%1 未能打开: %2").arg(port).arg(why);
+    return QCoreApplication::translate("RequestOutcome", "串口 COM%1 未能打开: %2").arg(port).arg(why);
 }

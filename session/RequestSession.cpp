@@ -10,6 +10,7 @@
 #include "Timer.h"
 #include "cComm.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -289,11 +290,11 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
         break;
     case WriteCheck::EchoDiffers:
         o.kind = RequestOutcome::Kind::WriteRefused;
-        o.detail = QStringLiteral("回显与请求不同");
+        o.detail = QCoreApplication::translate("RequestSession", "回显与请求不同");
         break;
     case WriteCheck::AddressCountDiffer:
         o.kind = RequestOutcome::Kind::WriteRefused;
-        o.detail = QStringLiteral("应答的寄存器地址或数量与请求不同");
+        o.detail = QCoreApplication::translate("RequestSession", "应答的寄存器地址或数量与请求不同");
         break;
     }
     report(o);

@@ -4,6 +4,8 @@
 #include "WindowMetrics.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +14,20 @@
 
 namespace {
 
-QWidget* makeWidget(const ControlSpec& item, QWidget* parent)
+// A table text in the current language; without a context, the table is not translated.
+QString tableText(const char* context, const char* source)
 {
-    const QString text = QString::fromUtf8(item.text);
+    return context ? QCoreApplication::translate(context, source) : QString::fromUtf8(source);
+}
+
+QStringList listItems(const ControlSpec& item, const char* context)
+{
+    return tableText(context, item.items).split(QLatin1Char('|'));
+}
+
+QWidget* makeWidget(const ControlSpec& item, QWidget* parent, const char* context)
+{
+    const QString text = tableText(context, item.text);
     switch (item.kind) {
     case ControlSpec::Kind::Frame: return new QGroupBox(text, parent);
     case ControlSpec::Kind::Label: {
@@ -31,7 +44,7 @@ QWidget* makeWidget(const ControlSpec& item, QWidget* parent)
     case ControlSpec::Kind::List: {
         auto* list = new GuardedComboBox(parent);
         if (item.items)
-            list->addItems(QString::fromUtf8(item.items).split(QLatin1Char('|')));
+            list->addItems(listItems(item, context));
         list->setCurrentIndex(-1);
         return list;
     }
@@ -46,6 +59,27 @@ QWidget* makeWidget(const ControlSpec& item, QWidget* parent)
     }
     }
     return nullptr;
+}
+
+void setCaption(QWidget* w, const ControlSpec& item, const char* context)
+{
+    const QString text = tableText(context, item.text);
+    if (auto* frame = qobject_cast<QGroupBox*>(w))
+        frame->setTitle(text);
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(text);
+}
+
+void setListItems(QWidget* w, const ControlSpec& item, const char* context)
+{
+    auto* list = qobject_cast<QComboBox*>(w);
+    if (!list || !item.items)
+        return;
+    const QStringList items = listItems(item, context);
+    for (int i = 0; i < list->count() && i < items.size(); ++i)
+        list->setItemText(i, items[i]);
 }
 
 void setTextColour(QWidget* w, quint32 rgb)
@@ -71,25 +105,43 @@ QFont ControlBuilder::fontFor(const QFont& base, double pointSize, bool bold)
     return font;
 }
 
-void ControlBuilder::build(std::span<const ControlSpec> table)
+void ControlBuilder::build(std::span<const ControlSpec> table, const char* context)
 {
     for (const ControlSpec& item : table) {
         QWidget* parent = item.parent ? control(QString::fromLatin1(item.parent)) : &m_window;
         Q_ASSERT_X(parent, "ControlBuilder::build", item.name);
-        m_controls.insert(QString::fromLatin1(item.name), create(item, parent ? parent : &m_window));
+        const char* itemContext = context && item.context ? item.context : context;
+        QWidget* w = create(item, parent ? parent : &m_window, itemContext);
+        m_controls.insert(QString::fromLatin1(item.name), w);
+        if (itemContext)
+            m_translated.append({&item, itemContext, w});
     }
 }
 
-QWidget* ControlBuilder::create(const ControlSpec& item, QWidget* parent) const
+void ControlBuilder::retranslate()
 {
-    QWidget* w = makeWidget(item, parent);
+    for (const Translated& t : std::as_const(m_translated)) {
+        const ControlSpec& item = *t.item;
+        if (item.kind != ControlSpec::Kind::TextBox && item.kind != ControlSpec::Kind::Monitor)
+            setCaption(t.widget, item, t.context);
+        setListItems(t.widget, item, t.context);
+        if (item.accessibleName)
+            t.widget->setAccessibleName(tableText(t.context, item.accessibleName));
+        if (item.toolTip)
+            t.widget->setToolTip(tableText(t.context, item.toolTip));
+    }
+}
+
+QWidget* ControlBuilder::create(const ControlSpec& item, QWidget* parent, const char* context) const
+{
+    QWidget* w = makeWidget(item, parent, context);
     const QString name = QString::fromLatin1(item.name);
     w->setObjectName(name);
     w->setAccessibleDescription(name);
     if (item.accessibleName)
-        w->setAccessibleName(QString::fromUtf8(item.accessibleName));
+        w->setAccessibleName(tableText(context, item.accessibleName));
     if (item.toolTip)
-        w->setToolTip(QString::fromUtf8(item.toolTip));
+        w->setToolTip(tableText(context, item.toolTip));
     w->setFont(fontFor(m_baseFont, item.pointSize, item.bold));
     if (item.textRgb != 0xFFFFFFFF)
         setTextColour(w, item.textRgb);

@@ -3,6 +3,7 @@
 #include "ControlSpec.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <span>
 
@@ -14,8 +15,13 @@ class ControlBuilder {
 public:
     ControlBuilder(QWidget& window, const QFont& baseFont);
 
-    // Creates every control of the table; frames must come before the controls they enclose.
-    void build(std::span<const ControlSpec> table);
+    // Creates every control of the table; frames must come before the controls they enclose. With
+    // a context, the table's texts (marked with QT_TRANSLATE_NOOP in it) are shown translated; the
+    // table must then outlive the builder.
+    void build(std::span<const ControlSpec> table, const char* context = nullptr);
+    // Sets captions, tool tips, accessible names and list entries again in the current language;
+    // what a box or the monitor holds is the technician's and stays.
+    void retranslate();
 
     QWidget* control(const QString& name) const { return m_controls.value(name); }
     template <typename T> T* get(const QString& name) const { return qobject_cast<T*>(control(name)); }
@@ -24,9 +30,16 @@ public:
     static QFont fontFor(const QFont& base, double pointSize, bool bold);
 
 private:
-    QWidget* create(const ControlSpec& item, QWidget* parent) const;
+    struct Translated {
+        const ControlSpec* item;
+        const char* context;
+        QWidget* widget;
+    };
+
+    QWidget* create(const ControlSpec& item, QWidget* parent, const char* context) const;
 
     QWidget& m_window;
     const QFont& m_baseFont;
     QHash<QString, QWidget*> m_controls;
+    QList<Translated> m_translated;
 };

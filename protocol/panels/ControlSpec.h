@@ -20,4 +20,7 @@ struct ControlSpec {
     const char* items = nullptr; // list entries separated by '|'
     quint32 textRgb = 0xFFFFFFFF; // text colour, 0xFFFFFFFF for the default
     bool centred = false;         // labels; text boxes always centre their text
+    // The context its texts are translated in when it is not the table's: a control too narrow for
+    // the wording its caption has elsewhere gets a shorter one of its own.
+    const char* context = nullptr;
 };

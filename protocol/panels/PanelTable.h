@@ -6,6 +6,8 @@
 
 // The parameter panels of the main window: one captioned frame per device parameter.
 std::span<const ControlSpec> panelTable();
+// The context its texts are translated in.
+constexpr const char* kPanelContext = "PanelTable";
 
 // Lists whose reply positions are checked against their length.
 constexpr int kBaudListEntries = 12;

@@ -1,8 +1,10 @@
-// Renders the main window offscreen to a PNG, for looking at the layout: snapshot FILE.png [advanced]
+// Renders the main window offscreen to a PNG, for looking at the layout:
+// snapshot FILE.png [advanced] [en]
 // A read that gets no reply fills the monitor and the status line.
 #include "FakeSio.h"
 #include "VirtualClock.h"
 #include "frmMain.h"
+#include "translations/Translator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("en")))
+        Translator::apply(Translator::Language::English);
     VirtualClock clock;
     FakeSio sio(clock);
     sio.addPort(1);
@@ -25,7 +30,7 @@ int main(int argc, char** argv)
     w.get<QLineEdit>("CH1")->setText("25.3");
     w.get<QLineEdit>("CH2")->setText("-12.5");
     w.get<QLineEdit>("Slaveaddr")->setText("1");
-    if (argc > 2 && QByteArray(argv[2]) == "advanced")
+    if (args.contains(QStringLiteral("advanced")))
         w.advancedAction()->setChecked(true);
     w.get<QPushButton>("cmdOpenPort")->click();
     w.get<QPushButton>("Command9")->click();

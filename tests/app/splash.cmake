@@ -23,6 +23,10 @@ list(APPEND _kt70_install_rows
   "file|${CMAKE_INSTALL_DATADIR}/doc/kt70tool/copyright"
   "gz|${CMAKE_INSTALL_DATADIR}/doc/kt70tool/changelog.gz"
   "file|${CMAKE_INSTALL_DATADIR}/doc/kt70tool/examples/99-kt70tool.rules")
+foreach(qm IN LISTS KT70_QM_FILES)
+  get_filename_component(_kt70_qm_name ${qm} NAME)
+  list(APPEND _kt70_install_rows "file|${CMAKE_INSTALL_DATADIR}/kt70tool/translations/${_kt70_qm_name}")
+endforeach()
 list(JOIN _kt70_install_rows "\"\n  \"" _kt70_install_rows_text)
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/InstallTestFiles.cmake CONTENT
 "# What `cmake --install` must lay out: kind|path under the prefix.

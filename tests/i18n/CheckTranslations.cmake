@@ -1,0 +1,50 @@
+# Fails when a translation is not complete: a committed .ts with an unfinished or left-over
+# message, or a message that a fresh lupdate over the translated folders would add or retire.
+# -DLUPDATE=... -DSOURCE_DIR=... -DDIRS="app;protocol;..." -DTS_FILES="...ts" -DWORK=<scratch dir>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+set(_dirs)
+foreach(dir IN LISTS DIRS)
+  if(IS_ABSOLUTE ${dir})
+    list(APPEND _dirs ${dir})
+  else()
+    list(APPEND _dirs ${SOURCE_DIR}/${dir})
+  endif()
+endforeach()
+
+function(kt70_count_bad file label out)
+  file(READ ${file} text)
+  set(bad "")
+  foreach(kind IN ITEMS unfinished vanished obsolete)
+    string(REGEX MATCHALL "type=\"${kind}\"" hits "${text}")
+    list(LENGTH hits n)
+    if(n GREATER 0)
+      string(APPEND bad " ${n} ${kind}")
+    endif()
+  endforeach()
+  if(bad)
+    message(SEND_ERROR "${label}:${bad} message(s)")
+  endif()
+endfunction()
+
+foreach(ts IN LISTS TS_FILES)
+  get_filename_component(name ${ts} NAME)
+  kt70_count_bad(${ts} "committed ${name}" _)
+  configure_file(${ts} ${WORK}/${name} COPYONLY)
+  execute_process(
+    COMMAND ${LUPDATE} -locations none ${_dirs} -ts ${WORK}/${name}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lupdate failed (${rc}): ${out}${err}")
+  endif()
+  kt70_count_bad(${WORK}/${name} "${name} after lupdate of the sources" _)
+  # lupdate's own count says whether the sources hold a text the file lacks.
+  if(out MATCHES "Found ([0-9]+) source text\\(s\\) \\(([0-9]+) new")
+    if(NOT CMAKE_MATCH_2 EQUAL 0)
+      message(SEND_ERROR "${name}: ${CMAKE_MATCH_2} source text(s) without a translation")
+    endif()
+  else()
+    message(SEND_ERROR "${name}: unexpected lupdate output: ${out}")
+  endif()
+endforeach()

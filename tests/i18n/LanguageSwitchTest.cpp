@@ -1,0 +1,118 @@
+// Changing the language at run time: every control, menu and the status line follow at once, lines
+// already in the monitor stay, the choice is remembered, and the way back gives the Chinese texts
+// byte for byte, as does the C locale.
+#include "LanguageMenu.h"
+#include "MainWindowFixture.h"
+#include "QtPrinters.h"
+#include "TextWalk.h"
+#include "translations/Translator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStatusBar>
+
+namespace {
+
+using Choice = Translator::Choice;
+
+// Every text of the window, menus included, but the monitor's (it keeps what was written).
+QStringList windowTexts(const frmMain& w)
+{
+    QStringList out;
+    for (const ShownText& t : shownTexts(w))
+        if (!t.where.startsWith("txtMonitor "))
+            out << t.where.section(' ', 0, 0) + ": " + t.text;
+    return out;
+}
+
+void expectSameTexts(const QStringList& actual, const QStringList& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size())
+        << qPrintable(actual.join('\n') + "\n----\n" + expected.join('\n'));
+    for (int i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]);
+}
+
+class LanguageSwitch : public MainWindowFixture {
+protected:
+    void SetUp() override { sio.addPort(1); }
+    void TearDown() override
+    {
+        w.reset();
+        Translator::apply(Translator::Language::Chinese);
+    }
+    void choose(Choice choice) { w->languageMenu()->action(choice)->trigger(); }
+};
+
+TEST_F(LanguageSwitch, EnglishAtRunTimeRetranslatesAndChineseRestoresEveryText)
+{
+    w = makeWindow();
+    open();
+    click("Command9");
+    clock.advance(1000);
+    const QStringList chinese = windowTexts(*w);
+    const QString monitor = w->monitorText();
+    const int btPosition = combo("bt")->currentIndex();
+
+    choose(Choice::English);
+    EXPECT_EQ(settings->value("Config/Language").toString(), "en");
+    const struct {
+        const char* control;
+        const char* english;
+    } captions[] = {{"cmdOpenPort", "Open"},  {"cmdClosePort", "Close"},  {"Command12", "Read all"},
+                    {"Command8", "Read CH1"}, {"Command19", "Write all"}, {"Command3", "Write"},
+                    {"Command6", "Set"},      {"Command2", "Read"},       {"Command1", "Auto-\ndetect"}};
+    for (const auto& c : captions)
+        EXPECT_EQ(w->get<QAbstractButton>(c.control)->text(), c.english) << c.control;
+    EXPECT_EQ(w->get<QGroupBox>("Frame1")->title(), "Port");
+    EXPECT_EQ(w->get<QGroupBox>("Frame7")->title(), "Baud rate");
+    EXPECT_EQ(w->get<QGroupBox>("Frame15")->title(), "Station");
+    EXPECT_EQ(combo("bt")->itemText(0), "n/a");
+    EXPECT_EQ(combo("bt")->currentIndex(), btPosition);
+    EXPECT_EQ(combo("Combt")->toolTip(), "43000 not supported");
+    EXPECT_EQ(w->toolsMenu()->title(), "Tools");
+    EXPECT_EQ(w->languageMenu()->title(), "Language");
+    EXPECT_EQ(w->detectAction()->toolTip(), "Close the port first");
+    EXPECT_TRUE(w->windowTitle().startsWith("KT70 Thermistor Transmitter Tool "))
+        << qPrintable(w->windowTitle());
+    EXPECT_EQ(w->statusLine()->currentMessage(), "Read CH2 (station 0, 9600): no reply");
+    EXPECT_EQ(w->monitorText(), monitor);
+
+    click("Command9"); // what is written from now on is English
+    clock.advance(1000);
+    EXPECT_TRUE(w->monitorText().mid(monitor.size()).contains("No reply: Read CH2 (station 0, 9600)"))
+        << qPrintable(w->monitorText());
+
+    choose(Choice::Chinese);
+    EXPECT_EQ(settings->value("Config/Language").toString(), "zh");
+    expectSameTexts(windowTexts(*w), chinese);
+}
+
+TEST_F(LanguageSwitch, CLocaleUnderAutomaticGivesTheChineseTexts)
+{
+    w = makeWindow();
+    const QStringList chinese = windowTexts(*w);
+    w.reset();
+
+    ASSERT_TRUE(Translator::apply(Translator::Language::English));
+    w = makeWindow();
+    ASSERT_NE(windowTexts(*w), chinese);
+    Translator::apply(Translator::resolve(Choice::Automatic, QLocale::c()));
+    expectSameTexts(windowTexts(*w), chinese);
+}
+
+TEST_F(LanguageSwitch, RememberedChoiceIsTickedInTheMenu)
+{
+    w = makeWindow();
+    EXPECT_TRUE(w->languageMenu()->action(Choice::Automatic)->isChecked());
+    choose(Choice::English);
+    w.reset();
+    w = makeWindow();
+    EXPECT_TRUE(w->languageMenu()->action(Choice::English)->isChecked());
+    EXPECT_FALSE(w->languageMenu()->action(Choice::Automatic)->isChecked());
+    EXPECT_EQ(w->toolsMenu()->title(), "Tools");
+}
+
+} // namespace

@@ -1,0 +1,925 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>AppInfo</name>
+    <message>
+        <source>KT70 调试软件</source>
+        <translation>KT70 Configuration Tool</translation>
+    </message>
+</context>
+<context>
+    <name>AutoDetectSession</name>
+    <message>
+        <source>开始检测: COM-%1, 波特率 = %2</source>
+        <translation>Probing: COM-%1, baud rate = %2</translation>
+    </message>
+    <message>
+        <source>通讯正常</source>
+        <translation>answered</translation>
+    </message>
+    <message>
+        <source>通讯超时</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>完成检测: COM-%1, 波特率 = %2, %3</source>
+        <translation>Probed: COM-%1, baud rate = %2, %3</translation>
+    </message>
+    <message>
+        <source>收到: <byte value="xd"/>
+    </source>
+        <translation>Received: <byte value="xd"/>
+    </translation>
+    </message>
+    <message>
+        <source>检测完成!</source>
+        <translation>Auto-detect finished!</translation>
+    </message>
+    <message>
+        <source>未找到模块: 没有模块应答. 请检查接线和电源, 线上只接一个模块, 并关闭占用串口的其他程序后再试</source>
+        <translation>No module found: none answered. Check wiring and power, connect only one module, close any other program using the port, then try again</translation>
+    </message>
+</context>
+<context>
+    <name>ExceptionReply</name>
+    <message>
+        <source>非法功能</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>server device failure</translation>
+    </message>
+    <message>
+        <source>已确认, 处理需要较长时间</source>
+        <translation>acknowledged, processing takes longer</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>server device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>异常应答: 功能码 %1</source>
+        <translation>Exception reply: function %1</translation>
+    </message>
+    <message>
+        <source>, 无异常码</source>
+        <translation>, no exception code</translation>
+    </message>
+    <message>
+        <source>, 异常码 %1</source>
+        <translation>, exception code %1</translation>
+    </message>
+</context>
+<context>
+    <name>InputError</name>
+    <message>
+        <source>站地址</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>新站地址</source>
+        <translation>New station address</translation>
+    </message>
+    <message>
+        <source>CH1偏移值</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>CH2偏移值</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>CH1传感器B值</source>
+        <translation>CH1 sensor B value</translation>
+    </message>
+    <message>
+        <source>CH2传感器B值</source>
+        <translation>CH2 sensor B value</translation>
+    </message>
+    <message>
+        <source>整数</source>
+        <translation>whole number</translation>
+    </message>
+    <message>
+        <source>数</source>
+        <translation>number</translation>
+    </message>
+    <message>
+        <source>%1必须是 %2 到 %3 之间的%4</source>
+        <translation>%1 must be a %4 from %2 to %3</translation>
+    </message>
+    <message>
+        <source>注意: %1 %2 取整后按 %3 发送</source>
+        <translation>Note: %1 %2 is rounded and sent as %3</translation>
+    </message>
+    <message>
+        <source>警告: %1 %2 超出模块的设置范围 (%3~%4), 模块可能拒绝; 仍按 %5 发送</source>
+        <translation>Warning: %1 %2 is outside the module&apos;s range (%3~%4), the module may refuse it; sent as %5 all the same</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>语言 / Language</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>LogError</name>
+    <message>
+        <source>通讯记录文件夹无法写入: %1, 本次不记录通讯</source>
+        <translation>Traffic log folder not writable: %1, no traffic is logged this time</translation>
+    </message>
+    <message>
+        <source>无法写入文件: %1</source>
+        <translation>Cannot write file: %1</translation>
+    </message>
+    <message>
+        <source>写入通讯记录失败 (磁盘已满?): %1, 通讯照常进行</source>
+        <translation>Writing the traffic log failed (disk full?): %1, communication goes on</translation>
+    </message>
+    <message>
+        <source>通讯记录已达到大小上限: %1, 今天不再记录</source>
+        <translation>Traffic log reached its size limit: %1, nothing more is logged today</translation>
+    </message>
+    <message>
+        <source>无法读取文件: %1</source>
+        <translation>Cannot read file: %1</translation>
+    </message>
+    <message>
+        <source>无效的选项: %1</source>
+        <translation>Invalid option: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LogShow</name>
+    <message>
+        <source>最后一行不完整, 已略去</source>
+        <translation>The last line is incomplete and was left out</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 行无法读取, 已略去</source>
+        <translation>
+            <numerusform>%n line could not be read and was left out</numerusform>
+            <numerusform>%n lines could not be read and were left out</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PanelTable</name>
+    <message>
+        <source>设置范围为(-12.8~+12.7)</source>
+        <translation>Range (-12.8~+12.7)</translation>
+    </message>
+    <message>
+        <source>设置范围为(-32768~65535)</source>
+        <translation>Range (-32768~65535)</translation>
+    </message>
+    <message>
+        <source>不支持|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200</source>
+        <translation>n/a|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200</translation>
+    </message>
+    <message>
+        <source>实时温度(℃)</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>CH1 温度</source>
+        <translation>CH1 temperature</translation>
+    </message>
+    <message>
+        <source>CH2 温度</source>
+        <translation>CH2 temperature</translation>
+    </message>
+    <message>
+        <source>读取CH1</source>
+        <translation>Read CH1</translation>
+    </message>
+    <message>
+        <source>读取CH2</source>
+        <translation>Read CH2</translation>
+    </message>
+    <message>
+        <source>读取所有</source>
+        <translation>Read all</translation>
+    </message>
+    <message>
+        <source>0.01度</source>
+        <translation>0.01°</translation>
+    </message>
+    <message>
+        <source>偏移值设置</source>
+        <translation>Offsets</translation>
+    </message>
+    <message>
+        <source>CH1 偏移值</source>
+        <translation>CH1 offset</translation>
+    </message>
+    <message>
+        <source>CH2 偏移值</source>
+        <translation>CH2 offset</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>设置所有</source>
+        <translation>Write all</translation>
+    </message>
+    <message>
+        <source>传感器B值设置</source>
+        <translation>Sensor B values</translation>
+    </message>
+    <message>
+        <source>CH1 B值</source>
+        <translation>CH1 B value</translation>
+    </message>
+    <message>
+        <source>CH2 B值</source>
+        <translation>CH2 B value</translation>
+    </message>
+    <message>
+        <source>站地址设置</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>模块站地址</source>
+        <translation>Module station address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>不支持43000</source>
+        <translation>43000 not supported</translation>
+    </message>
+    <message>
+        <source>模块波特率</source>
+        <translation>Module baud rate</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>硬件随机编号</source>
+        <translation>Hardware random ID</translation>
+    </message>
+    <message>
+        <source>硬件编号</source>
+        <translation>Hardware ID</translation>
+    </message>
+    <message>
+        <source>NTC阻值(Ω)</source>
+        <translation>NTC resistance (Ω)</translation>
+    </message>
+    <message>
+        <source>CH1 NTC阻值</source>
+        <translation>CH1 NTC resistance</translation>
+    </message>
+    <message>
+        <source>CH2 NTC阻值</source>
+        <translation>CH2 NTC resistance</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>可设置为物理量或AD值显示</source>
+        <translation>Can be shown as a physical value or as AD value</translation>
+    </message>
+    <message>
+        <source>模块校验位</source>
+        <translation>Module parity</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>PC端不支持1.5，可使用2.0停止位测试</source>
+        <translation>The PC does not support 1.5; test with 2.0 stop bits</translation>
+    </message>
+    <message>
+        <source>模块停止位</source>
+        <translation>Module stop bits</translation>
+    </message>
+</context>
+<context>
+    <name>PanelTableNarrow</name>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+</context>
+<context>
+    <name>PortProblem</name>
+    <message>
+        <source>串口 %1 被其他程序占用 (看不到是哪个进程)</source>
+        <translation>Port %1 is in use by another program (which process cannot be seen)</translation>
+    </message>
+    <message>
+        <source>串口 %1 被其他程序占用: 进程 %2</source>
+        <translation>Port %1 is in use by another program: process %2</translation>
+    </message>
+    <message>
+        <source>串口 %1 正被 ModemManager 当作调制解调器探测 (进程 %2); 解决: %3, 或在 udev 规则中为此适配器设置 %4</source>
+        <translation>Port %1 is being probed as a modem by ModemManager (process %2); fix: %3, or set %4 for this adapter in a udev rule</translation>
+    </message>
+    <message>
+        <source>串口 %1 被盲文显示器驱动 brltty 占用 (进程 %2); 不用盲文显示器时的解决办法: %3</source>
+        <translation>Port %1 is taken by the braille display driver brltty (process %2); without a braille display, fix: %3</translation>
+    </message>
+    <message>
+        <source>串口 %1 的 FTDI 延迟计时器为 %2 ms: 每次请求的回复最多晚到 %2 ms; 降到 1 ms: %3</source>
+        <translation>Port %1 has an FTDI latency timer of %2 ms: each reply may arrive up to %2 ms late; to lower it to 1 ms: %3</translation>
+    </message>
+    <message>
+        <source>无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录</source>
+        <translation>No permission to open port %1: add the current user to the serial port group (such as dialout) and log in again</translation>
+    </message>
+</context>
+<context>
+    <name>PortWatch</name>
+    <message>
+        <source>串口 COM%1: 等待同一适配器 (%2) 重新接入, 接入后自动重新打开</source>
+        <translation>Port COM%1: waiting for the same adapter (%2) to come back; it reopens on its own</translation>
+    </message>
+    <message>
+        <source>串口 COM%1 已重新连接 (%2), 线路设置不变</source>
+        <translation>Port COM%1 reconnected (%2), line settings unchanged</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyDecoder</name>
+    <message>
+        <source>错误</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>接收: <byte value="xd"/>
+</source>
+        <translation>Received: <byte value="xd"/>
+</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMatch</name>
+    <message>
+        <source>站地址为 %1, 请求的是 %2</source>
+        <translation>station %1, asked was %2</translation>
+    </message>
+    <message>
+        <source>功能码为 %1, 请求的是 %2</source>
+        <translation>function %1, asked was %2</translation>
+    </message>
+    <message>
+        <source>长度 %1 字节与请求不符</source>
+        <translation>length of %1 bytes does not fit the request</translation>
+    </message>
+</context>
+<context>
+    <name>RequestOutcome</name>
+    <message>
+        <source>异常码 %1 %2</source>
+        <translation>exception code %1 %2</translation>
+    </message>
+    <message>
+        <source>; 模块此后只应答站地址 %1</source>
+        <translation>; from now on the module answers only station %1</translation>
+    </message>
+    <message>
+        <source>, 已把 %1 填入“地址”框</source>
+        <translation>, %1 is now in the &quot;Station&quot; box</translation>
+    </message>
+    <message>
+        <source>, 请在“地址”框填入 %1</source>
+        <translation>, enter %1 in the &quot;Station&quot; box</translation>
+    </message>
+    <message>
+        <source>; 模块发出本应答后改用新的波特率</source>
+        <translation>; after this reply the module uses the new baud rate</translation>
+    </message>
+    <message>
+        <source>; 模块发出本应答后改用 %1 bit/s: 请关闭串口, 在“通迅口”选择 %1 后重新打开</source>
+        <translation>; after this reply the module uses %1 bit/s: close the port, choose %1 under &quot;Port&quot; and open it again</translation>
+    </message>
+    <message>
+        <source>%1 (地址 %2, %3)</source>
+        <translation>%1 (station %2, %3)</translation>
+    </message>
+    <message>
+        <source>发送: <byte value="xd"/>
+</source>
+        <translation>Sent: <byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>发送失败: %1: %2, 未发出: %3</source>
+        <translation>Send failed: %1: %2, not sent: %3</translation>
+    </message>
+    <message>
+        <source>写入成功: %1%2</source>
+        <translation>Write succeeded: %1%2</translation>
+    </message>
+    <message>
+        <source>写入失败: %1: %2</source>
+        <translation>Write failed: %1: %2</translation>
+    </message>
+    <message>
+        <source>写入失败: %1: 模块拒绝 (%2)</source>
+        <translation>Write failed: %1: the module refused (%2)</translation>
+    </message>
+    <message>
+        <source>无应答: </source>
+        <translation>No reply: </translation>
+    </message>
+    <message>
+        <source>已取消: %1: 应答未到就发送了新的请求</source>
+        <translation>Cancelled: %1: a new request was sent before the reply came</translation>
+    </message>
+    <message>
+        <source>校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): %2</source>
+        <translation>Check error: %1 bytes received, not decoded (wrong baud rate or parity, or noise on the line): %2</translation>
+    </message>
+    <message>
+        <source>应答不符, 未解码: %1: %2</source>
+        <translation>Reply does not fit, not decoded: %1: %2</translation>
+    </message>
+    <message>
+        <source>迟到的应答, 已丢弃: </source>
+        <translation>Late reply, dropped: </translation>
+    </message>
+    <message>
+        <source>%1: 已发送, 等待应答</source>
+        <translation>%1: sent, waiting for the reply</translation>
+    </message>
+    <message>
+        <source>%1: 发送失败, %2</source>
+        <translation>%1: send failed, %2</translation>
+    </message>
+    <message>
+        <source>%1: 已应答, 用时 %2 ms</source>
+        <translation>%1: answered in %2 ms</translation>
+    </message>
+    <message>
+        <source>%1: 写入成功, 用时 %2 ms</source>
+        <translation>%1: written in %2 ms</translation>
+    </message>
+    <message>
+        <source>%1: 写入失败, %2</source>
+        <translation>%1: write failed, %2</translation>
+    </message>
+    <message>
+        <source>%1: 异常应答, %2</source>
+        <translation>%1: exception reply, %2</translation>
+    </message>
+    <message>
+        <source>%1: 无应答</source>
+        <translation>%1: no reply</translation>
+    </message>
+    <message>
+        <source>%1: 已取消</source>
+        <translation>%1: cancelled</translation>
+    </message>
+    <message>
+        <source>%1: 校验错误, 应答未解码</source>
+        <translation>%1: check error, reply not decoded</translation>
+    </message>
+    <message>
+        <source>%1: 应答不符, 未解码</source>
+        <translation>%1: reply does not fit, not decoded</translation>
+    </message>
+    <message>
+        <source>迟到的应答已丢弃</source>
+        <translation>Late reply dropped</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>串口不存在 (已拔出?)</source>
+        <translation>the port does not exist (unplugged?)</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>the port is not open</translation>
+    </message>
+    <message>
+        <source>串口不接受这些参数</source>
+        <translation>the port does not accept these settings</translation>
+    </message>
+    <message>
+        <source>串口无法打开</source>
+        <translation>the port cannot be opened</translation>
+    </message>
+    <message>
+        <source>无权打开串口 (请把当前用户加入串口用户组, 如 dialout)</source>
+        <translation>no permission to open the port (add the current user to the serial port group, such as dialout)</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用</source>
+        <translation>the port is in use by another program</translation>
+    </message>
+    <message>
+        <source>串口无响应 (已拔出?)</source>
+        <translation>the port does not respond (unplugged?)</translation>
+    </message>
+    <message>
+        <source>写入超时</source>
+        <translation>write timed out</translation>
+    </message>
+    <message>
+        <source>只写出 %1 字节</source>
+        <translation>only %1 bytes written</translation>
+    </message>
+    <message>
+        <source>错误 %1</source>
+        <translation>error %1</translation>
+    </message>
+    <message>
+        <source>波特率 %1 不受支持</source>
+        <translation>baud rate %1 is not supported</translation>
+    </message>
+    <message>
+        <source>串口已经打开</source>
+        <translation>the port is already open</translation>
+    </message>
+    <message>
+        <source>串口不接受 %1 bit/s 或所选的停止位, 校验位</source>
+        <translation>the port does not accept %1 bit/s or the chosen stop bits or parity</translation>
+    </message>
+    <message>
+        <source>串口 COM%1 未能打开: %2</source>
+        <translation>Port COM%1 did not open: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RequestSession</name>
+    <message>
+        <source>回显与请求不同</source>
+        <translation>the echo differs from the request</translation>
+    </message>
+    <message>
+        <source>应答的寄存器地址或数量与请求不同</source>
+        <translation>the register address or count of the reply differs from the request</translation>
+    </message>
+</context>
+<context>
+    <name>RequestTable</name>
+    <message>
+        <source>请先选择<byte value="xd"/>
+</source>
+        <translation>Please choose first<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>读取CH1</source>
+        <translation>Read CH1</translation>
+    </message>
+    <message>
+        <source>读取CH2</source>
+        <translation>Read CH2</translation>
+    </message>
+    <message>
+        <source>读取CH1和CH2</source>
+        <translation>Read CH1 and CH2</translation>
+    </message>
+    <message>
+        <source>设置CH1偏移值</source>
+        <translation>Write CH1 offset</translation>
+    </message>
+    <message>
+        <source>读取CH1偏移值</source>
+        <translation>Read CH1 offset</translation>
+    </message>
+    <message>
+        <source>设置CH2偏移值</source>
+        <translation>Write CH2 offset</translation>
+    </message>
+    <message>
+        <source>读取CH2偏移值</source>
+        <translation>Read CH2 offset</translation>
+    </message>
+    <message>
+        <source>设置所有偏移值</source>
+        <translation>Write all offsets</translation>
+    </message>
+    <message>
+        <source>读取所有偏移值</source>
+        <translation>Read all offsets</translation>
+    </message>
+    <message>
+        <source>设置CH1 B值</source>
+        <translation>Write CH1 B value</translation>
+    </message>
+    <message>
+        <source>读取CH1 B值</source>
+        <translation>Read CH1 B value</translation>
+    </message>
+    <message>
+        <source>设置CH2 B值</source>
+        <translation>Write CH2 B value</translation>
+    </message>
+    <message>
+        <source>读取CH2 B值</source>
+        <translation>Read CH2 B value</translation>
+    </message>
+    <message>
+        <source>设置所有B值</source>
+        <translation>Write all B values</translation>
+    </message>
+    <message>
+        <source>读取所有B值</source>
+        <translation>Read all B values</translation>
+    </message>
+    <message>
+        <source>设置站地址</source>
+        <translation>Write station address</translation>
+    </message>
+    <message>
+        <source>读取站地址</source>
+        <translation>Read station address</translation>
+    </message>
+    <message>
+        <source>设置波特率</source>
+        <translation>Write baud rate</translation>
+    </message>
+    <message>
+        <source>读取波特率</source>
+        <translation>Read baud rate</translation>
+    </message>
+    <message>
+        <source>读取模块温度</source>
+        <translation>Read module temperature</translation>
+    </message>
+    <message>
+        <source>读取ID</source>
+        <translation>Read ID</translation>
+    </message>
+    <message>
+        <source>读取CH1阻值</source>
+        <translation>Read CH1 resistance</translation>
+    </message>
+    <message>
+        <source>读取CH2阻值</source>
+        <translation>Read CH2 resistance</translation>
+    </message>
+    <message>
+        <source>读取所有阻值</source>
+        <translation>Read all resistances</translation>
+    </message>
+    <message>
+        <source>设置校验</source>
+        <translation>Write parity</translation>
+    </message>
+    <message>
+        <source>读取校验</source>
+        <translation>Read parity</translation>
+    </message>
+    <message>
+        <source>设置停止位</source>
+        <translation>Write stop bits</translation>
+    </message>
+    <message>
+        <source>读取停止位</source>
+        <translation>Read stop bits</translation>
+    </message>
+</context>
+<context>
+    <name>ShellTable</name>
+    <message>
+        <source>本软件不支持43000波特率
+自动查找功能只能接一个设备
+传感器B值可随便设置正负温测量，
+温度精确到一位小数点
+</source>
+        <translation>This tool does not support 43000 baud
+Auto-detect works with one device only
+Any sensor B value can be set; measures positive and negative temperatures,
+temperatures to one decimal place
+</translation>
+    </message>
+    <message>
+        <source>KT70 调试软件</source>
+        <translation>KT70 Configuration Tool</translation>
+    </message>
+    <message>
+        <source>通迅口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>不支持43000</source>
+        <translation>43000 not supported</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>本机串口的停止位 (不支持1.5位)</source>
+        <translation>Stop bits of this PC&apos;s port (1.5 not supported)</translation>
+    </message>
+    <message>
+        <source>串口停止位</source>
+        <translation>Port stop bits</translation>
+    </message>
+    <message>
+        <source>本机串口的校验位: None 无校验, Odd 奇校验, Even 偶校验</source>
+        <translation>Parity of this PC&apos;s port: None, Odd or Even</translation>
+    </message>
+    <message>
+        <source>串口校验位</source>
+        <translation>Port parity</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>自动查找</source>
+        <translation>Auto-
+detect</translation>
+    </message>
+    <message>
+        <source>请先关闭串口</source>
+        <translation>Close the port first</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>需要配置的设备的站地址</source>
+        <translation>Station address of the device to configure</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>监视窗口</source>
+        <translation>Monitor</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>KT70 热敏电阻变送器 调试软 %1 V1.1</source>
+        <translation>KT70 Thermistor Transmitter Tool %1 V1.1</translation>
+    </message>
+    <message>
+        <source>显示时间</source>
+        <translation>Show time</translation>
+    </message>
+    <message>
+        <source>保存记录…</source>
+        <translation>Save monitor…</translation>
+    </message>
+    <message>
+        <source>通讯记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>通讯记录保存天数…</source>
+        <translation>Traffic log keep days…</translation>
+    </message>
+    <message>
+        <source>打开日志文件夹</source>
+        <translation>Open log folder</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save monitor</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>记录已保存: %1</source>
+        <translation>Monitor saved: %1</translation>
+    </message>
+    <message>
+        <source>保存天数:</source>
+        <translation>Days to keep:</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>自动查找</source>
+        <translation>Auto-detect</translation>
+    </message>
+    <message>
+        <source>请先关闭串口</source>
+        <translation>Close the port first</translation>
+    </message>
+    <message>
+        <source>高级参数</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <source>没有记住的波特率: 已选择模块常用的 %1</source>
+        <translation>No remembered baud rate: chose the module&apos;s usual %1</translation>
+    </message>
+    <message>
+        <source>无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录</source>
+        <translation>No permission to open port %1: add the current user to the serial port group (such as dialout) and log in again</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>未发现串口!</source>
+        <translation>No serial port found!</translation>
+    </message>
+    <message>
+        <source>串口 COM%1 已断开, 请检查连接后重新打开</source>
+        <translation>Port COM%1 disconnected; check the connection and open it again</translation>
+    </message>
+    <message>
+        <source>串口未打开!</source>
+        <translation>The port is not open!</translation>
+    </message>
+    <message>
+        <source>上次读数: %1</source>
+        <translation>Last reading: %1</translation>
+    </message>
+</context>
+<context>
+    <name>frmSplash</name>
+    <message>
+        <source>KT70 温度变送模块调试软件 Veltrona</source>
+        <translation>KT70 temperature transmitter tool Veltrona</translation>
+    </message>
+    <message>
+        <source>启动画面</source>
+        <translation>Splash screen</translation>
+    </message>
+    <message>
+        <source>版权信息</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>软件名称</source>
+        <translation>Program name</translation>
+    </message>
+    <message>
+        <source>厂商网址</source>
+        <translation>Maker&apos;s web site</translation>
+    </message>
+</context>
+</TS>
