@@ -5,6 +5,7 @@
 #include "frmMain.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace {
@@ -34,7 +35,7 @@ TrendLender::~TrendLender()
 Line* TrendLender::borrow(QString* why)
 {
     if (!m_window.comm().PortOpen()) {
-        *why = QStringLiteral("串口未打开: 请先在主窗口打开串口");
+        *why = QCoreApplication::translate("TrendLender", "串口未打开: 请先在主窗口打开串口");
         return nullptr;
     }
     // The port was opened with what the boxes say now: the port list is locked while it is open.
@@ -56,7 +57,7 @@ Line* TrendLender::borrow(QString* why)
     if (!m_line->open(m_settings).ok()) {
         m_line.reset();
         m_window.lendPort(false);
-        *why = QStringLiteral("串口 %1 无法使用").arg(m_settings.port);
+        *why = QCoreApplication::translate("TrendLender", "串口 %1 无法使用").arg(m_settings.port);
         return nullptr;
     }
     return m_line.get();

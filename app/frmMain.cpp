@@ -319,8 +319,9 @@ void frmMain::buildMenuAndStatus()
             onAutoDetect();
     });
     connect(m_advancedAction, &QAction::toggled, this, &frmMain::onAdvanced);
-    m_trendAction = m_toolsMenu->addAction(QStringLiteral("趋势与记录"));
+    m_trendAction = m_toolsMenu->addAction(QString());
     m_trendAction->setObjectName(QStringLiteral("actionTrend"));
+    m_texts.set(m_trendAction, &QAction::setText, QT_TR_NOOP("趋势与记录"));
     connect(m_trendAction, &QAction::triggered, this, &frmMain::openTrendWindow);
 
     m_statusBar = new QStatusBar(this);
@@ -862,12 +863,12 @@ void frmMain::openTrendWindow()
         TrendWindow::Services services;
         services.settings = m_services.settings;
         services.pickRecordFile = [this](const QString& suggested) {
-            return QFileDialog::getSaveFileName(m_trendWindow.get(), QStringLiteral("记录文件"), suggested,
+            return QFileDialog::getSaveFileName(m_trendWindow.get(), tr("记录文件"), suggested,
                                                 QStringLiteral("CSV (*.csv)"), nullptr,
                                                 QFileDialog::DontConfirmOverwrite);
         };
         services.pickImageFile = [this](const QString& suggested) {
-            return QFileDialog::getSaveFileName(m_trendWindow.get(), QStringLiteral("导出图像"), suggested,
+            return QFileDialog::getSaveFileName(m_trendWindow.get(), tr("导出图像"), suggested,
                                                 QStringLiteral("PNG (*.png)"));
         };
         m_trendWindow = std::make_unique<TrendWindow>(m_clock, *m_trendLender, services);
@@ -894,6 +895,6 @@ void frmMain::lendPort(bool lent)
     if (!lent && !m_oComm->PortOpen())
         control(QStringLiteral("Command1"))->setEnabled(true);
     syncDetectAction();
-    AddMonitorLine(lent ? QStringLiteral("趋势与记录正在轮询: 串口由它使用, 请求按钮已停用")
-                        : QStringLiteral("趋势与记录已停止轮询: 串口交还主窗口"));
+    AddMonitorLine(lent ? tr("趋势与记录正在轮询: 串口由它使用, 请求按钮已停用")
+                        : tr("趋势与记录已停止轮询: 串口交还主窗口"));
 }

@@ -813,6 +813,17 @@ detect</translation>
     </message>
 </context>
 <context>
+    <name>TrendLender</name>
+    <message>
+        <source>串口未打开: 请先在主窗口打开串口</source>
+        <translation>Port not open: open it in the main window first</translation>
+    </message>
+    <message>
+        <source>串口 %1 无法使用</source>
+        <translation>Port %1 cannot be used</translation>
+    </message>
+</context>
+<context>
     <name>frmMain</name>
     <message>
         <source>KT70 热敏电阻变送器 调试软 %1 V1.1</source>
@@ -897,6 +908,26 @@ detect</translation>
     <message>
         <source>上次读数: %1</source>
         <translation>Last reading: %1</translation>
+    </message>
+    <message>
+        <source>趋势与记录</source>
+        <translation>Trend and record</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Record file</translation>
+    </message>
+    <message>
+        <source>导出图像</source>
+        <translation>Export image</translation>
+    </message>
+    <message>
+        <source>趋势与记录正在轮询: 串口由它使用, 请求按钮已停用</source>
+        <translation>Trend and record is polling: it uses the port, the request buttons are disabled</translation>
+    </message>
+    <message>
+        <source>趋势与记录已停止轮询: 串口交还主窗口</source>
+        <translation>Trend and record stopped polling: the port is back with the main window</translation>
     </message>
 </context>
 <context>
