@@ -153,12 +153,15 @@ void TransactionEngine::sendCurrent()
     Pending& p = *m_current;
     if (!m_line.isOpen())
         return finish(Outcome::of(Outcome::Kind::NotOpen));
-    // Whatever is waiting now answers something earlier, or is noise.
+    const quint64 id = p.id;
+    // Whatever is waiting now answers something earlier, or is noise. Clearing a vanished device's
+    // buffers can report the loss at once, which ends this request before it is sent.
     m_line.discardInput();
+    if (!m_current || m_current->id != id)
+        return;
     p.buffer.clear();
     p.scanFrom = 0;
     ++p.attempts;
-    const quint64 id = p.id;
     const QByteArray bytes = p.request.frame.bytes();
     p.sentAt = m_clock.tickCount();
     p.awaiting = true;

@@ -301,6 +301,15 @@ TEST_F(Engine, PortLostEndsTheRequestAndThoseQueued)
     EXPECT_EQ(done[1].result.outcome.kind, K::PortLost);
 }
 
+TEST_F(Engine, PortLostWhileDroppingStaleInputEndsTheRequestUnsent)
+{
+    line.loseOnDiscard();
+    submit(kReadCh1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].result.outcome.kind, K::PortLost);
+    EXPECT_TRUE(line.writes().empty()) << "a request that ended with its line was still sent";
+}
+
 TEST_F(Engine, WriteFailureIsReportedAndTheQueueGoesOn)
 {
     line.failWrites(K::WriteFailed, 1);

@@ -2,6 +2,8 @@
 
 #include "VirtualClock.h"
 
+#include <utility>
+
 FakeLine::FakeLine(VirtualClock& clock, QObject* parent) : Line(parent), m_clock(clock) {}
 
 FakeLine::~FakeLine() = default;
@@ -95,4 +97,8 @@ void FakeLine::discardInput()
     ++m_discards;
     m_discarded.append(m_input);
     m_input.clear();
+    if (std::exchange(m_loseOnDiscard, false)) {
+        m_lost = true;
+        emit lost();
+    }
 }

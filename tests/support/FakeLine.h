@@ -38,6 +38,8 @@ public:
     std::function<Script(const QByteArray& written)> responder;
     void deliverAt(qint64 atMs, const QByteArray& bytes);
     void loseAt(qint64 atMs);
+    // The next discardInput() finds the device gone, as clearing a vanished adapter's buffers does.
+    void loseOnDiscard() { m_loseOnDiscard = true; }
     // Bytes already in the input that readyRead() has not announced yet.
     void preload(const QByteArray& bytes) { m_input.append(bytes); }
 
@@ -72,4 +74,5 @@ private:
     QByteArray m_input;
     QByteArray m_discarded;
     int m_discards = 0;
+    bool m_loseOnDiscard = false;
 };
