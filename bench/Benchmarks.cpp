@@ -1,6 +1,7 @@
 #include "Benchmarks.h"
 
 #include "EventLoop.h"
+#include "PtyPair.h"
 #include "ToolRig.h"
 #include "LineSettings.h"
 #include "ProcessUsage.h"
@@ -10,7 +11,10 @@
 #include "cComm.h"
 #include "frmMain.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -302,4 +308,54 @@ int runFlood(const BenchOptions& options)
           << "\n"
           << Qt::flush;
     return rssMet && readWorks ? 0 : 1;
+}
+
+namespace {
+
+constexpr int kSweepPorts = 16;
+constexpr int kSweepTimeoutMs = 300000;
+
+// The window's auto-detect from the click on "自动检测" (Command1) to the button coming back.
+double timeSweep(ToolRig& tool)
+{
+    tool.combo(QStringLiteral("Combt"))->setCurrentText(QStringLiteral("300"));
+    QElapsedTimer clock;
+    clock.start();
+    tool.click(QStringLiteral("Command1"));
+    const bool done = runUntil([&] { return tool.window().control(QStringLiteral("Command1"))->isEnabled(); },
+                               kSweepTimeoutMs);
+    return done ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+} // namespace
+
+int runSweep(const BenchOptions&)
+{
+    // The set-up of kt70_ctlbench detect: the simulator at COM3 and 19200 bit/s, plain pseudo-terminals
+    // where nothing answers on the other fifteen of COM1-COM16.
+    ToolRig tool;
+    if (!tool.start({"--com", "3", "--baud", "19200", "--no-drift"}))
+        return cannotRun(tool);
+    std::vector<std::unique_ptr<PtyPair>> silent;
+    for (int com = 1; com <= kSweepPorts; ++com) {
+        if (com == 3)
+            continue;
+        silent.push_back(std::make_unique<PtyPair>());
+        if (!silent.back()->ok() ||
+            !QFile::link(silent.back()->slavePath(),
+                         QDir(tool.sim().overrideDir()).filePath(QStringLiteral("com%1").arg(com))))
+            return cannotRun(tool);
+    }
+    const double found = timeSweep(tool);
+    const bool foundRight = tool.combo(QStringLiteral("ComboPort"))->currentText() == QLatin1String("COM3") &&
+                            tool.combo(QStringLiteral("Combt"))->currentText() == QLatin1String("19200");
+    out() << "window's auto-detect, 16 pseudo-terminal ports, from the click to the button back\n"
+          << "  kt70sim at COM3, 19200 bit/s, the others silent: " << QString::number(found / 1000.0, 'f', 1)
+          << " s (found COM3 at 19200: " << (foundRight ? "yes" : "NO") << ")" << Qt::endl;
+    if (tool.sim().command(QStringLiteral("mute")) != QLatin1String("ok mute"))
+        return cannotRun(tool);
+    const double none = timeSweep(tool);
+    out() << "  none answering (the simulator muted): " << QString::number(none / 1000.0, 'f', 1) << " s"
+          << Qt::endl;
+    return found > 0 && none > 0 && foundRight ? 0 : 1;
 }

@@ -12,3 +12,5 @@ int runLatency(const BenchOptions& options);
 int runIdle(const BenchOptions& options);
 int runUnplug(const BenchOptions& options);
 int runFlood(const BenchOptions& options);
+// The window's auto-detect on the set-up of kt70_ctlbench detect, to compare the two sweeps.
+int runSweep(const BenchOptions& options);

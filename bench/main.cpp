@@ -19,12 +19,14 @@ int main(int argc, char** argv)
         {QStringLiteral("idle"), runIdle},
         {QStringLiteral("unplug"), runUnplug},
         {QStringLiteral("flood"), runFlood},
+        {QStringLiteral("sweep"), runSweep},
     };
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Benchmarks of the tool against kt70sim."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("latency, idle, unplug or flood"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("latency, idle, unplug, flood or sweep"));
     parser.addOption(
         {QStringLiteral("count"), QStringLiteral("latency: timed reads (default 50)."), "n", "50"});
     parser.addOption({QStringLiteral("seconds"),

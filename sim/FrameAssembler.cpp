@@ -1,14 +1,22 @@
 #include "FrameAssembler.h"
 
+#include <algorithm>
+
 FrameAssembler::FrameAssembler(std::chrono::microseconds gap) : m_gap(gap) {}
 
-void FrameAssembler::append(const QByteArray& bytes, Clock::time_point now, bool lineMatched)
+void FrameAssembler::append(const QByteArray& bytes, Clock::time_point now,
+                            const std::optional<ToolLine>& line, Clock::duration character)
 {
     if (bytes.isEmpty())
         return;
+    if (!m_started) {
+        m_frame.line = line;
+        m_frame.end = now;
+    } else if (!line || !m_frame.line || !(*line == *m_frame.line)) {
+        m_frame.line.reset();
+    }
     m_started = true;
-    m_lastByte = now;
-    m_frame.lineMatched = m_frame.lineMatched && lineMatched;
+    m_frame.end = std::max(m_frame.end, now) + character * bytes.size();
     const qsizetype room = kMaxFrame - m_frame.bytes.size();
     if (bytes.size() > room)
         m_frame.overrun = true;

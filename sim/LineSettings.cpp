@@ -1,14 +1,13 @@
 #include "LineSettings.h"
 
+#include "device/RegisterMap.h"
+
 #include <algorithm>
 #include <array>
 
 namespace {
 
-// The module's own list; 43000 and 56000 are rates it supports although common PC tables lack them.
-constexpr std::array<quint32, LineSettings::kBaudPositions> kBaudList = {
-    0, 600, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200,
-};
+static_assert(kModuleBaudPositions.size() == LineSettings::kBaudPositions);
 
 constexpr int kBitsPerCharacter = 11; // start, 8 data, parity or second stop, stop
 
@@ -49,15 +48,16 @@ quint32 LineSettings::baudAtPosition(int position)
 {
     if (position < 0 || position >= kBaudPositions)
         return 0;
-    return kBaudList[std::size_t(position)];
+    return quint32(kModuleBaudPositions[std::size_t(position)].value);
 }
 
 int LineSettings::positionOfBaud(quint32 baud)
 {
     if (baud == 0)
         return 0;
-    const auto it = std::find(kBaudList.begin(), kBaudList.end(), baud);
-    return it == kBaudList.end() ? 0 : int(it - kBaudList.begin());
+    const auto it = std::find_if(kModuleBaudPositions.begin(), kModuleBaudPositions.end(),
+                                 [baud](const ListEntry& e) { return quint32(e.value) == baud; });
+    return it == kModuleBaudPositions.end() ? 0 : int(it - kModuleBaudPositions.begin());
 }
 
 std::chrono::microseconds LineSettings::frameGap() const

@@ -54,6 +54,10 @@ QString ModbusResponse::text() const
         return QStringLiteral("no reply: wrong CRC");
     case Outcome::OtherStation:
         return QStringLiteral("no reply: other station");
+    case Outcome::Muted:
+        return QStringLiteral("no reply: muted");
+    case Outcome::Collision:
+        return QStringLiteral("no reply: 00 with several stations");
     }
     return {};
 }

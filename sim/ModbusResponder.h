@@ -15,6 +15,8 @@ struct ModbusResponse {
         TooShort,     // fewer bytes than address, function and check sequence: no reply
         BadCrc,       // check sequence wrong: no reply, like the real module
         OtherStation, // addressed to another station: no reply
+        Muted,        // the station has fallen silent: no reply, nothing taken
+        Collision,    // 00 on a line with several stations, whose replies would collide: none answers
     };
     Outcome outcome = Outcome::TooShort;
     ModbusException exception = ModbusException::None;

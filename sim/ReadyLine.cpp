@@ -5,15 +5,21 @@
 QString ReadyLine::text() const
 {
     const QString com = this->com > 0 ? QStringLiteral("COM%1 on ").arg(this->com) : QString();
-    return QStringLiteral("kt70sim: serving %1%2 (link %3) at %4, station %5")
-        .arg(com, device, link, line.text())
-        .arg(station);
+    QString served = QStringLiteral("station %1").arg(station);
+    if (stations.size() > 1) {
+        QStringList numbers;
+        for (quint16 s : stations)
+            numbers << QString::number(s);
+        served = QStringLiteral("stations ") + numbers.join(QLatin1Char(','));
+    }
+    return QStringLiteral("kt70sim: serving %1%2 (link %3) at %4, %5")
+        .arg(com, device, link, line.text(), served);
 }
 
 std::optional<ReadyLine> ReadyLine::parse(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral(
-        R"(^kt70sim: serving (?:COM(\d+) on )?(\S+) \(link (.+)\) at (\d+) 8([NOE])(1\.5|1|2), station (\d+)$)"));
+        R"(^kt70sim: serving (?:COM(\d+) on )?(\S+) \(link (.+)\) at (\d+) 8([NOE])(1\.5|1|2), stations? ([\d,]+)$)"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -27,6 +33,12 @@ std::optional<ReadyLine> ReadyLine::parse(const QString& text)
                     : parity == QLatin1Char('E') ? LineSettings::Parity::Even
                                                  : LineSettings::Parity::None;
     r.line.stopBits = *stopBitsFromText(m.captured(6));
-    r.station = quint16(m.captured(7).toUInt());
+    for (const QString& n : m.captured(7).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        r.stations << quint16(n.toUInt());
+    if (r.stations.isEmpty())
+        return std::nullopt;
+    r.station = r.stations.first();
+    if (r.stations.size() == 1)
+        r.stations.clear();
     return r;
 }

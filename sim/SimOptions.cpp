@@ -1,50 +1,81 @@
 #include "SimOptions.h"
 
 #include "ComPortMap.h"
+#include "ControlInterpreter.h"
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
+// Lines of at most 80 columns, like the option list QCommandLineParser wraps.
 const char* const kNotes = R"(
+Stations:
+  --stations 1,2,5-8 (or --address given several times) puts one station per
+  address on the line, each with its own registers; the first listed address
+  has --id, the others --id + (address - lowest address). Each answers only
+  its own address. Address 00 is answered as the station's own when one
+  station is on the line; with several, whose replies would collide, none
+  answers it and none takes it.
+
+Timing:
+  Replies leave as a wire at the module's rate would carry them: the request's
+  own time on the line (bytes x bits per character / baud; 10 bits for 8N1, 11
+  for 8E1, 8O1 and 8N2), then 3.5 characters (at least 2 ms) + 1 ms + the
+  --delay-ms delay, then the reply at one character per character time.
+
+Sensors:
+  Each channel's sensor (default R25 10000 ohms, B 3950) sits in a bath at the
+  --ch1/--ch2 temperature. 0x0050/0x0051 hold its resistance, in whole ohms up
+  to 65535. The temperatures are what the module computes from the exact
+  resistance with --nominal-r25 and the B value register, plus the offset,
+  rounded half to even.
+
 Line settings:
-  The simulator reads the settings that the program at the other end applied to its side of the
-  pseudo-terminal, for every frame, and ignores frames sent at another baud rate or another number of stop
-  bits, as a module on a wire would fail to receive them. Rates outside the classic termios constants
-  (43000, 56000, ...) are read exactly. Parity cannot be checked: the Linux pseudo-terminal driver clears
-  the parity flag, so --parity only sets what register 0x0009 reports.
-  A write of the baud rate, stop-bit or parity position (registers 0x0003, 0x0008, 0x0009) or of the station
-  address takes effect at once after its reply: the reply goes out with the old settings, the next request
-  must use the new ones.
+  The simulator reads the baud rate and stop bits that the program applied to
+  its side of the pseudo-terminal, for every frame, and ignores frames sent at
+  others, as a module on a wire would fail to receive them; any rate is read
+  exactly. Parity cannot be checked (the Linux pseudo-terminal driver clears
+  the parity flag), so --parity only sets what register 0x0009 reports and the
+  bits per character. A write of the baud, stop-bit or parity position
+  (0x0003, 0x0008, 0x0009) or of the station address
+  takes effect at once after its reply: the next request must use the new
+  settings.
 
 Port:
-  The device is a pseudo-terminal, linked as comN in the tool's port directory ($KT70_PORT_DIR, else
-  ${XDG_CONFIG_HOME:-~/.config}/kt70tool/ports) or at --link PATH. Once it serves, the simulator prints one
-  line: "kt70sim: serving COM3 on /dev/pts/7 (link ...) at 9600 8N1, station 1". It removes the link when
-  it ends (SIGINT, SIGTERM, SIGHUP). While no program has the port open it sleeps.
+  The device is a pseudo-terminal, linked as comN in $KT70_PORT_DIR (else
+  ${XDG_CONFIG_HOME:-~/.config}/kt70tool/ports) or at --link PATH. Once it
+  serves, the simulator prints one line: "kt70sim: serving COM3 on /dev/pts/7
+  (link ...) at 9600 8N1, station 1" ("stations 1,2,5" with several). It
+  removes the link when it ends (SIGINT, SIGTERM, SIGHUP).
 
 Registers:
-  0x0000-0x0009 configuration (0x0001 station, 0x0003 baud position, 0x0008 stop bits, 0x0009 parity; the
-  others read 0), 0x0020 module temperature, 0x0021 hardware ID, 0x0028-0x0029 channel temperatures in
-  tenths, 0x003C-0x003D in hundredths, 0x0050-0x0051 NTC resistances, 0x01F4-0x01F5 offsets in tenths
-  (-128..127), 0x0258-0x0259 B values. Other registers answer exception 02, bad counts and values 03, other
-  functions 01; frames with a wrong CRC get no answer. The module answers at its station and at 00.
+  0x0000-0x0009 configuration (0x0001 station, 0x0003 baud position, 0x0008
+  stop bits, 0x0009 parity; the others read 0), 0x0020 module temperature,
+  0x0021 hardware ID, 0x0028-0x0029 temperatures in tenths, 0x003C-0x003D in
+  hundredths, 0x0050-0x0051 NTC resistances, 0x01F4-0x01F5 offsets in tenths
+  (-128..127), 0x0258-0x0259 B values. Other registers answer exception 02,
+  bad counts and values 03, other functions 01; a wrong CRC gets no answer.
+
 )";
 
 void addOptions(QCommandLineParser& p)
 {
-    p.setApplicationDescription(QStringLiteral("Simulated KT70 temperature transmitter on a pseudo-terminal "
+    p.setApplicationDescription(QStringLiteral("Simulated KT70 temperature transmitter on a pseudo-terminal\n"
                                                "(Modbus RTU functions 03, 06 and 16)."));
     p.addHelpOption();
+    p.addVersionOption();
     p.addOptions({
         {QStringLiteral("com"),
          QStringLiteral("Link the device as COM <n> (default: the first free number)."), QStringLiteral("n")},
         {QStringLiteral("link"), QStringLiteral("Link the device at <path> instead of a COM number."),
          QStringLiteral("path")},
-        {QStringLiteral("address"), QStringLiteral("Station address 1..247 (default 1)."),
+        {QStringLiteral("address"), QStringLiteral("Station address 1..247 (default 1; may be repeated)."),
          QStringLiteral("a")},
+        {QStringLiteral("stations"), QStringLiteral("Stations on the line, e.g. 1,2,5-8."),
+         QStringLiteral("list")},
         {QStringLiteral("baud"), QStringLiteral("Baud rate the module runs at, any rate (default 9600)."),
          QStringLiteral("b")},
         {QStringLiteral("parity"), QStringLiteral("none, odd or even (default none)."), QStringLiteral("p")},
@@ -54,16 +85,29 @@ void addOptions(QCommandLineParser& p)
                         "(may be given twice)."),
          QStringLiteral("ch")},
         {QStringLiteral("delay-ms"),
-         QStringLiteral("Delay from the end of a request to the reply (default 5)."), QStringLiteral("ms")},
+         QStringLiteral("Extra delay before each reply, on top of the turnaround (default 0)."),
+         QStringLiteral("ms")},
         {QStringLiteral("log"), QStringLiteral("Write every request and what became of it to <file>."),
          QStringLiteral("file")},
-        {QStringLiteral("ch1"), QStringLiteral("Channel 1 temperature in degrees (default 25.3)."),
+        {QStringLiteral("ch1"), QStringLiteral("Channel 1 bath temperature in degrees (default 25.3)."),
          QStringLiteral("t")},
-        {QStringLiteral("ch2"), QStringLiteral("Channel 2 temperature in degrees (default 24.6)."),
+        {QStringLiteral("ch2"), QStringLiteral("Channel 2 bath temperature in degrees (default 24.6)."),
          QStringLiteral("t")},
-        {QStringLiteral("no-drift"), QStringLiteral("Keep the readings exactly where they start.")},
+        {QStringLiteral("sensor"),
+         QStringLiteral("Sensor of channel <ch>: its R25 in ohms and true B, e.g. 1:10500:3900."),
+         QStringLiteral("ch:r25:b")},
+        {QStringLiteral("nominal-r25"),
+         QStringLiteral("R25 the module converts with, in ohms (default 10000)."), QStringLiteral("ohms")},
+        {QStringLiteral("noise"), QStringLiteral("Standard deviation of both channels' readings, degrees."),
+         QStringLiteral("t")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the noise (default 1)."), QStringLiteral("n")},
+        {QStringLiteral("no-drift"), QStringLiteral("Keep the baths exactly where they are put.")},
         {QStringLiteral("id"), QStringLiteral("Hardware ID, 0..65535 or 0x.... (default 0x5A3C)."),
          QStringLiteral("n")},
+        {QStringLiteral("mute"), QStringLiteral("Start silent (the unmute command ends it).")},
+        {QStringLiteral("control"),
+         QStringLiteral("Read control commands from the FIFO <path> too (created if missing)."),
+         QStringLiteral("path")},
         {QStringLiteral("flood"), QStringLiteral("Send garbage without pause at baud/10 bytes per second "
                                                  "instead of answering.")},
         {QStringLiteral("flood-seconds"),
@@ -114,7 +158,7 @@ bool takeInteger(const QCommandLineParser& p, const char* name, qint64 min, qint
 
 bool takeCelsius(const QCommandLineParser& p, const char* name, double& target, QString& error)
 {
-    constexpr double kMin = -200.0, kMax = 300.0; // hundredths and offset stay inside 16 bits
+    constexpr double kMin = ModuleRegisters::kMinCelsius, kMax = ModuleRegisters::kMaxCelsius;
     const QString key = QLatin1String(name);
     if (!p.isSet(key))
         return true;
@@ -182,6 +226,94 @@ bool takeFlood(const QCommandLineParser& p, SimOptions& o, QString& error)
     return true;
 }
 
+// "1,2,5-8" into ascending addresses 1..247.
+std::optional<QList<quint16>> addressList(const QString& text)
+{
+    QList<quint16> list;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        const std::optional<qint64> first = integerIn(ends.first(), 1, 247);
+        const std::optional<qint64> last = ends.size() == 2 ? integerIn(ends[1], 1, 247) : first;
+        if (ends.size() > 2 || !first || !last || *last < *first)
+            return std::nullopt;
+        for (qint64 a = *first; a <= *last; ++a)
+            list << quint16(a);
+    }
+    return list;
+}
+
+bool takeStations(const QCommandLineParser& p, SimOptions& o, QString& error)
+{
+    QList<quint16> all;
+    for (const QString& v : p.values(QStringLiteral("address"))) {
+        const std::optional<qint64> a = integerIn(v, 1, 247);
+        if (!a) {
+            error = QStringLiteral("--address takes a whole number from 1 to 247, not \"%1\"").arg(v);
+            return false;
+        }
+        all << quint16(*a);
+    }
+    for (const QString& v : p.values(QStringLiteral("stations"))) {
+        const std::optional<QList<quint16>> list = addressList(v);
+        if (!list) {
+            error = QStringLiteral("--stations takes addresses 1..247 like 1,2,5-8, not \"%1\"").arg(v);
+            return false;
+        }
+        all += *list;
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    if (!all.isEmpty())
+        o.module.station = all.first();
+    if (all.size() > 1)
+        o.stations = all;
+    return true;
+}
+
+bool takeSensors(const QCommandLineParser& p, ModuleSetup& m, QString& error)
+{
+    for (const QString& v : p.values(QStringLiteral("sensor"))) {
+        const QStringList f = v.split(QLatin1Char(':'));
+        const std::optional<double> r25 = f.size() == 3 ? numberIn(f[1], 1.0, 1e7) : std::nullopt;
+        const std::optional<double> b = f.size() == 3 ? numberIn(f[2], 1.0, 100000.0) : std::nullopt;
+        if (!r25 || !b || (f[0] != QLatin1String("1") && f[0] != QLatin1String("2"))) {
+            error = QStringLiteral("--sensor takes CH:R25:B, e.g. 1:10500:3900, not \"%1\"").arg(v);
+            return false;
+        }
+        m.sensors[f[0] == QLatin1String("1") ? 0 : 1] = SensorSetup{*r25, *b};
+    }
+    return true;
+}
+
+bool takeNumber(const QCommandLineParser& p, const char* name, double min, double max, double& target,
+                QString& error)
+{
+    const QString key = QLatin1String(name);
+    if (!p.isSet(key))
+        return true;
+    const std::optional<double> v = numberIn(p.value(key), min, max);
+    if (!v) {
+        error = QStringLiteral("--%1 takes a number from %2 to %3, not \"%4\"")
+                    .arg(key)
+                    .arg(min)
+                    .arg(max)
+                    .arg(p.value(key));
+        return false;
+    }
+    target = *v;
+    return true;
+}
+
+bool takeSensorModel(const QCommandLineParser& p, ModuleSetup& m, QString& error)
+{
+    double noise = 0.0;
+    const bool ok = takeSensors(p, m, error) && takeNumber(p, "nominal-r25", 1.0, 1e7, m.nominalR25, error) &&
+                    takeNumber(p, "noise", 0.0, 50.0, noise, error) &&
+                    takeInteger(p, "seed", 0, 0xFFFFFFFFLL, m.seed, error);
+    m.noise = {noise, noise};
+    return ok;
+}
+
 bool takePort(const QCommandLineParser& p, SimOptions& o, QString& error)
 {
     if (p.isSet(QStringLiteral("com")) && p.isSet(QStringLiteral("link"))) {
@@ -195,8 +327,9 @@ bool takePort(const QCommandLineParser& p, SimOptions& o, QString& error)
 bool takeAll(const QCommandLineParser& p, SimOptions& o, QString& error)
 {
     qint64 delayMs = o.replyDelay.count();
-    const bool ok = takePort(p, o, error) && takeInteger(p, "address", 1, 247, o.module.station, error) &&
-                    takeLine(p, o.module.line, error) && takeFaults(p, o.module.sensorFault, error) &&
+    const bool ok = takePort(p, o, error) && takeStations(p, o, error) &&
+                    takeSensorModel(p, o.module, error) && takeLine(p, o.module.line, error) &&
+                    takeFaults(p, o.module.sensorFault, error) &&
                     takeInteger(p, "delay-ms", 0, 60000, delayMs, error) &&
                     takeCelsius(p, "ch1", o.module.channelCelsius[0], error) &&
                     takeCelsius(p, "ch2", o.module.channelCelsius[1], error) &&
@@ -204,6 +337,8 @@ bool takeAll(const QCommandLineParser& p, SimOptions& o, QString& error)
     o.replyDelay = std::chrono::milliseconds(delayMs);
     o.module.drift = !p.isSet(QStringLiteral("no-drift"));
     o.logFile = p.value(QStringLiteral("log"));
+    o.controlFifo = p.value(QStringLiteral("control"));
+    o.muted = p.isSet(QStringLiteral("mute"));
     return ok;
 }
 
@@ -220,7 +355,12 @@ SimOptionsResult parseSimOptions(const QStringList& arguments)
     }
     if (parser.isSet(QStringLiteral("help"))) {
         result.status = SimOptionsResult::Status::Help;
-        result.message = parser.helpText() + QLatin1String(kNotes);
+        result.message = parser.helpText() + QLatin1String(kNotes) + ControlInterpreter::summary();
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.status = SimOptionsResult::Status::Version;
+        result.message = QStringLiteral("kt70sim %1\n").arg(QStringLiteral(KT70_VERSION));
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "ModuleRegisters.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,14 +13,17 @@ struct SimOptions {
     int com = 0;  // 0: the first free COM number (unless link is set)
     QString link; // a link path of its own instead of comN in the override directory
     ModuleSetup module;
-    std::chrono::milliseconds replyDelay{5};
+    QList<quint16> stations;                 // ascending; empty: module.station alone
+    std::chrono::milliseconds replyDelay{0}; // on top of the turnaround
+    bool muted = false;
+    QString controlFifo;
     QString logFile;
     bool flood = false;
     std::chrono::milliseconds floodFor{0}; // 0: for ever
 };
 
 struct SimOptionsResult {
-    enum class Status { Run, Help, Error };
+    enum class Status { Run, Help, Version, Error };
     Status status = Status::Error;
     SimOptions options;
     QString message; // the help text, or what is wrong

@@ -1,14 +1,19 @@
 #include "SimServer.h"
 
+#include "ControlInterpreter.h"
+#include "ControlSource.h"
 #include "FrameCodec.h"
-#include "ModuleRegisters.h"
 #include "PseudoTerminal.h"
 #include "RequestLog.h"
 #include "SlaveTermios.h"
+#include "StationBus.h"
+#include "WirePacing.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
+#include <vector>
 
 namespace {
 
@@ -20,12 +25,26 @@ timespec toTimespec(SimServer::Clock::duration d)
     return {time_t(ns.count() / 1'000'000'000), long(ns.count() % 1'000'000'000)};
 }
 
+// The settings the tool's bytes cross the line at. Parity cannot be read from a pseudo-terminal; the
+// module's own is taken, since a frame at another parity would not be received anyway.
+LineSettings lineOf(const ToolLine& tool, LineSettings::Parity parity)
+{
+    return {tool.outputBaud, parity,
+            tool.twoStopBits ? LineSettings::StopBits::Two : LineSettings::StopBits::One};
+}
+
 } // namespace
 
-SimServer::SimServer(PseudoTerminal& pty, ModuleRegisters& registers, RequestLog& log, Settings settings)
-    : m_pty(pty), m_registers(registers), m_responder(registers), m_log(log), m_settings(settings),
-      m_frames(registers.line().frameGap()), m_flood(registers.line().baud)
+SimServer::SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, Settings settings)
+    : m_pty(pty), m_bus(bus), m_log(log), m_settings(settings),
+      m_frames(bus.station(0).registers().line().frameGap()), m_flood(bus.station(0).registers().line().baud)
 {
+}
+
+void SimServer::addControl(ControlSource* source, ControlInterpreter* interpreter)
+{
+    m_controls << source;
+    m_interpreter = interpreter;
 }
 
 int SimServer::run(int stopFd)
@@ -50,17 +69,25 @@ int SimServer::run(int stopFd)
 // reports a hang-up without pause, so the loop sleeps for kIdleRecheck and looks again.
 bool SimServer::waitForEvents(int stopFd, Clock::time_point now, bool& stop)
 {
-    pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_pty.masterFd(), POLLIN, 0}};
-    const nfds_t count = m_peerOpen ? 2 : 1;
+    std::vector<pollfd> fds{{stopFd, POLLIN, 0}};
+    for (ControlSource* c : m_controls)
+        fds.push_back({c->fd(), POLLIN, 0}); // a negative descriptor is skipped by poll
+    const std::size_t master = fds.size();
+    if (m_peerOpen)
+        fds.push_back({m_pty.masterFd(), POLLIN, 0});
     const std::optional<Clock::time_point> deadline = m_peerOpen ? nextDeadline(now) : now + kIdleRecheck;
     timespec wait{};
     if (deadline)
         wait = toTimespec(*deadline - now);
-    if (::ppoll(fds, count, deadline ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
+    if (::ppoll(fds.data(), nfds_t(fds.size()), deadline ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
         return false;
     stop = fds[0].revents != 0;
-    if (m_peerOpen && fds[1].revents != 0)
+    if (m_peerOpen && fds[master].revents != 0)
         receive(Clock::now());
+    for (int i = 0; i < m_controls.size(); ++i) {
+        if (fds[std::size_t(i) + 1].revents != 0)
+            runControl(*m_controls[i], Clock::now());
+    }
     return true;
 }
 
@@ -71,7 +98,7 @@ std::optional<SimServer::Clock::time_point> SimServer::nextDeadline(Clock::time_
     if (m_frames.pending())
         consider(m_frames.frameEnd());
     if (!m_replies.empty())
-        consider(m_replies.front().due);
+        consider(m_replies.front().schedule.nextWrite(m_replies.front().sent));
     if (flooding(now))
         consider(now + kFloodTick);
     return next;
@@ -106,9 +133,14 @@ void SimServer::receive(Clock::time_point now)
     QByteArray bytes;
     if (m_pty.read(bytes) != PseudoTerminal::ReadStatus::Data)
         return;
-    m_toolLine = readSlaveLine(m_pty.masterFd());
-    const bool matched = m_toolLine && m_toolLine->matches(m_registers.line());
-    m_frames.append(bytes, now, matched);
+    const std::optional<ToolLine> tool = readSlaveLine(m_pty.masterFd());
+    Clock::duration character{};
+    if (tool) {
+        const LineSettings line = lineOf(*tool, m_bus.station(0).registers().line().parity);
+        character = WirePacing(line).characters(1);
+        m_frames.setGap(line.frameGap());
+    }
+    m_frames.append(bytes, now, tool, character);
 }
 
 void SimServer::completeFrame(Clock::time_point now)
@@ -120,47 +152,74 @@ void SimServer::completeFrame(Clock::time_point now)
 void SimServer::handleFrame(const FrameAssembler::Frame& frame, Clock::time_point now)
 {
     const QString received = QStringLiteral("RX %1 -> ").arg(GetHEXString(frame.bytes));
-    const QString refusal = lineRefusal(frame, now);
-    if (!refusal.isEmpty()) {
-        log(now, received + refusal);
+    if (flooding(now)) {
+        log(now, received + QStringLiteral("ignored: flooding"));
         return;
     }
-    m_registers.setElapsed(duration_cast<milliseconds>(now - m_start));
-    const ModbusResponse response = m_responder.respond(frame.bytes);
-    // A write may have changed the line; the reply still goes out as composed.
-    m_frames.setGap(m_registers.line().frameGap());
-    if (response.reply.isEmpty()) {
-        log(now, received + response.text());
+    if (frame.overrun) {
+        log(now,
+            received +
+                QStringLiteral("ignored: more than %1 bytes without a pause").arg(FrameAssembler::kMaxFrame));
         return;
     }
-    m_replies.push_back({now + m_settings.replyDelay, response.reply});
-    log(now, received + response.text() + QStringLiteral(", TX ") + GetHEXString(response.reply));
+    const StationBus::Answer answer = m_bus.respond(frame, elapsed(now));
+    if (!answer.refusal.isEmpty()) {
+        log(now, received + answer.refusal);
+        return;
+    }
+    const QString station =
+        m_bus.size() > 1 && answer.station >= 0
+            ? QStringLiteral("station %1: ").arg(m_bus.station(answer.station).registers().station())
+            : QString();
+    if (answer.response.reply.isEmpty()) {
+        log(now, received + station + answer.response.text());
+        return;
+    }
+    schedule(answer.response.reply, answer.line, frame.end);
+    log(now, received + station + answer.response.text() + QStringLiteral(", TX ") +
+                 GetHEXString(answer.response.reply));
 }
 
-// Why a frame is not even looked at; empty when it is.
-QString SimServer::lineRefusal(const FrameAssembler::Frame& frame, Clock::time_point now) const
+// The reply's first start bit follows the request's end on the wire after the turnaround, and never
+// overlaps the module's previous reply.
+void SimServer::schedule(const QByteArray& reply, const LineSettings& line, Clock::time_point requestEnd)
 {
-    if (flooding(now))
-        return QStringLiteral("ignored: flooding");
-    if (frame.overrun)
-        return QStringLiteral("ignored: more than %1 bytes without a pause").arg(FrameAssembler::kMaxFrame);
-    if (!frame.lineMatched) {
-        return QStringLiteral("ignored: sent at %1; module at %2")
-            .arg(m_toolLine ? m_toolLine->text() : QStringLiteral("unknown settings"),
-                 m_registers.line().text());
-    }
-    return {};
+    const WirePacing pacing(line);
+    const Clock::time_point start =
+        std::max(requestEnd + pacing.turnaround(m_settings.extraTurnaround), m_lineFree);
+    const ReplySchedule s{start, pacing.characters(1), reply.size()};
+    m_lineFree = s.end();
+    m_replies.push_back({s, reply, 0});
 }
 
 void SimServer::sendDueReplies(Clock::time_point now)
 {
-    while (!m_replies.empty() && m_replies.front().due <= now) {
-        // Written only while someone listens: bytes queued on a closed slave would reach the next program.
-        if (m_pty.peerOpen())
-            m_pty.write(m_replies.front().bytes);
-        else
-            log(now, QStringLiteral("reply dropped: port closed"));
+    while (!m_replies.empty()) {
+        PendingReply& r = m_replies.front();
+        const qsizetype due = r.schedule.dueBy(now);
+        if (due > r.sent) {
+            // Written only while someone listens: bytes queued on a closed slave would reach the next
+            // program.
+            if (m_pty.peerOpen())
+                m_pty.write(r.bytes.mid(r.sent, due - r.sent));
+            r.sent = due;
+        }
+        if (r.sent < r.bytes.size())
+            return;
         m_replies.pop_front();
+    }
+}
+
+void SimServer::runControl(ControlSource& source, Clock::time_point now)
+{
+    for (const QString& line : source.readLines()) {
+        const std::optional<QString> ack =
+            m_interpreter ? m_interpreter->execute(line, elapsed(now)) : std::nullopt;
+        if (!ack)
+            continue;
+        std::printf("%s\n", qPrintable(*ack));
+        std::fflush(stdout);
+        log(now, QStringLiteral("control: ") + *ack);
     }
 }
 
@@ -183,7 +242,12 @@ bool SimServer::flooding(Clock::time_point now) const
     return m_settings.flood && (m_settings.floodFor.count() == 0 || now - m_start < m_settings.floodFor);
 }
 
+std::chrono::milliseconds SimServer::elapsed(Clock::time_point now) const
+{
+    return duration_cast<milliseconds>(now - m_start);
+}
+
 void SimServer::log(Clock::time_point now, const QString& text)
 {
-    m_log.write(duration_cast<milliseconds>(now - m_start), text);
+    m_log.write(elapsed(now), text);
 }

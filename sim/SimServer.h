@@ -2,23 +2,28 @@
 
 #include "FloodSource.h"
 #include "FrameAssembler.h"
-#include "ModbusResponder.h"
+#include "ReplySchedule.h"
 #include "ToolLine.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
 #include <deque>
 #include <optional>
 
-class ModuleRegisters;
+class ControlInterpreter;
+class ControlSource;
 class PseudoTerminal;
 class RequestLog;
+class StationBus;
 
-// The module on its line: takes frames from the pseudo-terminal, answers them after the reply delay, or
-// floods the line with garbage. One thread, one poll; nothing runs while nothing happens, and while no
-// program has the port open the loop only looks for one every kIdleRecheck.
+// The stations on their line: takes frames from the pseudo-terminal, answers them as a wire at the line's
+// rate would carry them (the request's own time on the line, the turnaround, then the reply byte by
+// byte), or floods the line with garbage; carries out control commands as they come. One thread, one
+// poll; nothing runs while nothing happens, and while no program has the port open the loop only looks
+// for one every kIdleRecheck.
 class SimServer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,20 +31,24 @@ public:
     static constexpr std::chrono::milliseconds kFloodTick{10};
 
     struct Settings {
-        std::chrono::milliseconds replyDelay{5};
+        std::chrono::milliseconds extraTurnaround{0};
         bool flood = false;
         std::chrono::milliseconds floodFor{0}; // 0: for ever
     };
 
-    SimServer(PseudoTerminal& pty, ModuleRegisters& registers, RequestLog& log, Settings settings);
+    SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, Settings settings);
+
+    // Control commands from these sources, acknowledged on stdout.
+    void addControl(ControlSource* source, ControlInterpreter* interpreter);
 
     // Serves until stopFd becomes readable. Returns 0, or 1 when the line fails.
     int run(int stopFd);
 
 private:
     struct PendingReply {
-        Clock::time_point due;
+        ReplySchedule schedule;
         QByteArray bytes;
+        qsizetype sent = 0;
     };
 
     bool waitForEvents(int stopFd, Clock::time_point now, bool& stop);
@@ -48,21 +57,24 @@ private:
     void receive(Clock::time_point now);
     void completeFrame(Clock::time_point now);
     void handleFrame(const FrameAssembler::Frame& frame, Clock::time_point now);
-    QString lineRefusal(const FrameAssembler::Frame& frame, Clock::time_point now) const;
+    void schedule(const QByteArray& reply, const LineSettings& line, Clock::time_point requestEnd);
     void sendDueReplies(Clock::time_point now);
+    void runControl(ControlSource& source, Clock::time_point now);
     void floodLine(Clock::time_point now);
     bool flooding(Clock::time_point now) const;
+    std::chrono::milliseconds elapsed(Clock::time_point now) const;
     void log(Clock::time_point now, const QString& text);
 
     PseudoTerminal& m_pty;
-    ModuleRegisters& m_registers;
-    ModbusResponder m_responder;
+    StationBus& m_bus;
     RequestLog& m_log;
     Settings m_settings;
     FrameAssembler m_frames;
     FloodSource m_flood;
     std::deque<PendingReply> m_replies;
-    std::optional<ToolLine> m_toolLine; // as read with the last bytes received
+    Clock::time_point m_lineFree{}; // when the module's last reply has left
+    QList<ControlSource*> m_controls;
+    ControlInterpreter* m_interpreter = nullptr;
     Clock::time_point m_start{};
     bool m_peerOpen = false;
     bool m_floodOver = false;

@@ -18,4 +18,6 @@ struct ToolLine {
     bool matches(const LineSettings& module) const;
     // "19200 bit/s, 1 stop bit"
     QString text() const;
+
+    friend bool operator==(const ToolLine&, const ToolLine&) = default;
 };

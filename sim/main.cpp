@@ -1,12 +1,14 @@
 // kt70sim: a simulated KT70 module on a pseudo-terminal. Run with --help for its options.
 #include "ComPortMap.h"
-#include "ModuleRegisters.h"
+#include "ControlInterpreter.h"
+#include "ControlSource.h"
 #include "PortLink.h"
 #include "PseudoTerminal.h"
 #include "ReadyLine.h"
 #include "RequestLog.h"
 #include "SimOptions.h"
 #include "SimServer.h"
+#include "StationBus.h"
 #include "StopSignals.h"
 
 #include <QCoreApplication>
@@ -47,9 +49,20 @@ int serve(const SimOptions& o, const StopSignals& stopSignals)
     if (com < 0)
         return fail(error, 1);
 
-    ModuleRegisters registers(o.module);
-    SimServer server(pty, registers, log, {o.replyDelay, o.flood, o.floodFor});
-    const ReadyLine ready{com, pty.slavePath(), link.path(), o.module.line, o.module.station};
+    StationBus bus(o.module, o.stations);
+    for (int i = 0; i < bus.size(); ++i)
+        bus.station(i).setMuted(o.muted);
+    ControlInterpreter interpreter(bus);
+    ControlSource stdinControl;
+    stdinControl.openStdin();
+    ControlSource fifoControl;
+    if (!o.controlFifo.isEmpty() && !fifoControl.openFifo(o.controlFifo, &error))
+        return fail(error, 1);
+    SimServer server(pty, bus, log, {o.replyDelay, o.flood, o.floodFor});
+    server.addControl(&stdinControl, &interpreter);
+    if (fifoControl.fd() >= 0)
+        server.addControl(&fifoControl, &interpreter);
+    const ReadyLine ready{com, pty.slavePath(), link.path(), o.module.line, o.module.station, o.stations};
     std::printf("%s\n", qPrintable(ready.text()));
     std::fflush(stdout);
     return server.run(stopSignals.fd());
@@ -63,9 +76,11 @@ int main(int argc, char** argv)
     // still ends the serving loop, which removes the link.
     const StopSignals stopSignals;
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KT70_VERSION));
     const SimOptionsResult parsed = parseSimOptions(app.arguments());
     switch (parsed.status) {
     case SimOptionsResult::Status::Help:
+    case SimOptionsResult::Status::Version:
         std::printf("%s", qPrintable(parsed.message));
         return 0;
     case SimOptionsResult::Status::Error:

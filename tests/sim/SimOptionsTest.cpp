@@ -29,7 +29,12 @@ TEST(SimOptionsDefaults, ModuleAsDocumented)
     EXPECT_DOUBLE_EQ(o.module.channelCelsius[0], 25.3);
     EXPECT_FALSE(o.module.sensorFault[0] || o.module.sensorFault[1]);
     EXPECT_TRUE(o.module.drift);
-    EXPECT_EQ(o.replyDelay, 5ms);
+    EXPECT_EQ(o.replyDelay, 0ms) << "the turnaround alone";
+    EXPECT_TRUE(o.stations.isEmpty());
+    EXPECT_DOUBLE_EQ(o.module.nominalR25, 10000.0);
+    EXPECT_DOUBLE_EQ(o.module.sensors[1].b, 3950.0);
+    EXPECT_FALSE(o.muted);
+    EXPECT_TRUE(o.controlFifo.isEmpty());
     EXPECT_FALSE(o.flood);
     EXPECT_TRUE(o.logFile.isEmpty());
 }
@@ -71,6 +76,30 @@ TEST(SimOptionsAccepted, EachOptionReachesItsField)
         {"id hex", {"--id", "0xBEEF"}, [](const SimOptions& o) { return o.module.hardwareId == 0xBEEF; }},
         {"id decimal", {"--id", "65535"}, [](const SimOptions& o) { return o.module.hardwareId == 65535; }},
         {"flood", {"--flood"}, [](const SimOptions& o) { return o.flood && o.floodFor == 0ms; }},
+        {"stations",
+         {"--stations", "5-7,2", "--address", "6", "--address", "9"},
+         [](const SimOptions& o) {
+             return o.stations == QList<quint16>{2, 5, 6, 7, 9} && o.module.station == 2;
+         }},
+        {"one address is no list",
+         {"--address", "17"},
+         [](const SimOptions& o) { return o.stations.isEmpty() && o.module.station == 17; }},
+        {"sensor",
+         {"--sensor", "2:10500:3900.5"},
+         [](const SimOptions& o) {
+             return o.module.sensors[1].r25 == 10500 && o.module.sensors[1].b == 3900.5 &&
+                    o.module.sensors[0].r25 == 10000;
+         }},
+        {"nominal r25",
+         {"--nominal-r25", "9800"},
+         [](const SimOptions& o) { return o.module.nominalR25 == 9800; }},
+        {"noise and seed",
+         {"--noise", "0.05", "--seed", "42"},
+         [](const SimOptions& o) {
+             return o.module.noise[0] == 0.05 && o.module.noise[1] == 0.05 && o.module.seed == 42;
+         }},
+        {"mute", {"--mute"}, [](const SimOptions& o) { return o.muted; }},
+        {"control", {"--control", "/tmp/f"}, [](const SimOptions& o) { return o.controlFifo == "/tmp/f"; }},
         {"flood seconds",
          {"--flood-seconds", "1.5"},
          [](const SimOptions& o) { return o.flood && o.floodFor == 1500ms; }},
@@ -103,6 +132,15 @@ TEST(SimOptionsRefused, BadValuesNameTheOption)
         {{"--ch2", "400"}, "--ch2"},
         {{"--id", "65536"}, "--id"},
         {{"--flood-seconds", "0"}, "--flood-seconds"},
+        {{"--stations", "3-1"}, "--stations"},
+        {{"--stations", "1,248"}, "--stations"},
+        {{"--stations", "1-2-3"}, "--stations"},
+        {{"--address", "1", "--address", "0"}, "--address"},
+        {{"--sensor", "3:10000:3950"}, "--sensor"},
+        {{"--sensor", "1:10000"}, "--sensor"},
+        {{"--sensor", "1:0:3950"}, "--sensor"},
+        {{"--nominal-r25", "0"}, "--nominal-r25"},
+        {{"--noise", "-1"}, "--noise"},
         {{"--bogus"}, "bogus"},
         {{"extra"}, "extra"},
     };
@@ -121,6 +159,19 @@ TEST(SimOptionsHelp, ExplainsOptionsAndTheParityLimit)
                              "--delay-ms", "--log", "--flood", "--flood-seconds", "--no-drift", "--ch1",
                              "parity flag", "takes effect at once after its reply"})
         EXPECT_TRUE(r.message.contains(QLatin1String(word))) << word;
+    for (const char* word :
+         {"--stations", "--sensor", "--nominal-r25", "--noise", "--seed", "--control", "--mute", "--version",
+          "bath CH DEG", "mute-after-writes N", "stuck REG", "station A COMMAND"})
+        EXPECT_TRUE(r.message.contains(QLatin1String(word))) << word;
+    for (const QString& line : r.message.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 80) << qPrintable(line);
+}
+
+TEST(SimOptionsHelp, VersionIsTheProjects)
+{
+    const SimOptionsResult r = parse({"--version"});
+    ASSERT_EQ(r.status, Status::Version);
+    EXPECT_EQ(r.message.trimmed(), QStringLiteral("kt70sim " KT70_VERSION));
 }
 
 } // namespace

@@ -95,9 +95,10 @@ TEST(ToolLineText, NamesRateAndStopBits)
 TEST(ReadyLineText, RoundTrips)
 {
     const ReadyLine lines[] = {
-        {3, "/dev/pts/7", "/tmp/x/com3", {19200, P::None, S::One}, 1},
-        {100, "/dev/pts/12", "/home/u/.config/kt70tool/ports/com100", {43000, P::Even, S::Two}, 247},
-        {0, "/dev/pts/0", "/tmp/a dir (with blanks)/port", {300, P::Odd, S::OneAndHalf}, 17},
+        {3, "/dev/pts/7", "/tmp/x/com3", {19200, P::None, S::One}, 1, {}},
+        {100, "/dev/pts/12", "/home/u/.config/kt70tool/ports/com100", {43000, P::Even, S::Two}, 247, {}},
+        {0, "/dev/pts/0", "/tmp/a dir (with blanks)/port", {300, P::Odd, S::OneAndHalf}, 17, {}},
+        {2, "/dev/pts/3", "/tmp/x/com2", {9600, P::None, S::One}, 1, {1, 2, 5, 6}},
     };
     for (const ReadyLine& l : lines) {
         const std::optional<ReadyLine> back = ReadyLine::parse(l.text());
@@ -107,6 +108,7 @@ TEST(ReadyLineText, RoundTrips)
         EXPECT_EQ(back->link, l.link);
         EXPECT_EQ(back->line, l.line);
         EXPECT_EQ(back->station, l.station);
+        EXPECT_EQ(back->stations, l.stations);
     }
     EXPECT_EQ(
         lines[0].text(),
@@ -114,6 +116,9 @@ TEST(ReadyLineText, RoundTrips)
     EXPECT_EQ(lines[2].text(),
               QStringLiteral("kt70sim: serving /dev/pts/0 (link /tmp/a dir (with blanks)/port) at "
                              "300 8O1.5, station 17"));
+    EXPECT_EQ(lines[3].text(),
+              QStringLiteral(
+                  "kt70sim: serving COM2 on /dev/pts/3 (link /tmp/x/com2) at 9600 8N1, stations 1,2,5,6"));
 }
 
 TEST(ReadyLineText, RejectsOtherLines)
@@ -127,19 +132,21 @@ TEST(ReadyLineText, RejectsOtherLines)
 class FrameAssemblerTest : public ::testing::Test {
 protected:
     const Clock::time_point t0 = Clock::time_point() + 1h;
+    const ToolLine at9600{9600, 0, false};
+    const ToolLine at19200{19200, 0, false};
     FrameAssembler frames{4000us};
 };
 
 TEST_F(FrameAssemblerTest, FrameEndsAfterTheGap)
 {
-    frames.append(QByteArray::fromHex("0103002800"), t0, true);
-    frames.append(QByteArray::fromHex("010402"), t0 + 3ms, true);
+    frames.append(QByteArray::fromHex("0103002800"), t0, at9600);
+    frames.append(QByteArray::fromHex("010402"), t0 + 3ms, at9600);
     EXPECT_FALSE(frames.take(t0 + 6ms)) << "gap counts from the last byte";
     EXPECT_EQ(frames.frameEnd(), t0 + 7ms);
     const auto frame = frames.take(t0 + 7ms);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->bytes.toHex(), QByteArray("0103002800010402"));
-    EXPECT_TRUE(frame->lineMatched);
+    EXPECT_EQ(frame->line, at9600);
     EXPECT_FALSE(frame->overrun);
     EXPECT_FALSE(frames.pending());
     EXPECT_FALSE(frames.take(t0 + 1s));
@@ -147,23 +154,40 @@ TEST_F(FrameAssemblerTest, FrameEndsAfterTheGap)
 
 TEST_F(FrameAssemblerTest, OneMismatchedChunkSpoilsTheFrameButNotTheNext)
 {
-    frames.append("ab", t0, true);
-    frames.append("cd", t0 + 1ms, false);
-    frames.append("ef", t0 + 2ms, true);
-    const auto first = frames.take(t0 + 10ms);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->bytes, QByteArray("abcdef"));
-    EXPECT_FALSE(first->lineMatched);
-    frames.append("gh", t0 + 20ms, true);
-    const auto second = frames.take(t0 + 30ms);
-    ASSERT_TRUE(second);
-    EXPECT_TRUE(second->lineMatched);
+    for (const std::optional<ToolLine>& odd : {std::optional<ToolLine>(at19200), std::optional<ToolLine>()}) {
+        frames.append("ab", t0, at9600);
+        frames.append("cd", t0 + 1ms, odd);
+        frames.append("ef", t0 + 2ms, at9600);
+        const auto first = frames.take(t0 + 10ms);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->bytes, QByteArray("abcdef"));
+        EXPECT_FALSE(first->line);
+        frames.append("gh", t0 + 20ms, at9600);
+        const auto second = frames.take(t0 + 30ms);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->line, at9600);
+    }
+}
+
+// Chunks handed over at once end on the wire one character per byte later, and the gap counts from
+// there; a chunk written while the line is still busy queues behind the earlier ones.
+TEST_F(FrameAssemblerTest, WireEndCountsCharactersFromTheFirstChunk)
+{
+    frames.append(QByteArray(4, 'x'), t0, at9600, 1ms);
+    frames.append(QByteArray(4, 'y'), t0 + 2ms, at9600, 1ms);
+    EXPECT_EQ(frames.frameEnd(), t0 + 8ms + 4ms) << "second chunk waited for the line";
+    EXPECT_FALSE(frames.take(t0 + 11ms));
+    const auto frame = frames.take(t0 + 12ms);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->end, t0 + 8ms);
+    frames.append(QByteArray(2, 'z'), t0 + 50ms, at9600, 1ms);
+    EXPECT_EQ(frames.frameEnd(), t0 + 52ms + 4ms) << "an idle line starts at the write";
 }
 
 TEST_F(FrameAssemblerTest, StreamWithoutPauseIsCutAtTheLongestFrame)
 {
     for (int i = 0; i < 10; ++i)
-        frames.append(QByteArray(40, char(i)), t0 + i * 1ms, true);
+        frames.append(QByteArray(40, char(i)), t0 + i * 1ms, at9600);
     const auto frame = frames.take(t0 + 1s);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->overrun);
@@ -173,7 +197,7 @@ TEST_F(FrameAssemblerTest, StreamWithoutPauseIsCutAtTheLongestFrame)
 TEST_F(FrameAssemblerTest, GapFollowsTheLine)
 {
     frames.setGap(LineSettings({300, P::None, S::One}).frameGap());
-    frames.append("x", t0, true);
+    frames.append("x", t0, at9600);
     EXPECT_FALSE(frames.take(t0 + 100ms));
     EXPECT_TRUE(frames.take(t0 + 130ms));
 }

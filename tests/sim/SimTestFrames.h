@@ -5,6 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
+
+// Readable failures for texts compared in tests.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // Frame text in the tests' tables, "01 03 00 28 00 01"; an empty text is no frame at all.
 inline QByteArray bytesOf(const char* text)
 {

@@ -74,7 +74,34 @@ bool SimProcess::waitForReadyLine(milliseconds timeout)
     m_link = ready->link;
     m_baud = ready->line.baud;
     m_station = ready->station;
+    m_stations.clear();
+    for (quint16 s : ready->stations.isEmpty() ? QList<quint16>{ready->station} : ready->stations)
+        m_stations << int(s);
     return true;
+}
+
+QString SimProcess::command(const QString& line, milliseconds timeout)
+{
+    if (!isRunning())
+        return {};
+    m_process.write(line.toUtf8() + '\n');
+    m_process.waitForBytesWritten(int(timeout.count()));
+    return nextAck(timeout);
+}
+
+QString SimProcess::nextAck(milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout.count());
+    for (;;) {
+        while (m_process.canReadLine()) {
+            const QString reply = QString::fromUtf8(m_process.readLine()).trimmed();
+            if (reply.startsWith(QLatin1String("ok")) || reply.startsWith(QLatin1String("error")))
+                return reply;
+        }
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            return {};
+        m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
 }
 
 void SimProcess::signal(int signalNumber)

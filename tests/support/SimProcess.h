@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,18 @@
 //     qputenv("KT70_PORT_DIR", sim.overrideDir().toUtf8());
 //     ... open COM sim.comNumber() ...
 //
+// Control commands go to its stdin; command() waits for the acknowledgement:
+//
+//     EXPECT_EQ(sim.command("bath 1 37.5"), "ok bath 1 37.5");
+//     EXPECT_EQ(sim.command("station 5 mute"), "ok station 5 mute");
+//
+// Several stations: start({"--stations", "1,2,5-8"}); stations() lists them.
 // The process is ended (SIGTERM, then SIGKILL) when the object goes, whatever the test did.
 class SimProcess {
 public:
     static constexpr std::chrono::milliseconds kReadyTimeout{5000};
     static constexpr std::chrono::milliseconds kStopTimeout{3000};
+    static constexpr std::chrono::milliseconds kCommandTimeout{2000};
 
     SimProcess();
     ~SimProcess();
@@ -33,6 +41,11 @@ public:
     bool start(const QStringList& arguments = {}, std::chrono::milliseconds readyTimeout = kReadyTimeout);
     // SIGTERM and a bounded wait. True when the simulator ended by itself with exit code 0.
     bool stop(std::chrono::milliseconds timeout = kStopTimeout);
+    // Sends one control command (see kt70sim --help) and waits, at most timeout, for its acknowledgement:
+    // the "ok ..." or "error ..." line, or an empty string when none came.
+    QString command(const QString& line, std::chrono::milliseconds timeout = kCommandTimeout);
+    // The next acknowledgement, of a command sent some other way (the --control FIFO); empty when none came.
+    QString nextAck(std::chrono::milliseconds timeout = kCommandTimeout);
     // Sends a signal without waiting (SIGINT, SIGTERM, ...).
     void signal(int signalNumber);
     bool waitForFinished(std::chrono::milliseconds timeout);
@@ -50,6 +63,8 @@ public:
     const QString& linkPath() const { return m_link; }
     quint32 baudRate() const { return m_baud; }
     int station() const { return m_station; }
+    // Every station on the line, ascending; one for a single station.
+    const QList<int>& stations() const { return m_stations; }
 
     // The private port directory; also a place for files a test wants removed afterwards (logs).
     QString overrideDir() const { return m_dir.path(); }
@@ -71,4 +86,5 @@ private:
     int m_com = 0;
     quint32 m_baud = 0;
     int m_station = 0;
+    QList<int> m_stations;
 };

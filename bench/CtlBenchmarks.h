@@ -1,0 +1,11 @@
+#pragma once
+
+// Hand-run benchmarks of kt70ctl as a whole process against kt70sim. Each prints its figures on
+// stdout and returns 0 when it ran and met its targets, 1 when it missed one, 2 when it could not run.
+struct CtlBenchOptions {
+    int count = 0; // runs or polls; 0: the command's default
+};
+
+int runCtlRead(const CtlBenchOptions& options);
+int runCtlMonitor(const CtlBenchOptions& options);
+int runCtlDetect(const CtlBenchOptions& options);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// PARAM=VALUE as `kt70ctl write` takes it, and a profile's entries: still text, checked against the
+// register map before anything is written.
+struct Assignment {
+    QString name;
+    QString value;
+
+    friend bool operator==(const Assignment&, const Assignment&) = default;
+};
+
+struct AssignmentsResult {
+    QList<Assignment> assignments;
+    QString error; // empty when every word was PARAM=VALUE and no parameter came twice
+    bool ok() const { return error.isEmpty(); }
+};
+
+AssignmentsResult parseAssignments(const QStringList& words);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Where kt70ctl's output goes: results on stdout (tables, JSON, CSV, hex), messages on stderr, one
+// English line each, prefixed with the program's name so that they stand out in a script's log.
+namespace Console {
+
+void out(const QString& text);     // written as given, then flushed
+void line(const QString& text);    // text and a line break on stdout
+void message(const QString& text); // "kt70ctl: text" on stderr
+
+} // namespace Console

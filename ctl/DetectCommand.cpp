@@ -1,0 +1,181 @@
+#include "ctl/DetectCommand.h"
+
+#include "ctl/Console.h"
+#include "ctl/LineOptions.h"
+#include "ctl/PortSweep.h"
+#include "ctl/Session.h"
+#include "ctl/TextTable.h"
+
+#include "device/RegisterMap.h"
+
+#include "ComPortMap.h"
+#include "QtClock.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPorts = QStringLiteral("ports");
+const QString kJson = QStringLiteral("json");
+constexpr int kLastUsbCom = 16;
+
+QString hexId(quint16 id)
+{
+    return QStringLiteral("0x%1").arg(QString::number(id, 16).toUpper().rightJustified(4, u'0'));
+}
+
+void print(const std::vector<std::unique_ptr<PortSweep>>& sweeps, bool json)
+{
+    QJsonArray list;
+    TextTable table({QStringLiteral("PORT"), QStringLiteral("DEVICE"), QStringLiteral("BAUD"),
+                     QStringLiteral("STATION"), QStringLiteral("ID")});
+    for (const auto& s : sweeps) {
+        if (!s->found())
+            continue;
+        const PortSweep::Found& f = *s->found();
+        list.append(QJsonObject{{QStringLiteral("port"), s->port()},
+                                {QStringLiteral("device"), s->device()},
+                                {QStringLiteral("baud"), f.baud},
+                                {QStringLiteral("station"), f.station},
+                                {QStringLiteral("id"), int(f.id)}});
+        table.addRow({s->port(), s->device(), QString::number(f.baud), QString::number(f.station),
+                      QStringLiteral("%1 (%2)").arg(f.id).arg(hexId(f.id))});
+    }
+    if (json)
+        Console::out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
+    else if (!list.isEmpty())
+        Console::out(table.text());
+}
+
+} // namespace
+
+QList<QCommandLineOption> DetectCommand::options()
+{
+    return {
+        {kPorts, QStringLiteral("Ports to sweep: COM1,COM3-COM5,/dev/ttyUSB0 (default COM1-COM16 present)."),
+         QStringLiteral("list")},
+        {kJson, QStringLiteral("A JSON list of {port, device, baud, station, id}.")},
+    };
+}
+
+std::optional<QStringList> DetectCommand::parsePorts(const QString& text)
+{
+    static const QRegularExpression range(QStringLiteral("^(?:com)?([0-9]{1,3})-(?:com)?([0-9]{1,3})$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList ports;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString p = piece.trimmed();
+        const QRegularExpressionMatch m = range.match(p);
+        if (m.hasMatch()) {
+            const int first = m.captured(1).toInt(), last = m.captured(2).toInt();
+            if (first < ComPortMap::kFirstPort || last > ComPortMap::kLastPort || first > last)
+                return std::nullopt;
+            for (int n = first; n <= last; ++n)
+                ports << QStringLiteral("COM%1").arg(n);
+            continue;
+        }
+        const QString port = LineOptions::normalisedPort(p);
+        if (port.isEmpty())
+            return std::nullopt;
+        ports << port;
+    }
+    ports.removeDuplicates();
+    if (ports.isEmpty())
+        return std::nullopt;
+    return ports;
+}
+
+QStringList DetectCommand::defaultPorts(const ComPortMap& map)
+{
+    QStringList ports;
+    for (int n = ComPortMap::kFirstPort; n <= kLastUsbCom; ++n) {
+        if (!map.devicePath(n).isEmpty())
+            ports << QStringLiteral("COM%1").arg(n);
+    }
+    return ports;
+}
+
+std::vector<int> DetectCommand::moduleRates()
+{
+    std::vector<int> rates;
+    for (const ListEntry& e : kModuleBaudPositions) {
+        if (e.value > 0)
+            rates.push_back(int(e.value));
+    }
+    std::sort(rates.begin(), rates.end(), std::greater<>());
+    return rates;
+}
+
+ExitCode DetectCommand::run()
+{
+    QString error;
+    const std::optional<LineOptions> line =
+        LineOptions::parse(*m_invocation.parser, RememberedLine{}, &error);
+    if (!line) {
+        Console::message(error);
+        return ExitCode::UsageOrBadValue;
+    }
+    std::optional<QStringList> ports = defaultPorts(ComPortMap());
+    if (m_invocation.isSet(kPorts)) {
+        ports = parsePorts(m_invocation.value(kPorts));
+        if (!ports) {
+            Console::message(
+                QStringLiteral("--ports takes COMn, COMn-COMm or device paths separated by commas, "
+                               "not \"%1\"")
+                    .arg(m_invocation.value(kPorts)));
+            return ExitCode::UsageOrBadValue;
+        }
+    }
+    if (ports->isEmpty()) {
+        Console::message(QStringLiteral("no ports to sweep: COM1-COM16 have no device"));
+        return ExitCode::PortUnavailable;
+    }
+    const std::vector<int> rates = line->baudGiven ? std::vector<int>{line->settings.baud} : moduleRates();
+
+    EngineOptions engine;
+    engine.turnaround = Session::kProbeTurnaround;
+    engine.timeout = line->timeout;
+    engine.retries = 0;
+    QtClock clock;
+    QEventLoop events;
+    std::vector<std::unique_ptr<PortSweep>> sweeps;
+    int running = 0;
+    for (const QString& port : *ports) {
+        PortSettings base = line->settings;
+        base.port = port;
+        sweeps.push_back(std::make_unique<PortSweep>(clock, base, rates, engine));
+        QObject::connect(sweeps.back().get(), &PortSweep::finished, &events, [&] {
+            if (--running == 0)
+                events.quit();
+        });
+        ++running;
+    }
+    for (const auto& s : sweeps)
+        s->start();
+    if (running > 0)
+        events.exec();
+
+    int found = 0, unopened = 0;
+    for (const auto& s : sweeps) {
+        found += s->found().has_value();
+        if (!s->openOutcome().ok()) {
+            ++unopened;
+            Console::message(QStringLiteral("%1: %2").arg(s->port(), describe(s->openOutcome())));
+        }
+    }
+    print(sweeps, m_invocation.isSet(kJson));
+    if (found > 0)
+        return ExitCode::Success;
+    if (unopened == int(sweeps.size()))
+        return ExitCode::PortUnavailable;
+    Console::message(QStringLiteral("no module answered on %1 at any of %2 rates")
+                         .arg(ports->join(QLatin1Char(',')))
+                         .arg(rates.size()));
+    return ExitCode::NoReply;
+}

@@ -1,0 +1,61 @@
+#include "ctl/ExitCode.h"
+
+#include "device/Outcome.h"
+
+namespace {
+
+struct ExitCodeRow {
+    ExitCode code;
+    const char* meaning;
+};
+
+constexpr ExitCodeRow kRows[] = {
+    {ExitCode::Success, "success"},
+    {ExitCode::UsageOrBadValue, "usage error or a value out of range (nothing was written)"},
+    {ExitCode::NoReply, "no reply, or a reply that failed its check"},
+    {ExitCode::Exception, "the module answered with a Modbus exception"},
+    {ExitCode::ReadBackDiffers, "a written value read back differently"},
+    {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
+};
+
+} // namespace
+
+QString exitCodeHelp()
+{
+    QString text = QStringLiteral("Exit codes:\n");
+    for (const ExitCodeRow& row : kRows)
+        text += QStringLiteral("  %1  %2\n").arg(toInt(row.code)).arg(QLatin1String(row.meaning));
+    return text;
+}
+
+ExitCode exitCodeFor(const Outcome& outcome)
+{
+    using K = Outcome::Kind;
+    switch (outcome.kind) {
+    case K::Ok:
+        return ExitCode::Success;
+    case K::PortMissing:
+    case K::PermissionDenied:
+    case K::PortBusy:
+    case K::UnsupportedRate:
+    case K::OpenFailed:
+    case K::NotOpen:
+    case K::WriteFailed:
+    case K::PortLost:
+        return ExitCode::PortUnavailable;
+    case K::NoReply:
+    case K::CheckFailed:
+    case K::EchoMismatch:
+    case K::Cancelled:
+        return ExitCode::NoReply;
+    case K::Exception:
+        return ExitCode::Exception;
+    case K::UnknownParameter:
+    case K::ReadOnly:
+    case K::BadValue:
+        return ExitCode::UsageOrBadValue;
+    case K::ReadBackDiffers:
+        return ExitCode::ReadBackDiffers;
+    }
+    return ExitCode::UsageOrBadValue;
+}

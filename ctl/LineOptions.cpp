@@ -1,0 +1,152 @@
+#include "ctl/LineOptions.h"
+
+#include "ctl/Interval.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kMaxBaud = 4'000'000;
+constexpr int kMaxStation = 247;
+
+const QString kPort = QStringLiteral("port");
+const QString kBaud = QStringLiteral("baud");
+const QString kParity = QStringLiteral("parity");
+const QString kStop = QStringLiteral("stop");
+const QString kAddress = QStringLiteral("address");
+const QString kTimeout = QStringLiteral("timeout");
+
+std::optional<int> wholeNumber(const QString& text, int min, int max)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    if (!ok || v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<PortSettings::Parity> parityFrom(const QString& text)
+{
+    using P = PortSettings::Parity;
+    const QString t = text.toLower();
+    if (t == QLatin1String("none") || t == QLatin1String("n"))
+        return P::None;
+    if (t == QLatin1String("odd") || t == QLatin1String("o"))
+        return P::Odd;
+    if (t == QLatin1String("even") || t == QLatin1String("e"))
+        return P::Even;
+    return std::nullopt;
+}
+
+// A plain number is milliseconds; "50ms", "1s" read as intervals do.
+std::optional<std::chrono::milliseconds> timeoutFrom(const QString& text)
+{
+    if (const std::optional<int> ms = wholeNumber(text, 1, 600'000))
+        return std::chrono::milliseconds(*ms);
+    return parseInterval(text);
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool takePort(const QCommandLineParser& p, LineOptions& o, QString* error)
+{
+    if (!p.isSet(kPort))
+        return true;
+    o.settings.port = LineOptions::normalisedPort(p.value(kPort));
+    o.portGiven = true;
+    return !o.settings.port.isEmpty() ||
+           fail(error, QStringLiteral("--port takes COMn or a device path, not \"%1\"").arg(p.value(kPort)));
+}
+
+bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
+{
+    if (p.isSet(kBaud)) {
+        const std::optional<int> baud = wholeNumber(p.value(kBaud), 1, kMaxBaud);
+        if (!baud)
+            return fail(error,
+                        QStringLiteral("--baud takes a rate in bit/s, not \"%1\"").arg(p.value(kBaud)));
+        o.settings.baud = *baud;
+        o.baudGiven = true;
+    }
+    if (p.isSet(kAddress)) {
+        const std::optional<int> station = wholeNumber(p.value(kAddress), 0, kMaxStation);
+        if (!station)
+            return fail(error, QStringLiteral("--address takes a station from 0 to %1, not \"%2\"")
+                                   .arg(kMaxStation)
+                                   .arg(p.value(kAddress)));
+        o.settings.station = quint8(*station);
+    }
+    if (p.isSet(kTimeout)) {
+        o.timeout = timeoutFrom(p.value(kTimeout));
+        if (!o.timeout)
+            return fail(error, QStringLiteral("--timeout takes milliseconds or an interval such as 50ms, not "
+                                              "\"%1\"")
+                                   .arg(p.value(kTimeout)));
+    }
+    return true;
+}
+
+bool takeFraming(const QCommandLineParser& p, LineOptions& o, QString* error)
+{
+    if (p.isSet(kParity)) {
+        const std::optional<PortSettings::Parity> parity = parityFrom(p.value(kParity));
+        if (!parity)
+            return fail(error,
+                        QStringLiteral("--parity takes none, odd or even, not \"%1\"").arg(p.value(kParity)));
+        o.settings.parity = *parity;
+    }
+    if (p.isSet(kStop)) {
+        const std::optional<int> stop = wholeNumber(p.value(kStop), 1, 2);
+        if (!stop)
+            return fail(error, QStringLiteral("--stop takes 1 or 2, not \"%1\"").arg(p.value(kStop)));
+        o.settings.stopBits = *stop == 2 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<QCommandLineOption> LineOptions::options()
+{
+    return {
+        {kPort, QStringLiteral("COMn or a device path (default: the window's last port)."),
+         QStringLiteral("port")},
+        {kBaud, QStringLiteral("Baud rate in bit/s (default: the window's last rate, else 9600)."),
+         QStringLiteral("rate")},
+        {kParity, QStringLiteral("none, odd or even (default none)."), QStringLiteral("parity")},
+        {kStop, QStringLiteral("Stop bits, 1 or 2 (default 1)."), QStringLiteral("bits")},
+        {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
+        {kTimeout, QStringLiteral("Reply timeout, ms or 50ms/1s (default: from the baud rate)."),
+         QStringLiteral("time")},
+    };
+}
+
+QString LineOptions::normalisedPort(const QString& text)
+{
+    static const QRegularExpression com(QStringLiteral("^(?:com)?([0-9]{1,3})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = com.match(text.trimmed());
+    if (m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        return n >= 1 ? QStringLiteral("COM%1").arg(n) : QString();
+    }
+    return text.contains(QLatin1Char('/')) ? text : QString();
+}
+
+std::optional<LineOptions> LineOptions::parse(const QCommandLineParser& parser,
+                                              const RememberedLine& remembered, QString* error)
+{
+    LineOptions o;
+    if (remembered.com)
+        o.settings.port = QStringLiteral("COM%1").arg(*remembered.com);
+    if (remembered.baud)
+        o.settings.baud = *remembered.baud;
+    if (!takePort(parser, o, error) || !takeNumbers(parser, o, error) || !takeFraming(parser, o, error))
+        return std::nullopt;
+    return o;
+}

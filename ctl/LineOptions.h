@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ctl/RememberedLine.h"
+
+#include "device/PortSettings.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// The line options every talking command shares: --port, --baud, --parity, --stop, --address,
+// --timeout. What is not given comes from the window's remembered port and baud rate, then from
+// 9600 8N1 at station 1.
+struct LineOptions {
+    PortSettings settings; // its port is empty when neither given nor remembered
+    std::optional<std::chrono::milliseconds>
+        timeout; // the core's own, derived from the baud rate, when empty
+    bool portGiven = false;
+    bool baudGiven = false;
+
+    static QList<QCommandLineOption> options();
+    // Nothing, with the reason in error, when an option's value is bad.
+    static std::optional<LineOptions> parse(const QCommandLineParser& parser,
+                                            const RememberedLine& remembered, QString* error);
+    // "COM3" for 3; a device path stays as it is; "com3" and "3" become "COM3". Empty when text is neither.
+    static QString normalisedPort(const QString& text);
+};

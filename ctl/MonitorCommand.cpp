@@ -1,0 +1,180 @@
+#include "ctl/MonitorCommand.h"
+
+#include "ctl/Console.h"
+#include "ctl/Interval.h"
+#include "ctl/MonitorRecord.h"
+#include "ctl/Session.h"
+#include "ctl/StopRequest.h"
+
+#include "device/RegisterMap.h"
+
+#include <QEventLoop>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kInterval = QStringLiteral("interval");
+const QString kCount = QStringLiteral("count");
+const QString kCsv = QStringLiteral("csv");
+
+struct Setup {
+    std::chrono::milliseconds interval = 1s;
+    std::optional<int> count;
+    QStringList columns;
+    QVector<Param> params;
+};
+
+bool fail(const QString& message)
+{
+    Console::message(message);
+    return false;
+}
+
+bool takeColumns(const QStringList& names, Setup& setup)
+{
+    const QStringList wanted =
+        names.isEmpty() ? QStringList{QStringLiteral("ch1"), QStringLiteral("ch2")} : names;
+    for (const QString& name : wanted) {
+        const std::optional<Param> param = findParam(name.toLower());
+        if (!MonitorRecord::isColumn(name.toLower()) || !param)
+            return fail(
+                QStringLiteral("monitor polls temperatures: ch1, ch2, ch1-fine, ch2-fine, module-temp; "
+                               "not \"%1\"")
+                    .arg(name));
+        setup.columns << name.toLower();
+        setup.params << *param;
+    }
+    return true;
+}
+
+bool takeSetup(const Invocation& invocation, Setup& setup)
+{
+    if (invocation.isSet(kInterval)) {
+        const std::optional<std::chrono::milliseconds> interval = parseInterval(invocation.value(kInterval));
+        if (!interval)
+            return fail(QStringLiteral("--interval takes a time such as 200ms, 1s or 5min, not \"%1\"")
+                            .arg(invocation.value(kInterval)));
+        setup.interval = *interval;
+    }
+    if (invocation.isSet(kCount)) {
+        bool ok = false;
+        const int count = invocation.value(kCount).toInt(&ok);
+        if (!ok || count < 1)
+            return fail(QStringLiteral("--count takes a whole number of polls from 1, not \"%1\"")
+                            .arg(invocation.value(kCount)));
+        setup.count = count;
+    }
+    return takeColumns(invocation.arguments, setup);
+}
+
+bool isLineLost(const Outcome& outcome)
+{
+    using K = Outcome::Kind;
+    return outcome.kind == K::PortLost || outcome.kind == K::NotOpen || outcome.kind == K::WriteFailed;
+}
+
+} // namespace
+
+QList<QCommandLineOption> MonitorCommand::options()
+{
+    return {
+        {kInterval, QStringLiteral("Time from one poll to the next: 200ms, 1s, 5min (default 1s)."),
+         QStringLiteral("time")},
+        {kCount, QStringLiteral("Stop after n polls (default: until Ctrl-C)."), QStringLiteral("n")},
+        {kCsv, QStringLiteral("Also append the rows to <file>, with a header block."),
+         QStringLiteral("file")},
+    };
+}
+
+PollOutcome MonitorCommand::pollOutcome(const Outcome& outcome)
+{
+    using K = Outcome::Kind;
+    switch (outcome.kind) {
+    case K::Ok:
+        return PollOutcome::Ok;
+    case K::Exception:
+        return PollOutcome::Exception;
+    case K::CheckFailed:
+    case K::EchoMismatch:
+        return PollOutcome::CheckFailed;
+    default:
+        return PollOutcome::NoReply;
+    }
+}
+
+MonitorLoop::Sample MonitorCommand::sampleOf(const ReadResult& result, const QVector<Param>& params)
+{
+    MonitorLoop::Sample sample;
+    sample.outcome = pollOutcome(result.outcome);
+    bool fault = false;
+    for (const Param p : params) {
+        const std::optional<Reading> r = result.outcome.ok() ? result.find(p) : std::nullopt;
+        fault = fault || (r && r->fault);
+        sample.values.push_back(r && !r->fault ? std::optional<double>(r->value) : std::nullopt);
+    }
+    if (sample.outcome == PollOutcome::Ok && fault)
+        sample.outcome = PollOutcome::Fault;
+    return sample;
+}
+
+ExitCode MonitorCommand::run()
+{
+    // From the start: Ctrl-C while the line opens must end the run as cleanly as during polling.
+    StopRequest stop;
+    Setup setup;
+    if (!takeSetup(m_invocation, setup))
+        return ExitCode::UsageOrBadValue;
+    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
+    if (!line)
+        return ExitCode::UsageOrBadValue;
+    Session session(*line);
+    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
+        return opened;
+
+    MonitorRecord::Line about;
+    const ReadResult id = session.client().identifyBlocking();
+    if (const std::optional<Reading> r = id.find(Param::Id); id.outcome.ok() && r)
+        about.moduleId = r->raw;
+    about.port = session.settings().port;
+    about.baud = quint32(session.settings().baud);
+    about.framing = framingText(session.settings());
+    about.station = session.settings().station;
+    about.interval = QStringLiteral("%1 ms").arg(setup.interval.count());
+    MonitorRecord record(setup.columns, about);
+    QString error;
+    if (m_invocation.isSet(kCsv) && !record.openFile(m_invocation.value(kCsv), &error)) {
+        Console::message(error);
+        return ExitCode::UsageOrBadValue;
+    }
+    Console::line(record.columnRow());
+
+    ExitCode exit = ExitCode::Success;
+    QEventLoop events;
+    MonitorLoop loop(session.clock(), setup.interval, setup.count, [&](MonitorLoop::Done done) {
+        session.client().read(setup.params, [&, done](const ReadResult& result) {
+            if (isLineLost(result.outcome)) {
+                Console::message(QStringLiteral("%1: %2").arg(session.lineText(), describe(result.outcome)));
+                exit = exitCodeFor(result.outcome);
+            }
+            done(sampleOf(result, setup.params));
+        });
+    });
+    QObject::connect(&loop, &MonitorLoop::row, [&](const PollRow& row) {
+        Console::line(record.rowText(row));
+        if (QString failed; !record.write(row, &failed)) {
+            Console::message(failed);
+            exit = ExitCode::UsageOrBadValue;
+        }
+        if (exit != ExitCode::Success)
+            loop.stop();
+    });
+    QObject::connect(&loop, &MonitorLoop::finished, &events, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&stop, &StopRequest::requested, &loop, &MonitorLoop::stop);
+    loop.start();
+    events.exec();
+    // A poll still in flight reports to the loop, which has finished and drops it.
+    session.engine().cancelAll();
+    record.close();
+    return exit;
+}

@@ -1,0 +1,100 @@
+#include "ctl/PlanWriter.h"
+
+#include "ctl/Console.h"
+#include "ctl/Session.h"
+
+#include "device/RegisterMap.h"
+
+namespace {
+
+QString shown(const Reading& r)
+{
+    const QString unit = QString::fromUtf8(unitText(r.unit));
+    return unit.isEmpty() ? plainText(r.param, r.raw)
+                          : QStringLiteral("%1 %2").arg(plainText(r.param, r.raw), unit);
+}
+
+QString name(Param p)
+{
+    return QString::fromLatin1(info(p).name);
+}
+
+// The settings the module talks at once it has taken the write.
+PortSettings movedBy(PortSettings s, const PlannedWrite& w)
+{
+    switch (w.param) {
+    case Param::Baud:
+        s.baud = int(w.value);
+        break;
+    case Param::Parity:
+        s.parity = w.raw == 1   ? PortSettings::Parity::Odd
+                   : w.raw == 2 ? PortSettings::Parity::Even
+                                : PortSettings::Parity::None;
+        break;
+    case Param::Stop:
+        // A PC port has no 1.5 stop bits; 2 reaches a module set to 1.5.
+        s.stopBits = w.value > 1.0 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+} // namespace
+
+ExitCode PlanWriter::run(const WritePlan& plan)
+{
+    for (const PlannedWrite& w : plan.writes) {
+        const bool movesLine = w.param == Param::Baud || w.param == Param::Parity || w.param == Param::Stop;
+        if (movesLine) {
+            if (const ExitCode code = writeLineSetting(w); code != ExitCode::Success)
+                return code;
+            continue;
+        }
+        const WriteResult result = m_session.client().writeBlocking(w.param, w.value, true);
+        if (w.param == Param::Address && result.outcome.ok())
+            m_session.moveTo(quint8(w.raw));
+        if (const ExitCode code = report(w, result.outcome, result.readBack); code != ExitCode::Success)
+            return code;
+    }
+    return ExitCode::Success;
+}
+
+ExitCode PlanWriter::writeLineSetting(const PlannedWrite& w)
+{
+    const WriteResult written = m_session.client().writeBlocking(w.param, w.value, false);
+    if (!written.outcome.ok())
+        return report(w, written.outcome, std::nullopt);
+    const PortSettings moved = movedBy(m_session.settings(), w);
+    const Outcome reopened = m_session.reopen(moved);
+    if (!reopened.ok()) {
+        Console::message(QStringLiteral("%1 written; cannot reopen %2: %3")
+                             .arg(name(w.param), m_session.lineText(), describe(reopened)));
+        return exitCodeFor(reopened);
+    }
+    const ReadResult back = m_session.client().readBlocking({w.param});
+    if (!back.outcome.ok())
+        return report(w, back.outcome, std::nullopt);
+    return report(w, Outcome::of(Outcome::Kind::Ok), back.find(w.param));
+}
+
+ExitCode PlanWriter::report(const PlannedWrite& w, const Outcome& outcome, std::optional<Reading> readBack)
+{
+    Outcome result = outcome;
+    if (result.ok() && readBack && readBack->raw != w.raw) {
+        result = Outcome::of(Outcome::Kind::ReadBackDiffers);
+        result.value = w.value;
+        result.readBack = readBack->value;
+    }
+    if (!result.ok()) {
+        result.param = w.param;
+        Console::message(QStringLiteral("write to %1: %2").arg(m_session.lineText(), describe(result)));
+        return exitCodeFor(result);
+    }
+    const Reading written = readBack ? *readBack : Reading::of(w.param, w.raw);
+    Console::line(
+        QStringLiteral("%1 = %2%3")
+            .arg(name(w.param), shown(written), readBack ? QStringLiteral(" (read back)") : QString()));
+    return ExitCode::Success;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "device/Outcome.h"
+#include "device/PortSettings.h"
+#include "device/SerialLine.h"
+#include "device/TransactionEngine.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+
+// One port of a detect run, swept on its own: at each rate in turn a probe read of the station
+// address at station 0, which any module answers, then the hardware ID read at the station it named.
+// Ports sweep side by side in one event loop, each with its own line and engine.
+class PortSweep : public QObject {
+    Q_OBJECT
+public:
+    struct Found {
+        int baud = 0;
+        int station = 0;
+        quint16 id = 0;
+    };
+
+    PortSweep(Clock& clock, PortSettings base, std::vector<int> rates, EngineOptions engine,
+              QObject* parent = nullptr);
+    ~PortSweep() override;
+
+    void start();
+    const QString& port() const { return m_base.port; }
+    QString device() const { return m_line.devicePath(m_base.port); }
+    const std::optional<Found>& found() const { return m_found; }
+    // Why the sweep could not run (missing, permission, busy); Ok when it ran through.
+    const Outcome& openOutcome() const { return m_openOutcome; }
+    int ratesTried() const { return m_tried; }
+    bool isDone() const { return m_done; }
+
+signals:
+    void finished();
+
+private:
+    void tryNext();
+    void tryNextLater();
+    void onProbe(const TransactionResult& result);
+    void onIdentified(int station, const TransactionResult& result);
+    void finish();
+
+    PortSettings m_base;
+    std::vector<int> m_rates;
+    SerialLine m_line;
+    std::unique_ptr<TransactionEngine> m_engine;
+    std::size_t m_next = 0;
+    int m_tried = 0;
+    std::optional<Found> m_found;
+    Outcome m_openOutcome;
+    bool m_done = false;
+};

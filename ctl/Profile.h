@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ctl/Assignment.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+// The profile that `kt70ctl dump` writes and `kt70ctl apply` reads: a JSON object naming the tool and
+// its version, the module's ID when known, and "parameters", every writable parameter by its CLI name
+// with its value in its unit (numbers, or a word such as "even" for a list position):
+//
+//   {"tool": "kt70ctl 1.2.0", "id": 23100, "parameters": {"offset1": 0.5, "b1": 3950, "parity": "none"}}
+namespace Profile {
+
+QByteArray write(const QList<QPair<QString, QJsonValue>>& parameters, std::optional<quint16> moduleId);
+
+// The parameters as PARAM=VALUE text, by name; the error says what is wrong with the file.
+AssignmentsResult read(const QByteArray& json);
+
+} // namespace Profile

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ctl/Invocation.h"
+
+#include <QCommandLineOption>
+
+class Frame;
+
+// kt70ctl raw "01 03 00 28 00 01": the frame with its check sequence appended, sent as it is; the
+// reply printed as hex and decoded.
+class RawCommand {
+public:
+    static QList<QCommandLineOption> options() { return {}; }
+    explicit RawCommand(const Invocation& invocation) : m_invocation(invocation) {}
+    ExitCode run();
+
+    // "station 1, read 1 register from 0x0028: 0x0028 = 253 (ch1 25.3 °C)", "station 1, exception 02 (...)"
+    static QString decode(const Frame& request, const Frame& reply);
+
+private:
+    const Invocation& m_invocation;
+};

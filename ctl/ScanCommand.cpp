@@ -1,0 +1,116 @@
+#include "ctl/ScanCommand.h"
+
+#include "ctl/Console.h"
+#include "ctl/Session.h"
+#include "ctl/TextTable.h"
+
+#include "device/RegisterMap.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString kJson = QStringLiteral("json");
+const QString kStations = QStringLiteral("stations");
+constexpr int kLastStation = 247;
+
+struct Found {
+    int station = 0;
+    std::optional<quint16> id; // none when the station answered the ID read with an exception
+};
+
+QString idText(const Found& f)
+{
+    if (!f.id)
+        return QStringLiteral("- (answered with an exception)");
+    return QStringLiteral("%1 (0x%2)")
+        .arg(*f.id)
+        .arg(QString::number(*f.id, 16).toUpper().rightJustified(4, u'0'));
+}
+
+void print(const QList<Found>& found, bool json)
+{
+    if (json) {
+        QJsonArray list;
+        for (const Found& f : found)
+            list.append(QJsonObject{{QStringLiteral("station"), f.station},
+                                    {QStringLiteral("id"), f.id ? QJsonValue(int(*f.id)) : QJsonValue()}});
+        Console::out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
+        return;
+    }
+    TextTable table({QStringLiteral("STATION"), QStringLiteral("ID")});
+    for (const Found& f : found)
+        table.addRow({QString::number(f.station), idText(f)});
+    Console::out(table.text());
+}
+
+} // namespace
+
+QList<QCommandLineOption> ScanCommand::options()
+{
+    return {
+        {kJson, QStringLiteral("A JSON list of {\"station\": n, \"id\": n}.")},
+        {kStations, QStringLiteral("Stations to try, e.g. 1-32 (default 1-247)."), QStringLiteral("range")},
+    };
+}
+
+std::optional<ScanCommand::Range> ScanCommand::parseRange(const QString& text)
+{
+    const QStringList ends = text.trimmed().split(QLatin1Char('-'));
+    if (ends.size() > 2)
+        return std::nullopt;
+    bool okFirst = false, okLast = false;
+    Range r;
+    r.first = ends.front().trimmed().toInt(&okFirst);
+    r.last = ends.size() == 2 ? ends.back().trimmed().toInt(&okLast) : r.first;
+    okLast = ends.size() == 2 ? okLast : okFirst;
+    if (!okFirst || !okLast || r.first < 1 || r.last > kLastStation || r.first > r.last)
+        return std::nullopt;
+    return r;
+}
+
+ExitCode ScanCommand::run()
+{
+    Range range;
+    if (m_invocation.isSet(kStations)) {
+        const std::optional<Range> r = parseRange(m_invocation.value(kStations));
+        if (!r) {
+            Console::message(QStringLiteral("--stations takes a range inside 1-247 such as 1-32, not \"%1\"")
+                                 .arg(m_invocation.value(kStations)));
+            return ExitCode::UsageOrBadValue;
+        }
+        range = *r;
+    }
+    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
+    if (!line)
+        return ExitCode::UsageOrBadValue;
+    Session session(*line, Session::kProbeTurnaround);
+    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
+        return opened;
+
+    QList<Found> found;
+    for (int station = range.first; station <= range.last; ++station) {
+        session.moveTo(quint8(station));
+        const ReadResult r = session.client().identifyBlocking();
+        if (r.outcome.ok())
+            found << Found{station,
+                           r.find(Param::Id) ? std::optional<quint16>(r.find(Param::Id)->raw) : std::nullopt};
+        else if (r.outcome.kind == Outcome::Kind::Exception)
+            found << Found{station, std::nullopt};
+        else if (exitCodeFor(r.outcome) == ExitCode::PortUnavailable) {
+            Console::message(QStringLiteral("scan of %1: %2").arg(session.lineText(), describe(r.outcome)));
+            return ExitCode::PortUnavailable;
+        }
+    }
+    print(found, m_invocation.isSet(kJson));
+    if (found.isEmpty()) {
+        Console::message(QStringLiteral("no station %1-%2 answered on %3")
+                             .arg(range.first)
+                             .arg(range.last)
+                             .arg(session.lineText()));
+        return ExitCode::NoReply;
+    }
+    return ExitCode::Success;
+}

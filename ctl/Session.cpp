@@ -1,0 +1,112 @@
+#include "ctl/Session.h"
+
+#include "ctl/Console.h"
+
+#include "device/RegisterMap.h"
+
+#include "QSerialPortBackend.h"
+#include "Sio.h"
+#include "cComm.h"
+
+namespace {
+
+// The COM numbers the window would offer, in its order: those it can open now.
+QList<int> openablePorts()
+{
+    QSerialPortBackend backend;
+    QList<int> ports;
+    for (int n = 1; n <= cComm::kPortListSize; ++n) {
+        if (backend.open(n) == SIO_OK)
+            ports << n;
+        backend.close(n);
+    }
+    return ports;
+}
+
+QList<int> pcBaudRates()
+{
+    return QList<int>(kPcBaudRates.begin(), kPcBaudRates.end());
+}
+
+} // namespace
+
+QString framingText(const PortSettings& s)
+{
+    const char parity = s.parity == PortSettings::Parity::None  ? 'N'
+                        : s.parity == PortSettings::Parity::Odd ? 'O'
+                                                                : 'E';
+    return QStringLiteral("8%1%2")
+        .arg(QLatin1Char(parity))
+        .arg(s.stopBits == PortSettings::StopBits::Two ? 2 : 1);
+}
+
+std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
+{
+    const bool portGiven = invocation.isSet(QStringLiteral("port"));
+    RememberedLine remembered;
+    {
+        const std::unique_ptr<QSettings> store = RememberedLine::openStore();
+        remembered = RememberedLine::read(*store, pcBaudRates(),
+                                          portGiven ? std::function<QList<int>()>() : openablePorts);
+    }
+    QString error;
+    std::optional<LineOptions> options = LineOptions::parse(*invocation.parser, remembered, &error);
+    if (!options) {
+        Console::message(error);
+        return std::nullopt;
+    }
+    if (options->settings.port.isEmpty()) {
+        Console::message(
+            QStringLiteral("no port given and none remembered: use --port COMn or a device path"));
+        return std::nullopt;
+    }
+    return options;
+}
+
+Session::Session(const LineOptions& options, std::chrono::milliseconds turnaround)
+    : m_settings(options.settings)
+{
+    EngineOptions engineOptions;
+    engineOptions.turnaround = turnaround;
+    engineOptions.timeout = options.timeout;
+    m_engine = std::make_unique<TransactionEngine>(m_line, m_clock, engineOptions);
+    m_client = std::make_unique<DeviceClient>(*m_engine, m_settings.station);
+}
+
+Session::~Session() = default;
+
+QString Session::lineText() const
+{
+    const QString device = m_line.devicePath(m_settings.port);
+    const QString port = device.isEmpty() || device == m_settings.port
+                             ? m_settings.port
+                             : QStringLiteral("%1 (%2)").arg(m_settings.port, device);
+    return QStringLiteral("%1 at %2 %3, station %4")
+        .arg(port)
+        .arg(m_settings.baud)
+        .arg(framingText(m_settings))
+        .arg(m_settings.station);
+}
+
+ExitCode Session::open()
+{
+    const Outcome opened = m_line.open(m_settings);
+    if (opened.ok())
+        return ExitCode::Success;
+    Console::message(QStringLiteral("cannot open %1: %2").arg(lineText(), describe(opened)));
+    return exitCodeFor(opened);
+}
+
+Outcome Session::reopen(const PortSettings& settings)
+{
+    m_line.close();
+    m_settings = settings;
+    m_client->setStation(settings.station);
+    return m_line.open(settings);
+}
+
+void Session::moveTo(quint8 station)
+{
+    m_settings.station = station;
+    m_client->setStation(station);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ctl/ExitCode.h"
+#include "ctl/Invocation.h"
+#include "ctl/LineOptions.h"
+
+#include "device/DeviceClient.h"
+#include "device/SerialLine.h"
+#include "device/TransactionEngine.h"
+
+#include "QtClock.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// One module on one open line, for the commands that talk to a single station: the line options
+// resolved (given, else remembered by the window, else 9600 8N1 at station 1), the port opened, an
+// engine and a typed client on it.
+class Session {
+public:
+    // The engine's allowance for the module to start answering, for commands where silence is a
+    // normal answer (scan, detect): a module answers within a few character times.
+    static constexpr std::chrono::milliseconds kProbeTurnaround{20};
+
+    // The line options of the invocation; nothing, with the reason said on stderr, when they are bad.
+    static std::optional<LineOptions> lineOptions(const Invocation& invocation);
+
+    explicit Session(const LineOptions& options,
+                     std::chrono::milliseconds turnaround = EngineOptions{}.turnaround);
+    ~Session();
+
+    // Opens the port; on failure says why on stderr and gives the exit code.
+    ExitCode open();
+    // Closes and opens again with other settings (after a write that moved the module to them).
+    Outcome reopen(const PortSettings& settings);
+    // Talks to another station from now on (after the module took a new address).
+    void moveTo(quint8 station);
+
+    const PortSettings& settings() const { return m_settings; }
+    // "COM3 (/dev/ttyUSB0) at 9600 8N1, station 1"
+    QString lineText() const;
+    QtClock& clock() { return m_clock; }
+    SerialLine& line() { return m_line; }
+    TransactionEngine& engine() { return *m_engine; }
+    DeviceClient& client() { return *m_client; }
+
+private:
+    PortSettings m_settings;
+    QtClock m_clock;
+    SerialLine m_line;
+    std::unique_ptr<TransactionEngine> m_engine;
+    std::unique_ptr<DeviceClient> m_client;
+};
+
+// "8N1", "8E2" ...
+QString framingText(const PortSettings& settings);

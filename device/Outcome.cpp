@@ -1,0 +1,141 @@
+#include "device/Outcome.h"
+
+#include "device/RegisterMap.h"
+
+#include <QStringList>
+
+namespace {
+
+// Modbus Application Protocol, exception codes 01 .. 0B.
+constexpr const char* kExceptionMeanings[] = {
+    nullptr,
+    "illegal function",
+    "illegal data address",
+    "illegal data value",
+    "server device failure",
+    "acknowledge",
+    "server device busy",
+    "negative acknowledge",
+    "memory parity error",
+    nullptr,
+    "gateway path unavailable",
+    "gateway target device failed to respond",
+};
+
+QString echoText(Outcome::Echo echo)
+{
+    switch (echo) {
+    case Outcome::Echo::Station:
+        return QStringLiteral("station");
+    case Outcome::Echo::Function:
+        return QStringLiteral("function");
+    case Outcome::Echo::Address:
+        return QStringLiteral("register address");
+    case Outcome::Echo::Count:
+        return QStringLiteral("register count");
+    case Outcome::Echo::Value:
+        return QStringLiteral("value");
+    case Outcome::Echo::Length:
+        return QStringLiteral("length");
+    case Outcome::Echo::None:
+        break;
+    }
+    return QStringLiteral("frame");
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+QString prefixed(const Outcome& o, const QString& text)
+{
+    return o.param ? QStringLiteral("%1: %2").arg(QString::fromLatin1(info(*o.param).name), text) : text;
+}
+
+QString exceptionText(quint8 code)
+{
+    const QString hex = QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    const QString meaning = exceptionMeaning(code);
+    return meaning.isEmpty() ? QStringLiteral("exception %1").arg(hex)
+                             : QStringLiteral("exception %1 (%2)").arg(hex, meaning);
+}
+
+// A list register takes the values of its documented positions.
+QString choices(const ParamInfo& p)
+{
+    QStringList texts;
+    for (int i = int(p.min); i <= int(p.max) && i < int(p.list.size()); ++i)
+        texts << QString::fromLatin1(p.list[std::size_t(i)].text);
+    return texts.join(QStringLiteral(", "));
+}
+
+// The refused text as typed when there is one, else the refused number.
+QString badValueText(const Outcome& o)
+{
+    const QString shown = o.name.isEmpty() ? number(o.value) : QStringLiteral("\"%1\"").arg(o.name);
+    if (o.param && !info(*o.param).list.empty())
+        return QStringLiteral("%1 is not one of %2").arg(shown, choices(info(*o.param)));
+    return QStringLiteral("%1 is outside %2 .. %3").arg(shown, number(o.min), number(o.max));
+}
+
+QString kindText(const Outcome& o)
+{
+    using K = Outcome::Kind;
+    switch (o.kind) {
+    case K::Ok:
+        return QStringLiteral("ok");
+    case K::PortMissing:
+        return QStringLiteral("no such port");
+    case K::PermissionDenied:
+        return QStringLiteral("permission denied (is the user in the dialout group?)");
+    case K::PortBusy:
+        return QStringLiteral("port in use by another program");
+    case K::UnsupportedRate:
+        return QStringLiteral("the port does not support these line settings");
+    case K::OpenFailed:
+        return QStringLiteral("the port could not be opened");
+    case K::NotOpen:
+        return QStringLiteral("port not open");
+    case K::WriteFailed:
+        return QStringLiteral("the request could not be sent");
+    case K::PortLost:
+        return QStringLiteral("port lost");
+    case K::NoReply:
+        return QStringLiteral("no reply");
+    case K::CheckFailed:
+        return QStringLiteral("reply failed its CRC check");
+    case K::EchoMismatch:
+        return QStringLiteral("reply does not match the request (%1)").arg(echoText(o.echo));
+    case K::Exception:
+        return exceptionText(o.exceptionCode);
+    case K::Cancelled:
+        return QStringLiteral("cancelled");
+    case K::UnknownParameter:
+        return QStringLiteral("unknown parameter \"%1\"").arg(o.name);
+    case K::ReadOnly:
+        return QStringLiteral("read-only");
+    case K::BadValue:
+        return badValueText(o);
+    case K::ReadBackDiffers:
+        return QStringLiteral("wrote %1 but read back %2").arg(number(o.value), number(o.readBack));
+    }
+    return QStringLiteral("unknown outcome");
+}
+
+} // namespace
+
+QString exceptionMeaning(quint8 code)
+{
+    if (code >= std::size(kExceptionMeanings) || !kExceptionMeanings[code])
+        return {};
+    return QString::fromLatin1(kExceptionMeanings[code]);
+}
+
+QString describe(const Outcome& outcome)
+{
+    QString text = prefixed(outcome, kindText(outcome));
+    if (outcome.skippedBytes > 0)
+        text += QStringLiteral(", %1 stray bytes skipped").arg(outcome.skippedBytes);
+    return text;
+}

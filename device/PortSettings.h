@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+
+// How the PC side of the line is set up. Data bits are always 8. A PC port has no 1.5 stop bits; a
+// module set to 1.5 is reached with 2.
+struct PortSettings {
+    enum class Parity { None, Odd, Even };
+    enum class StopBits { One, Two };
+
+    QString port; // "COM3" or a device path such as /dev/ttyUSB0
+    int baud = 9600;
+    Parity parity = Parity::None;
+    StopBits stopBits = StopBits::One;
+    quint8 station = 1;
+
+    // Bits per character on the wire: start, 8 data, parity when used, stop bits (10 for 8N1, 11 for
+    // 8E1 and 8N2).
+    int characterBits() const;
+    // Time that n characters take on the wire at this rate.
+    std::chrono::microseconds wireTime(int bytes) const;
+
+    friend bool operator==(const PortSettings&, const PortSettings&) = default;
+};

@@ -1,0 +1,93 @@
+#include "device/SioLine.h"
+
+#include "serial/Sio.h"
+#include "serial/Timer.h"
+
+namespace {
+
+using K = Outcome::Kind;
+
+K writeFailure(int status)
+{
+    switch (status) {
+    case SIO_NOTOPEN:
+    case SIO_BADPORT:
+        return K::NotOpen;
+    case SIO_IOERROR:
+        return K::PortLost;
+    default:
+        return K::WriteFailed;
+    }
+}
+
+} // namespace
+
+SioLine::SioLine(Clock& clock, int comNumber, QObject* parent)
+    : Line(parent), m_com(comNumber), m_poll(clock.createTimer())
+{
+    m_poll->setInterval(kPollIntervalMs);
+    connect(m_poll.get(), &Timer::Tick, this, &SioLine::onPoll);
+}
+
+SioLine::~SioLine() = default;
+
+Outcome SioLine::open(const PortSettings& settings)
+{
+    if (sio_getbaud(m_com) < 0)
+        return Outcome::of(K::NotOpen);
+    m_settings = settings;
+    m_buffer.clear();
+    m_open = true;
+    m_poll->setEnabled(true);
+    return Outcome::of(K::Ok);
+}
+
+void SioLine::close()
+{
+    m_poll->setEnabled(false);
+    m_open = false;
+    m_buffer.clear();
+}
+
+Outcome SioLine::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return Outcome::of(K::NotOpen);
+    const int n = sio_write(m_com, bytes.constData(), int(bytes.size()));
+    if (n < 0)
+        return Outcome::of(writeFailure(n));
+    return Outcome::of(n == bytes.size() ? K::Ok : K::WriteFailed);
+}
+
+QByteArray SioLine::readAll()
+{
+    QByteArray bytes;
+    bytes.swap(m_buffer);
+    return bytes;
+}
+
+void SioLine::discardInput()
+{
+    if (!m_open)
+        return;
+    char chunk[kReadChunk];
+    while (sio_read(m_com, chunk, kReadChunk) > 0) {
+    }
+    m_buffer.clear();
+}
+
+void SioLine::onPoll()
+{
+    char chunk[kReadChunk];
+    const int before = int(m_buffer.size());
+    int n = 0;
+    while ((n = sio_read(m_com, chunk, kReadChunk)) > 0)
+        m_buffer.append(chunk, n);
+    if (m_buffer.size() > before)
+        emit readyRead();
+    // The device went away, or the lender closed the port under us.
+    if (n == SIO_IOERROR || n == SIO_NOTOPEN) {
+        m_poll->setEnabled(false);
+        emit lost();
+    }
+}

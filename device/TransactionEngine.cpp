@@ -1,0 +1,278 @@
+#include "device/TransactionEngine.h"
+
+#include "device/Line.h"
+#include "serial/Timer.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The silence that ends a frame: 3.5 characters, but never under 20 ms, which absorbs the latency of USB
+// adapters and of the scheduler on a pseudo-terminal.
+constexpr milliseconds kMinFrameGap{20};
+constexpr double kGapCharacters = 3.5;
+
+bool isWrite(quint8 function)
+{
+    return function == Frame::kWriteSingle || function == Frame::kWriteMultiple;
+}
+
+// Which field of a valid frame says it does not answer the request; None when it does.
+Outcome::Echo mismatchOf(const Frame& request, const Frame& reply)
+{
+    using E = Outcome::Echo;
+    // Station 0 asks whoever is on the line; a module answers with its own address or with 0.
+    if (request.station() != 0 && reply.station() != request.station())
+        return E::Station;
+    if (quint8(reply.function() & ~Frame::kExceptionFlag) != request.function())
+        return E::Function;
+    if (reply.isException())
+        return reply.size() == Frame::kExceptionLength ? E::None : E::Length;
+    switch (request.function()) {
+    case Frame::kReadHolding:
+        return reply.byteCount() == 2 * request.count() ? E::None : E::Count;
+    case Frame::kWriteSingle:
+        if (reply.address() != request.address())
+            return E::Address;
+        return reply.value() == request.value() ? E::None : E::Value;
+    case Frame::kWriteMultiple:
+        if (reply.address() != request.address())
+            return E::Address;
+        return reply.count() == request.count() ? E::None : E::Count;
+    default:
+        return E::Function;
+    }
+}
+
+// A frame of the reply's shape whose check sequence failed: worth naming if nothing valid comes.
+bool looksLikeReply(const Frame& request, const QByteArray& bytes, int offset, int length)
+{
+    const quint8 station = quint8(bytes[offset]);
+    const quint8 function = quint8(bytes[offset + 1]) & ~Frame::kExceptionFlag;
+    const bool stationFits = request.station() == 0 || station == request.station();
+    const bool lengthFits = length == request.expectedReplyLength() || length == Frame::kExceptionLength;
+    return stationFits && function == request.function() && lengthFits;
+}
+
+} // namespace
+
+struct TransactionEngine::Pending {
+    quint64 id = 0;
+    TransactionRequest request;
+    Callback callback;
+    QByteArray buffer;
+    int skipped = 0;
+    int attempts = 0;
+    quint32 sentAt = 0;
+    bool checkFailed = false;
+    bool awaiting = false; // sent (or being sent): bytes from now on may be the reply
+    std::optional<Outcome::Echo> mismatch;
+    Frame mismatchFrame;
+
+    int retries(const EngineOptions& o) const { return request.retries.value_or(o.retries); }
+};
+
+TransactionEngine::TransactionEngine(Line& line, Clock& clock, EngineOptions options, QObject* parent)
+    : QObject(parent), m_line(line), m_clock(clock), m_options(options), m_timer(clock.createTimer())
+{
+    connect(&m_line, &Line::readyRead, this, &TransactionEngine::onReadyRead);
+    connect(&m_line, &Line::lost, this, &TransactionEngine::onLost);
+    connect(m_timer.get(), &Timer::Tick, this, &TransactionEngine::onTimeout);
+}
+
+TransactionEngine::~TransactionEngine() = default;
+
+quint64 TransactionEngine::submit(const TransactionRequest& request, Callback callback)
+{
+    auto p = std::make_unique<Pending>();
+    p->id = m_nextId++;
+    p->request = request;
+    p->callback = std::move(callback);
+    const quint64 id = p->id;
+    m_queue.push_back(std::move(p));
+    if (!m_current)
+        startNext();
+    return id;
+}
+
+quint64 TransactionEngine::submit(const Frame& request, Callback callback)
+{
+    return submit(TransactionRequest{request, std::nullopt, std::nullopt}, std::move(callback));
+}
+
+TransactionResult TransactionEngine::run(const TransactionRequest& request)
+{
+    std::optional<TransactionResult> result;
+    QEventLoop loop;
+    submit(request, [&](const TransactionResult& r) {
+        result = r;
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return *result;
+}
+
+void TransactionEngine::cancelAll()
+{
+    auto queue = std::move(m_queue);
+    m_queue.clear();
+    if (m_current)
+        finish(Outcome::of(Outcome::Kind::Cancelled));
+    for (auto& p : queue)
+        deliver(*p, Outcome::of(Outcome::Kind::Cancelled), {});
+}
+
+milliseconds TransactionEngine::timeoutFor(const Frame& request) const
+{
+    if (m_options.timeout)
+        return *m_options.timeout;
+    const PortSettings s = m_line.settings();
+    const auto wire = s.wireTime(request.size()) + s.wireTime(request.expectedReplyLength());
+    const auto gap = std::max<std::chrono::microseconds>(
+        kMinFrameGap, std::chrono::microseconds(qint64(kGapCharacters * s.wireTime(1).count())));
+    return std::chrono::ceil<milliseconds>(wire + gap) + m_options.turnaround;
+}
+
+void TransactionEngine::startNext()
+{
+    if (m_current || m_queue.empty())
+        return;
+    m_current = std::move(m_queue.front());
+    m_queue.pop_front();
+    sendCurrent();
+}
+
+void TransactionEngine::sendCurrent()
+{
+    Pending& p = *m_current;
+    if (!m_line.isOpen())
+        return finish(Outcome::of(Outcome::Kind::NotOpen));
+    // Whatever is waiting now answers something earlier, or is noise.
+    m_line.discardInput();
+    p.buffer.clear();
+    ++p.attempts;
+    const quint64 id = p.id;
+    const QByteArray bytes = p.request.frame.bytes();
+    p.sentAt = m_clock.tickCount();
+    p.awaiting = true;
+    const Outcome written = m_line.write(bytes);
+    if (!m_current || m_current->id != id)
+        return; // the line was lost while writing, and the request finished with it
+    if (!written.ok())
+        return finish(written);
+    emit sent(bytes);
+    const Frame& f = p.request.frame;
+    if (m_options.broadcastAtStationZero && f.station() == 0 && isWrite(f.function()))
+        return finish(Outcome::of(Outcome::Kind::Ok));
+    const milliseconds timeout = p.request.timeout.value_or(timeoutFor(f));
+    m_timer->setEnabled(false);
+    m_timer->setInterval(int(std::max<qint64>(1, timeout.count())));
+    m_timer->setEnabled(true);
+}
+
+void TransactionEngine::onReadyRead()
+{
+    const QByteArray bytes = m_line.readAll();
+    if (!m_current || !m_current->awaiting)
+        return; // nothing is asked: noise, or a reply that came too late
+    m_current->buffer.append(bytes);
+    scan();
+}
+
+// Tries every start offset: the first valid frame that answers the request wins, whatever lies before it.
+// Valid frames that answer something else are passed over and remembered.
+void TransactionEngine::scan()
+{
+    Pending& p = *m_current;
+    const Frame& request = p.request.frame;
+    for (int at = 0; at < p.buffer.size(); ++at) {
+        const std::optional<int> length = Frame::replyLengthAt(p.buffer, at);
+        if (!length)
+            break; // too few bytes to tell, here and at every later offset
+        if (*length == 0 || *length > Frame::kMaxLength || at + *length > p.buffer.size())
+            continue;
+        const Frame frame = Frame::fromBytes(p.buffer.mid(at, *length));
+        if (!frame.checksumOk()) {
+            p.checkFailed = p.checkFailed || looksLikeReply(request, p.buffer, at, *length);
+            continue;
+        }
+        const Outcome::Echo echo = mismatchOf(request, frame);
+        const int end = at + *length;
+        if (echo == Outcome::Echo::None) {
+            if (at > 0)
+                emit skipped(p.buffer.left(at));
+            p.skipped += at;
+            emit received(frame.bytes());
+            Outcome o = Outcome::of(frame.isException() ? Outcome::Kind::Exception : Outcome::Kind::Ok);
+            o.exceptionCode = frame.exceptionCode();
+            return finish(o, frame);
+        }
+        p.mismatch = echo;
+        p.mismatchFrame = frame;
+        emit skipped(p.buffer.left(end));
+        p.skipped += end;
+        p.buffer.remove(0, end);
+        at = -1;
+    }
+}
+
+void TransactionEngine::onTimeout()
+{
+    m_timer->setEnabled(false);
+    if (!m_current)
+        return;
+    Pending& p = *m_current;
+    Outcome o = Outcome::of(Outcome::Kind::NoReply);
+    if (p.mismatch) {
+        o.kind = Outcome::Kind::EchoMismatch;
+        o.echo = *p.mismatch;
+    } else if (p.checkFailed) {
+        o.kind = Outcome::Kind::CheckFailed;
+    }
+    if (!p.buffer.isEmpty())
+        emit skipped(p.buffer);
+    p.skipped += int(p.buffer.size());
+    retryOrFinish(o);
+}
+
+void TransactionEngine::retryOrFinish(Outcome outcome)
+{
+    Pending& p = *m_current;
+    if (p.attempts <= p.retries(m_options)) {
+        p.mismatch.reset();
+        p.checkFailed = false;
+        return sendCurrent();
+    }
+    finish(outcome, outcome.kind == Outcome::Kind::EchoMismatch ? p.mismatchFrame : Frame());
+}
+
+void TransactionEngine::onLost()
+{
+    if (m_current)
+        finish(Outcome::of(Outcome::Kind::PortLost));
+}
+
+void TransactionEngine::finish(Outcome outcome, const Frame& reply)
+{
+    m_timer->setEnabled(false);
+    const std::unique_ptr<Pending> done = std::move(m_current);
+    deliver(*done, outcome, reply);
+    startNext();
+}
+
+void TransactionEngine::deliver(Pending& done, Outcome outcome, const Frame& reply)
+{
+    outcome.attempts = done.attempts;
+    outcome.skippedBytes = done.skipped;
+    if (done.attempts > 0)
+        outcome.roundTrip = milliseconds(quint32(m_clock.tickCount() - done.sentAt));
+    const TransactionResult result{outcome, done.request.frame, reply};
+    if (done.callback)
+        done.callback(result);
+    emit finished(done.id, result);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "device/Frame.h"
+#include "device/Outcome.h"
+#include "serial/Clock.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Line;
+class Timer;
+
+struct EngineOptions {
+    // Time the module may take to start its answer, on top of both frames' wire time and the silence that
+    // ends a frame.
+    std::chrono::milliseconds turnaround{100};
+    // A fixed timeout per attempt instead of the one derived from the rate.
+    std::optional<std::chrono::milliseconds> timeout;
+    // Further sends after NoReply or CheckFailed; 0 suits scanning, where silence is the answer.
+    int retries = 0;
+    // Treat writes to station 0 as broadcasts that no station answers: they complete once sent.
+    bool broadcastAtStationZero = true;
+};
+
+struct TransactionRequest {
+    Frame frame;
+    std::optional<int> retries;                       // else the engine's
+    std::optional<std::chrono::milliseconds> timeout; // else the engine's
+};
+
+struct TransactionResult {
+    Outcome outcome;
+    Frame request;
+    // Ok and Exception: the reply. EchoMismatch: the valid frame that did not match.
+    Frame reply;
+};
+
+// Modbus RTU master on one line: one request in flight, the rest queued behind it. Before each send it
+// drops stale input, so a late reply to an earlier request cannot be taken for the current one. A reply
+// is complete the moment a valid frame that answers the request is in (its length follows from the
+// function and count, or five bytes for an exception), with no waiting interval. Bytes before it are
+// skipped and counted; a valid frame that answers something else (another station, function, address or
+// count) is skipped too, and reported as EchoMismatch only if nothing better has come by the timeout.
+class TransactionEngine : public QObject {
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const TransactionResult&)>;
+
+    TransactionEngine(Line& line, Clock& clock, EngineOptions options = {}, QObject* parent = nullptr);
+    ~TransactionEngine() override;
+
+    const EngineOptions& options() const { return m_options; }
+    void setOptions(const EngineOptions& options) { m_options = options; }
+
+    // Queues the request; callback and finished() report its result. Returns its id.
+    quint64 submit(const TransactionRequest& request, Callback callback = {});
+    quint64 submit(const Frame& request, Callback callback = {});
+    // Sends and waits for the result in a local event loop: for programs on Qt's clock (kt70ctl).
+    TransactionResult run(const TransactionRequest& request);
+
+    // Drops queued requests and the one in flight; each reports Cancelled.
+    void cancelAll();
+    bool isBusy() const { return bool(m_current); }
+    int queued() const { return int(m_queue.size()); }
+
+    // The timeout of one attempt: request wire time + reply wire time + max(20 ms, 3.5 characters) +
+    // turnaround, at the line's settings; or the fixed one.
+    std::chrono::milliseconds timeoutFor(const Frame& request) const;
+
+signals:
+    void sent(const QByteArray& bytes);
+    void received(const QByteArray& bytes); // a frame taken as the reply
+    void skipped(const QByteArray& bytes);  // bytes passed over before it
+    void finished(quint64 id, const TransactionResult& result);
+
+private:
+    struct Pending;
+
+    void startNext();
+    void sendCurrent();
+    void onReadyRead();
+    void onTimeout();
+    void onLost();
+    void scan();
+    void finish(Outcome outcome, const Frame& reply = {});
+    void deliver(Pending& done, Outcome outcome, const Frame& reply);
+    void retryOrFinish(Outcome outcome);
+
+    Line& m_line;
+    Clock& m_clock;
+    EngineOptions m_options;
+    std::unique_ptr<Timer> m_timer;
+    std::unique_ptr<Pending> m_current;
+    std::deque<std::unique_ptr<Pending>> m_queue;
+    quint64 m_nextId = 1;
+};

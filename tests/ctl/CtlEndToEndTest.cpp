@@ -1,0 +1,384 @@
+// kt70ctl, the built binary, against the simulated module on a pseudo-terminal.
+#include "CtlRun.h"
+#include "SimProcess.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPort>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QStringList words(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* w : list)
+        out << QString::fromUtf8(w);
+    return out;
+}
+
+class CtlEndToEnd : public ::testing::Test {
+protected:
+    SimProcess sim;
+    std::unique_ptr<CtlRun> ctlRun;
+
+    void startSim(std::initializer_list<const char*> args)
+    {
+        QStringList all = words(args);
+        if (!all.contains(QStringLiteral("--com")))
+            all << QStringLiteral("--com") << QStringLiteral("4");
+        all << QStringLiteral("--no-drift");
+        ASSERT_TRUE(sim.start(all)) << qPrintable(sim.errorString());
+        ctlRun = std::make_unique<CtlRun>(sim.overrideDir());
+    }
+
+    QStringList port() const
+    {
+        return {QStringLiteral("--port"), QStringLiteral("COM%1").arg(sim.comNumber())};
+    }
+
+    // kt70ctl with these words and the simulator's port.
+    CtlRun::Result ctl(std::initializer_list<const char*> args) { return ctlRun->run(words(args) + port()); }
+    CtlRun::Result ctlWithout(std::initializer_list<const char*> args) { return ctlRun->run(words(args)); }
+
+    QJsonObject readJson(std::initializer_list<const char*> params)
+    {
+        QStringList args{QStringLiteral("read"), QStringLiteral("--json")};
+        args << words(params) << port();
+        const CtlRun::Result r = ctlRun->run(args);
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        return QJsonDocument::fromJson(r.out.toUtf8()).object();
+    }
+};
+
+std::string describeRun(const CtlRun::Result& r)
+{
+    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err).toStdString();
+}
+
+TEST_F(CtlEndToEnd, ReadsValuesInTheirUnitsInEachForm)
+{
+    startSim({"--ch1", "-7.5", "--id", "0x1234"});
+    const QJsonObject json = readJson({"ch1", "ch2-fine", "offset1", "baud", "parity", "stop", "id", "res2"});
+    EXPECT_DOUBLE_EQ(json.value("ch1").toDouble(), -7.5);
+    EXPECT_DOUBLE_EQ(json.value("ch2-fine").toDouble(), 24.6);
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), 0.0);
+    EXPECT_EQ(json.value("baud").toInt(), 9600);
+    EXPECT_EQ(json.value("parity").toString(), QStringLiteral("none"));
+    EXPECT_EQ(json.value("id").toInt(), 0x1234);
+    EXPECT_GT(json.value("res2").toInt(), 9000);
+
+    // The line options may come first; all parameters when none is named.
+    const CtlRun::Result table = ctlRun->run(port() + words({"read"}));
+    ASSERT_EQ(table.exitCode, 0) << describeRun(table);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("ch1          -7.5    °C\n"))) << qPrintable(table.out);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("b2           3950\n"))) << qPrintable(table.out);
+    EXPECT_EQ(table.out.count(QLatin1Char('\n')), 17); // header and sixteen parameters
+
+    const CtlRun::Result csv = ctl({"read", "ch1", "baud", "--csv"});
+    EXPECT_EQ(csv.out, QStringLiteral("param,value,unit\nch1,-7.5,°C\nbaud,9600,bit/s\n"));
+    const CtlRun::Result raw = ctl({"read", "ch1", "baud", "--csv", "--raw-values"});
+    EXPECT_EQ(raw.out, QStringLiteral("param,value,unit\nch1,-75,\nbaud,5,\n"));
+}
+
+TEST_F(CtlEndToEnd, WithoutPortTheWindowsRememberedLineIsUsed)
+{
+    startSim({"--com", "6", "--baud", "19200"});
+    {
+        QSettings window(ctlRun->windowSettingsFile(), QSettings::IniFormat);
+        window.setValue(QStringLiteral("Config/ComNumber"), 6);
+        window.setValue(QStringLiteral("Config/Baudrate"), 6); // 19200 in the window's rate list
+    }
+    const CtlRun::Result r = ctlWithout({"read", "ch1", "--csv"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.out, QStringLiteral("param,value,unit\nch1,25.3,°C\n"));
+}
+
+TEST_F(CtlEndToEnd, WriteReadsBackEveryValue)
+{
+    startSim({});
+    const CtlRun::Result r = ctl({"write", "offset1=1.5", "b2=3900", "offset2=-0.25"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.out, QStringLiteral("offset1 = 1.5 °C (read back)\noffset2 = -0.2 °C (read back)\n"
+                                    "b2 = 3900 (read back)\n"));
+    const QJsonObject json = readJson({"offset1", "offset2", "b2", "ch1"});
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(json.value("offset2").toDouble(), -0.2);
+    EXPECT_EQ(json.value("b2").toInt(), 3900);
+    EXPECT_DOUBLE_EQ(json.value("ch1").toDouble(), 26.8); // the offset moves the reading
+}
+
+TEST_F(CtlEndToEnd, OneRefusedValueWritesNothing)
+{
+    startSim({});
+    const CtlRun::Result r = ctl({"write", "offset1=2.0", "b1=4000", "offset2=13"});
+    EXPECT_EQ(r.exitCode, 1) << describeRun(r);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+    EXPECT_EQ(r.err, QStringLiteral("kt70ctl: offset2: 13 is outside -12.8 .. 12.7; nothing written\n"));
+    const QJsonObject json = readJson({"offset1", "b1"});
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), 0.0);
+    EXPECT_EQ(json.value("b1").toInt(), 3950);
+
+    const CtlRun::Result readOnly = ctl({"write", "offset1=2.0", "ch1=30"});
+    EXPECT_EQ(readOnly.exitCode, 1) << describeRun(readOnly);
+    EXPECT_DOUBLE_EQ(readJson({"offset1"}).value("offset1").toDouble(), 0.0);
+}
+
+TEST_F(CtlEndToEnd, DumpThenApplyRestoresTheProfile)
+{
+    startSim({});
+    ASSERT_EQ(ctl({"write", "offset1=-0.7", "b2=4100", "offset2=3"}).exitCode, 0);
+    const CtlRun::Result dump = ctl({"dump"});
+    ASSERT_EQ(dump.exitCode, 0) << describeRun(dump);
+    const QJsonObject profile = QJsonDocument::fromJson(dump.out.toUtf8()).object();
+    EXPECT_EQ(profile.value("id").toInt(), 0x5A3C);
+    const QJsonObject values = profile.value("parameters").toObject();
+    EXPECT_EQ(values.keys(), words({"address", "b1", "b2", "baud", "offset1", "offset2", "parity", "stop"}));
+    EXPECT_DOUBLE_EQ(values.value("offset1").toDouble(), -0.7);
+
+    const QString path = sim.overrideDir() + QStringLiteral("/profile.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dump.out.toUtf8());
+    file.close();
+    ASSERT_EQ(ctl({"write", "offset1=0", "b2=3950", "offset2=0"}).exitCode, 0);
+
+    const CtlRun::Result apply = ctlRun->run(words({"apply"}) << path << port());
+    ASSERT_EQ(apply.exitCode, 0) << describeRun(apply);
+    EXPECT_EQ(apply.out.count(QStringLiteral("(read back)")), 8) << qPrintable(apply.out);
+    const QJsonObject back = readJson({"offset1", "offset2", "b2", "baud"});
+    EXPECT_DOUBLE_EQ(back.value("offset1").toDouble(), -0.7);
+    EXPECT_DOUBLE_EQ(back.value("offset2").toDouble(), 3.0);
+    EXPECT_EQ(back.value("b2").toInt(), 4100);
+    EXPECT_EQ(back.value("baud").toInt(), 9600);
+
+    // A profile with one bad value is refused whole.
+    QByteArray bad = dump.out.toUtf8().replace("\"offset2\": 3", "\"offset2\": 30");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bad);
+    file.close();
+    ASSERT_EQ(ctl({"write", "offset1=0"}).exitCode, 0);
+    const CtlRun::Result refused = ctlRun->run(words({"apply"}) << path << port());
+    EXPECT_EQ(refused.exitCode, 1) << describeRun(refused);
+    EXPECT_DOUBLE_EQ(readJson({"offset1"}).value("offset1").toDouble(), 0.0);
+}
+
+TEST_F(CtlEndToEnd, WritingTheBaudRateMovesTheLineAndReadsBackThere)
+{
+    startSim({});
+    const CtlRun::Result r = ctl({"write", "baud=19200", "offset1=0.5"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    EXPECT_EQ(r.out, QStringLiteral("offset1 = 0.5 °C (read back)\nbaud = 19200 bit/s (read back)\n"));
+    EXPECT_EQ(ctl({"read", "ch1"}).exitCode, 2); // the module has left 9600
+    const CtlRun::Result there = ctl({"read", "offset1", "--baud", "19200", "--csv"});
+    EXPECT_EQ(there.out, QStringLiteral("param,value,unit\noffset1,0.5,°C\n"));
+}
+
+TEST_F(CtlEndToEnd, DetectFindsPortRateAndStation)
+{
+    startSim({"--com", "5", "--baud", "38400", "--address", "7"});
+    const CtlRun::Result r = ctlWithout({"detect", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    const QJsonArray found = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(found.size(), 1) << qPrintable(r.out);
+    const QJsonObject m = found.at(0).toObject();
+    EXPECT_EQ(m.value("port").toString(), QStringLiteral("COM5"));
+    EXPECT_EQ(m.value("device").toString(), sim.devicePath());
+    EXPECT_EQ(m.value("baud").toInt(), 38400);
+    EXPECT_EQ(m.value("station").toInt(), 7);
+    EXPECT_EQ(m.value("id").toInt(), 0x5A3C);
+
+    // Narrowed to ports where it is not, it finds nothing.
+    const CtlRun::Result elsewhere = ctlWithout({"detect", "--ports", "COM1-COM4"});
+    EXPECT_EQ(elsewhere.exitCode, 5) << describeRun(elsewhere); // none of them has a device
+    const CtlRun::Result wrongRate = ctlWithout({"detect", "--ports", "COM5", "--baud", "9600"});
+    EXPECT_EQ(wrongRate.exitCode, 2) << describeRun(wrongRate);
+}
+
+TEST_F(CtlEndToEnd, ScanListsEveryStationOnTheLineWithItsId)
+{
+    startSim({"--stations", "3,9", "--baud", "115200"});
+    const CtlRun::Result r = ctl({"scan", "--baud", "115200", "--stations", "1-12", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    const QJsonArray found = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(found.size(), 2) << qPrintable(r.out);
+    EXPECT_EQ(found.at(0).toObject(), (QJsonObject{{"station", 3}, {"id", 0x5A3C}}));
+    EXPECT_EQ(found.at(1).toObject(), (QJsonObject{{"station", 9}, {"id", 0x5A3C + 6}}));
+
+    const CtlRun::Result table = ctl({"scan", "--baud", "115200", "--stations", "8-9"});
+    EXPECT_EQ(table.out, QStringLiteral("STATION  ID\n9        23106 (0x5A42)\n"));
+    EXPECT_EQ(ctl({"scan", "--baud", "115200", "--stations", "4-8"}).exitCode, 2);
+}
+
+// Rows of the monitor's stdout after the column row.
+QStringList rowsOf(const QString& out)
+{
+    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    return lines;
+}
+
+TEST_F(CtlEndToEnd, MonitorWritesARowForEveryPollFailuresIncluded)
+{
+    startSim({"--fault", "2"});
+    ctlRun->start(words({"monitor", "--interval", "100ms", "--count", "6"}) + port());
+    QProcess& p = ctlRun->process();
+    QString out;
+    // Mute the module once two rows are in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += QString::fromUtf8(p.readAllStandardOutput());
+            return rowsOf(out).size() >= 2;
+        },
+        5000));
+    ASSERT_EQ(sim.command(QStringLiteral("mute")), QStringLiteral("ok mute"));
+    CtlRun::Result r = ctlRun->finish();
+    out += r.out;
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << qPrintable(out);
+    EXPECT_EQ(lines[0], QStringLiteral("time,elapsed_s,ch1,ch2,outcome"));
+    // The channel with the sensor fault has no number, and the row says why.
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String(",25.3,,fault"))) << qPrintable(lines[1]);
+    EXPECT_TRUE(lines[6].endsWith(QLatin1String(",,,no-reply"))) << qPrintable(lines[6]);
+    // ISO-8601 local time with the UTC offset, then seconds since the start.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,0\.000,)"))
+            .match(lines[1])
+            .hasMatch())
+        << qPrintable(lines[1]);
+}
+
+TEST_F(CtlEndToEnd, MonitorCtrlCFlushesTheCsvAndExitsZero)
+{
+    startSim({});
+    const QString csv = sim.overrideDir() + QStringLiteral("/poll.csv");
+    ctlRun->start(words({"monitor", "ch1", "module-temp", "--interval", "50ms", "--csv"}) << csv << port());
+    QProcess& p = ctlRun->process();
+    QString out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += QString::fromUtf8(p.readAllStandardOutput());
+            return rowsOf(out).size() >= 3;
+        },
+        5000));
+    ::kill(pid_t(p.processId()), SIGINT);
+    const CtlRun::Result r = ctlRun->finish(5s);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 0) << describeRun(r);
+    out += r.out;
+
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QLatin1String("# tool: kt70ctl "))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QLatin1String("# module-id: 23100\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QLatin1String("\ntime,elapsed_s,ch1,module-temp,outcome\n")))
+        << qPrintable(text);
+    // Every row shown was written to the file before the process ended.
+    for (const QString& row : rowsOf(out))
+        EXPECT_TRUE(text.contains(row + QLatin1Char('\n'))) << qPrintable(row);
+    EXPECT_GE(rowsOf(out).size(), 3);
+}
+
+TEST_F(CtlEndToEnd, RawAppendsTheCheckAndDecodesTheReply)
+{
+    startSim({});
+    const CtlRun::Result r = ctl({"raw", "01 03 00 28 00 01"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    // Check sequences worked out apart from the code under test (CRC-16/MODBUS, low byte first).
+    EXPECT_EQ(r.out, QStringLiteral("sent:  01 03 00 28 00 01 04 02\nreply: 01 03 02 00 FD 79 C5\n"
+                                    "station 1, read 1 register: 0x0028 = 253 (ch1 25.3 °C)\n"));
+}
+
+struct ExitCase {
+    const char* name;
+    std::initializer_list<const char*> args;
+    int exitCode;
+    const char* message; // part of stderr
+};
+
+TEST_F(CtlEndToEnd, EachExitCode)
+{
+    startSim({});
+    const ExitCase cases[] = {
+        {"success", {"read", "ch1"}, 0, ""},
+        {"unknown parameter", {"read", "ch3"}, 1, "unknown parameter \"ch3\""},
+        {"bad option value", {"read", "--baud", "fast"}, 1, "--baud"},
+        {"unknown command", {"reed"}, 1, "unknown command \"reed\""},
+        {"no reply at another rate", {"read", "ch1", "--baud", "19200"}, 2, "no reply"},
+        {"exception", {"raw", "01 03 00 30 00 01"}, 3, "exception 02 (illegal data address)"},
+    };
+    for (const ExitCase& c : cases) {
+        const CtlRun::Result r = ctl(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << describeRun(r);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << c.name << "\n" << describeRun(r);
+    }
+
+    // 4: the module acknowledges the write but keeps its old value.
+    ASSERT_EQ(sim.command(QStringLiteral("stuck 0x01F4")).left(2), QStringLiteral("ok"));
+    const CtlRun::Result stuck = ctl({"write", "offset1=1.2"});
+    EXPECT_EQ(stuck.exitCode, 4) << describeRun(stuck);
+    EXPECT_TRUE(stuck.err.contains(QLatin1String("offset1: wrote 1.2 but read back 0")))
+        << describeRun(stuck);
+
+    // 5: missing, and busy while another program holds the port.
+    const CtlRun::Result missing = ctlRun->run(words({"read", "ch1", "--port", "COM42"}));
+    EXPECT_EQ(missing.exitCode, 5) << describeRun(missing);
+    EXPECT_TRUE(missing.err.contains(QLatin1String("no such port"))) << describeRun(missing);
+    QSerialPort holder(sim.devicePath());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << qPrintable(holder.errorString());
+    const CtlRun::Result busy = ctl({"read", "ch1"});
+    EXPECT_EQ(busy.exitCode, 5) << describeRun(busy);
+    EXPECT_TRUE(busy.err.contains(QLatin1String("in use"))) << describeRun(busy);
+}
+
+TEST_F(CtlEndToEnd, PortsListsTheLinkedDeviceAndWhetherItMayBeOpened)
+{
+    startSim({"--com", "7"});
+    const CtlRun::Result r = ctlWithout({"ports", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << describeRun(r);
+    const QJsonArray ports = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    const auto com7 = std::find_if(ports.begin(), ports.end(), [](const QJsonValue& p) {
+        return p.toObject().value("com").toInt() == 7;
+    });
+    ASSERT_NE(com7, ports.end()) << qPrintable(r.out);
+    EXPECT_EQ(com7->toObject().value("port").toString(), QStringLiteral("COM7"));
+    EXPECT_EQ(com7->toObject().value("device").toString(), sim.devicePath());
+    EXPECT_TRUE(com7->toObject().value("may_open").toBool());
+    const CtlRun::Result table = ctlWithout({"ports"});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\nCOM7 +%1 .* yes\n").arg(sim.devicePath()))
+                    .match(table.out)
+                    .hasMatch())
+        << qPrintable(table.out);
+}
+
+TEST_F(CtlEndToEnd, HelpListsCommandsAndExitCodesAndVersionIsShared)
+{
+    startSim({});
+    const CtlRun::Result help = ctlWithout({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : {"ports", "read", "write", "dump", "apply", "detect", "scan", "monitor", "raw",
+                             "--timeout", "Exit codes:", "  4  a written value read back differently"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word << "\n" << qPrintable(help.out);
+    const CtlRun::Result monitorHelp = ctlWithout({"monitor", "--help"});
+    EXPECT_TRUE(monitorHelp.out.contains(QLatin1String("--interval"))) << qPrintable(monitorHelp.out);
+    EXPECT_TRUE(monitorHelp.out.contains(QLatin1String("--port"))) << qPrintable(monitorHelp.out);
+    EXPECT_EQ(ctlWithout({"--version"}).out,
+              QStringLiteral("kt70ctl %1\n").arg(QStringLiteral(KT70_VERSION)));
+    EXPECT_EQ(ctlWithout({}).exitCode, 1);
+}
+
+} // namespace

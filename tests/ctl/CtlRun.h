@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <ostream>
+
+// Texts in failure messages as text, not as arrays of UTF-16 units.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// kt70ctl as a child process: the built binary, a private port directory and a private settings
+// folder (XDG_CONFIG_HOME), so that neither the user's ports nor the window's last choice leak into a
+// test; a test may write the window's remembered settings there.
+class CtlRun {
+public:
+    static constexpr std::chrono::milliseconds kTimeout{15000};
+
+    struct Result {
+        bool finished = false;
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    explicit CtlRun(QString portDir);
+
+    // Runs to the end, at most timeout.
+    Result run(const QStringList& arguments, std::chrono::milliseconds timeout = kTimeout);
+    // Starts without waiting; for monitor, stopped by a signal.
+    void start(const QStringList& arguments);
+    QProcess& process() { return m_process; }
+    Result finish(std::chrono::milliseconds timeout = kTimeout);
+
+    static QString program();
+    // The file where the window keeps its settings for this run.
+    QString windowSettingsFile() const;
+
+private:
+    QString m_portDir;
+    QTemporaryDir m_config;
+    QProcess m_process;
+};

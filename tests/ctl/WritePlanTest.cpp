@@ -1,0 +1,131 @@
+#include "ctl/WritePlan.h"
+#include "ctl/ExitCode.h"
+#include "ctl/ReadingFormat.h"
+
+#include "device/RegisterMap.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVector<Param> order(const WritePlan& plan)
+{
+    QVector<Param> params;
+    for (const PlannedWrite& w : plan.writes)
+        params << w.param;
+    return params;
+}
+
+TEST(WritePlanFrom, ValuesBecomeWordsAndLineSettingsComeLast)
+{
+    const WritePlan plan = WritePlan::from({{"baud", "19200"},
+                                            {"address", "7"},
+                                            {"offset2", "-1.5"},
+                                            {"parity", "even"},
+                                            {"b1", "3950"},
+                                            {"offset1", "0.25"}});
+    ASSERT_TRUE(plan.ok()) << qPrintable(describe(*plan.error));
+    EXPECT_EQ(order(plan), (QVector<Param>{Param::Offset1, Param::Offset2, Param::B1, Param::Address,
+                                           Param::Parity, Param::Baud}));
+    EXPECT_EQ(plan.writes[0].raw, 2);            // 0.25 °C is 2.5 tenths: halves to even
+    EXPECT_EQ(plan.writes[1].raw, quint16(-15)); // signed tenths
+    EXPECT_EQ(plan.writes[2].raw, 3950);
+    EXPECT_EQ(plan.writes[3].raw, 7);
+    EXPECT_EQ(plan.writes[4].raw, 2); // position of "even"
+    EXPECT_EQ(plan.writes[5].raw, 6); // position of 19200
+    EXPECT_DOUBLE_EQ(plan.writes[5].value, 19200);
+}
+
+TEST(WritePlanFrom, OneBadValueRefusesTheWholePlan)
+{
+    struct Case {
+        QList<Assignment> assignments;
+        Outcome::Kind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{"offset1", "1"}, {"offset2", "13"}}, Outcome::Kind::BadValue, "offset2"},
+        {{{"offset1", "1"}, {"address", "248"}}, Outcome::Kind::BadValue, "address"},
+        {{{"baud", "43001"}}, Outcome::Kind::BadValue, "baud"},
+        {{{"parity", "mark"}}, Outcome::Kind::BadValue, "parity"},
+        {{{"offset1", "warm"}}, Outcome::Kind::BadValue, "offset1"},
+        {{{"ch1", "25"}}, Outcome::Kind::ReadOnly, "ch1"},
+        {{{"offset1", "1"}, {"offset3", "1"}}, Outcome::Kind::UnknownParameter, "offset3"},
+    };
+    for (const Case& c : cases) {
+        const WritePlan plan = WritePlan::from(c.assignments);
+        ASSERT_FALSE(plan.ok()) << c.text;
+        EXPECT_TRUE(plan.writes.isEmpty()) << c.text;
+        EXPECT_EQ(plan.error->kind, c.kind) << c.text;
+        EXPECT_TRUE(describe(*plan.error).contains(QLatin1String(c.text)))
+            << qPrintable(describe(*plan.error));
+        EXPECT_EQ(exitCodeFor(*plan.error), ExitCode::UsageOrBadValue);
+    }
+}
+
+TEST(ExitCodes, EachOutcomeKindHasItsCode)
+{
+    using K = Outcome::Kind;
+    const std::pair<K, ExitCode> cases[] = {
+        {K::Ok, ExitCode::Success},
+        {K::BadValue, ExitCode::UsageOrBadValue},
+        {K::NoReply, ExitCode::NoReply},
+        {K::CheckFailed, ExitCode::NoReply},
+        {K::EchoMismatch, ExitCode::NoReply},
+        {K::Exception, ExitCode::Exception},
+        {K::ReadBackDiffers, ExitCode::ReadBackDiffers},
+        {K::PortMissing, ExitCode::PortUnavailable},
+        {K::PermissionDenied, ExitCode::PortUnavailable},
+        {K::PortBusy, ExitCode::PortUnavailable},
+        {K::PortLost, ExitCode::PortUnavailable},
+    };
+    for (const auto& [kind, code] : cases)
+        EXPECT_EQ(toInt(exitCodeFor(Outcome::of(kind))), toInt(code)) << int(kind);
+    const QString help = exitCodeHelp();
+    for (int code = 0; code <= 5; ++code)
+        EXPECT_TRUE(help.contains(QStringLiteral("  %1  ").arg(code))) << qPrintable(help);
+}
+
+QVector<Reading> sample()
+{
+    return {Reading::of(Param::Ch1, 253),
+            Reading::of(Param::Ch2, quint16(qint16(-2048))),
+            Reading::of(Param::Offset1, quint16(-15)),
+            Reading::of(Param::Parity, 2),
+            Reading::of(Param::Baud, 6),
+            Reading::of(Param::Id, 0x5A3C)};
+}
+
+TEST(ReadingFormats, UnitsByDefaultWordsWithRaw)
+{
+    const QString table = ReadingFormat::table(sample(), false);
+    EXPECT_TRUE(table.startsWith(QLatin1String("PARAM    VALUE   UNIT\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("parity   even\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("ch1      25.3    °C\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("ch2      fault   (sensor open or shorted)\n")))
+        << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("baud     19200   bit/s\n"))) << qPrintable(table);
+
+    const QJsonObject json = QJsonDocument::fromJson(ReadingFormat::json(sample(), false).toUtf8()).object();
+    EXPECT_DOUBLE_EQ(json.value("ch1").toDouble(), 25.3);
+    EXPECT_TRUE(json.value("ch2").isNull());
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), -1.5);
+    EXPECT_EQ(json.value("parity").toString(), QStringLiteral("even"));
+    EXPECT_EQ(json.value("baud").toInt(), 19200);
+    EXPECT_EQ(json.value("id").toInt(), 0x5A3C);
+
+    const QJsonObject raw = QJsonDocument::fromJson(ReadingFormat::json(sample(), true).toUtf8()).object();
+    EXPECT_EQ(raw.value("ch1").toInt(), 253);
+    EXPECT_EQ(raw.value("ch2").toInt(), -2048);
+    EXPECT_EQ(raw.value("offset1").toInt(), -15);
+    EXPECT_EQ(raw.value("baud").toInt(), 6);
+
+    EXPECT_EQ(ReadingFormat::csv(sample(), false),
+              QStringLiteral("param,value,unit\nch1,25.3,°C\nch2,fault,\noffset1,-1.5,°C\nparity,even,\n"
+                             "baud,19200,bit/s\nid,0x5A3C,\n"));
+}
+
+} // namespace
