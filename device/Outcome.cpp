@@ -76,6 +76,8 @@ QString badValueText(const Outcome& o)
     const QString shown = o.name.isEmpty() ? number(o.value) : QStringLiteral("\"%1\"").arg(o.name);
     if (o.param && !info(*o.param).list.empty())
         return QStringLiteral("%1 is not one of %2").arg(shown, choices(info(*o.param)));
+    if (!o.name.isEmpty())
+        return QStringLiteral("%1 is not a number in %2 .. %3").arg(shown, number(o.min), number(o.max));
     return QStringLiteral("%1 is outside %2 .. %3").arg(shown, number(o.min), number(o.max));
 }
 

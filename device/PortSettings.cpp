@@ -16,3 +16,34 @@ std::chrono::microseconds PortSettings::wireTime(int bytes) const
     // Rounded up: a timeout built from it must never be short by a fraction of a bit.
     return std::chrono::microseconds{(bits * 1000000 + baud - 1) / baud};
 }
+
+QString PortSettings::text() const
+{
+    const char parityLetter = parity == Parity::Odd ? 'O' : parity == Parity::Even ? 'E' : 'N';
+    return QStringLiteral("%1 8%2%3")
+        .arg(baud)
+        .arg(QLatin1Char(parityLetter))
+        .arg(stopBits == StopBits::Two ? 2 : 1);
+}
+
+std::optional<PortSettings::Parity> PortSettings::parityFromText(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("none") || t == QLatin1String("n"))
+        return Parity::None;
+    if (t == QLatin1String("odd") || t == QLatin1String("o"))
+        return Parity::Odd;
+    if (t == QLatin1String("even") || t == QLatin1String("e"))
+        return Parity::Even;
+    return std::nullopt;
+}
+
+std::optional<PortSettings::StopBits> PortSettings::stopBitsFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("1"))
+        return StopBits::One;
+    if (t == QLatin1String("2"))
+        return StopBits::Two;
+    return std::nullopt;
+}

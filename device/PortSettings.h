@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <optional>
 
 // How the PC side of the line is set up. Data bits are always 8. A PC port has no 1.5 stop bits; a
 // module set to 1.5 is reached with 2.
@@ -22,6 +23,12 @@ struct PortSettings {
     int characterBits() const;
     // Time that n characters take on the wire at this rate.
     std::chrono::microseconds wireTime(int bytes) const;
+
+    // "9600 8N1", "19200 8E2".
+    QString text() const;
+    // Command-line words: "none", "odd", "even" (or N, O, E); "1", "2".
+    static std::optional<Parity> parityFromText(const QString& text);
+    static std::optional<StopBits> stopBitsFromText(const QString& text);
 
     friend bool operator==(const PortSettings&, const PortSettings&) = default;
 };

@@ -113,7 +113,8 @@ Encoded encode(Param param, double value);
 std::optional<double> parseValue(Param param, const QString& text);
 // The same from command-line text: a number, or for list registers also an entry's text ("even").
 Encoded encodeText(Param param, const QString& text);
-// Halves to even after dropping binary noise below 1e-6, so that 0.45 * 10 rounds as 4.5 does.
+// Halves to even, after snapping to 1e-6: binary noise in a scaled decimal (a half that lands a hair
+// below .5) does not decide the rounding.
 qint64 roundScaled(double value, int decimals);
 
 // The value as plain text for a log or terminal: "25.3", "9600", "even", "0x5A3C" for the hardware ID.

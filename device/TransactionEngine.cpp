@@ -68,6 +68,7 @@ struct TransactionEngine::Pending {
     int skipped = 0;
     int attempts = 0;
     quint32 sentAt = 0;
+    int scanFrom = 0; // offsets before it cannot start the reply
     bool checkFailed = false;
     bool awaiting = false; // sent (or being sent): bytes from now on may be the reply
     std::optional<Outcome::Echo> mismatch;
@@ -155,6 +156,7 @@ void TransactionEngine::sendCurrent()
     // Whatever is waiting now answers something earlier, or is noise.
     m_line.discardInput();
     p.buffer.clear();
+    p.scanFrom = 0;
     ++p.attempts;
     const quint64 id = p.id;
     const QByteArray bytes = p.request.frame.bytes();
@@ -185,16 +187,25 @@ void TransactionEngine::onReadyRead()
 }
 
 // Tries every start offset: the first valid frame that answers the request wins, whatever lies before it.
-// Valid frames that answer something else are passed over and remembered.
+// Valid frames that answer something else are passed over and remembered. Offsets ruled out once stay
+// ruled out, so a flood of noise costs at most one frame length of rescanning per arrival.
 void TransactionEngine::scan()
 {
     Pending& p = *m_current;
     const Frame& request = p.request.frame;
-    for (int at = 0; at < p.buffer.size(); ++at) {
+    bool settled = true; // every offset before this one is ruled out
+    for (int at = p.scanFrom; at < p.buffer.size(); ++at) {
         const std::optional<int> length = Frame::replyLengthAt(p.buffer, at);
         if (!length)
             break; // too few bytes to tell, here and at every later offset
-        if (*length == 0 || *length > Frame::kMaxLength || at + *length > p.buffer.size())
+        const bool ruledOut = *length == 0 || *length > Frame::kMaxLength;
+        if (!ruledOut && at + *length > p.buffer.size()) {
+            settled = false; // may complete with more bytes
+            continue;
+        }
+        if (settled)
+            p.scanFrom = at + 1;
+        if (ruledOut)
             continue;
         const Frame frame = Frame::fromBytes(p.buffer.mid(at, *length));
         if (!frame.checksumOk()) {
@@ -217,6 +228,8 @@ void TransactionEngine::scan()
         emit skipped(p.buffer.left(end));
         p.skipped += end;
         p.buffer.remove(0, end);
+        p.scanFrom = 0;
+        settled = true;
         at = -1;
     }
 }
