@@ -39,10 +39,9 @@ Line settings:
   others, as a module on a wire would fail to receive them; any rate is read
   exactly. Parity cannot be checked (the Linux pseudo-terminal driver clears
   the parity flag), so --parity only sets what register 0x0009 reports and the
-  bits per character. A write of the baud, stop-bit or parity position
-  (0x0003, 0x0008, 0x0009) or of the station address
-  takes effect at once after its reply: the next request must use the new
-  settings.
+  bits per character. A write of the station address, or of the baud, stop
+  bit or parity position (registers 0x0001, 0x0003, 0x0008, 0x0009),
+  takes effect at once after its reply: the next request must use it.
 
 Port:
   The device is a pseudo-terminal, linked as comN in $KT70_PORT_DIR (else
@@ -101,7 +100,7 @@ void addOptions(QCommandLineParser& p)
         {QStringLiteral("noise"), QStringLiteral("Standard deviation of both channels' readings, degrees."),
          QStringLiteral("t")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the noise (default 1)."), QStringLiteral("n")},
-        {QStringLiteral("no-drift"), QStringLiteral("Keep the baths exactly where they are put.")},
+        {QStringLiteral("no-drift"), QStringLiteral("No slow wander of the baths (a drift command still ramps them).")},
         {QStringLiteral("id"), QStringLiteral("Hardware ID, 0..65535 or 0x.... (default 0x5A3C)."),
          QStringLiteral("n")},
         {QStringLiteral("mute"), QStringLiteral("Start silent (the unmute command ends it).")},

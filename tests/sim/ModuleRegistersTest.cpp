@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,131 @@ TEST(ModuleRegistersDrift, DriftIsSlowBoundedAndPerChannel)
     EXPECT_LE(widest, 30) << "but by no more than 0.3 degrees";
     EXPECT_LE(steepest, 2) << "at most 0.02 degrees per second";
     EXPECT_GE(apart, 5) << "each channel drifts on its own";
+}
+
+// Hand computations in SensorMathTest: a sensor of R25 10500 in a 25 °C bath reads 10500 ohms and,
+// converted with the nominal 10 kOhm, 23.906 °C; a true B of 3900 at 0 °C gives 33108.51 ohms, which
+// B 3950 turns into 0.290 °C (1/273.15 - 1/298.15 = 3.0697569e-4, x 3900 = 1.1972052, e^ = 3.3108508).
+TEST(ModuleRegistersSensors, SensorOtherThanNominalShiftsTheReading)
+{
+    const struct {
+        const char* name;
+        double bath;
+        SensorSetup sensor;
+        double nominal;
+        quint16 ohms;
+        qint16 tenths;
+        qint16 hundredths;
+        qint16 ch2Tenths; // channel 2: a nominal sensor at 20 °C; the nominal R25 is the module's
+    } cases[] = {
+        {"nominal sensor", 37.5, {10000, 3950}, 10000, 5868, 375, 3750, 200},
+        {"R25 high", 25.0, {10500, 3950}, 10000, 10500, 239, 2391, 200},
+        {"true B low", 0.0, {10000, 3900}, 10000, 33109, 3, 29, 200},
+        {"nominal R25 low", 25.0, {10000, 3950}, 9800, 10000, 245, 2455, 196},
+    };
+    for (const auto& c : cases) {
+        ModuleSetup s = setupAt(c.bath, 20.0, false);
+        s.sensors[0] = c.sensor;
+        s.nominalR25 = c.nominal;
+        ModuleRegisters r(s);
+        EXPECT_EQ(r.read(Reg::Ch1Resistance), c.ohms) << c.name;
+        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), c.tenths) << c.name;
+        EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), c.hundredths) << c.name;
+        EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), c.ch2Tenths) << c.name;
+    }
+}
+
+// 25.25 and 25.35 degrees are halves in tenths: to even, 252 and 254; the offset is added after.
+TEST(ModuleRegistersSensors, TenthsRoundHalvesToEven)
+{
+    ModuleRegisters r(setupAt(25.25, 25.35, false));
+    EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 252);
+    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 254);
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 2525);
+    r.write(Reg::Ch2Offset, quint16(qint16(-3)));
+    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 251);
+    EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2505);
+}
+
+// The resistance saturates at 65535 ohms while the temperature still follows the bath: the module
+// converts the exact resistance.
+TEST(ModuleRegistersSensors, ColdSensorSaturatesItsOhmsOnly)
+{
+    ModuleRegisters r(setupAt(-40.0, 25.0, false));
+    EXPECT_EQ(r.read(Reg::Ch1Resistance), 65535);
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), -4000);
+}
+
+TEST(ModuleRegistersBath, SetDriftAndFaultWhileRunning)
+{
+    using namespace std::chrono_literals;
+    ModuleRegisters r(setupAt(25.3, 24.6, false));
+    r.setElapsed(10s);
+    r.setBath(0, 37.5);
+    EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 375);
+    r.setDrift(0, 0.5); // from 37.5 at 10 s
+    r.setElapsed(70s);
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 3800);
+    r.setElapsed(100s);
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 3825);
+    r.setDrift(0, -1.0); // from 38.25 at 100 s
+    r.setElapsed(130s);
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 3775);
+    r.setBath(0, 20.0); // the ramp goes on from the new temperature
+    r.setElapsed(190s);
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 1900);
+    EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2460) << "channel 2 untouched";
+    r.setElapsed(std::chrono::hours(100));
+    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), -20000) << "a ramp stops at the range's end";
+    r.setSensorFault(1, true);
+    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), ModuleRegisters::kSensorFault);
+    r.setSensorFault(1, false);
+    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 246);
+}
+
+// Per-request noise around the bath: scattered as asked, the same for the same seed, another for another.
+TEST(ModuleRegistersBath, NoiseIsSeededAndHasTheAskedSpread)
+{
+    auto samples = [](quint32 seed, double sd) {
+        ModuleSetup s = setupAt(25.0, 25.0, false);
+        s.noise = {sd, 0.0};
+        s.seed = seed;
+        ModuleRegisters r(s);
+        std::vector<int> v;
+        for (int i = 1; i <= 2000; ++i) {
+            r.setElapsed(std::chrono::milliseconds(i));
+            v.push_back(signedAt(r, Reg::Ch1TemperatureHundredths));
+            EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2500);
+        }
+        return v;
+    };
+    const std::vector<int> a = samples(7, 0.05);
+    EXPECT_EQ(a, samples(7, 0.05));
+    EXPECT_NE(a, samples(8, 0.05));
+    double sum = 0, squares = 0;
+    for (int h : a) {
+        sum += h - 2500;
+        squares += double(h - 2500) * (h - 2500);
+    }
+    const double mean = sum / double(a.size());
+    const double sd = std::sqrt(squares / double(a.size()) - mean * mean);
+    EXPECT_NEAR(mean, 0.0, 0.5) << "hundredths";
+    EXPECT_NEAR(sd, 5.0, 0.5) << "hundredths";
+}
+
+TEST(ModuleRegistersWrites, StuckRegisterAcknowledgesAndKeepsItsValue)
+{
+    ModuleRegisters r(setupAt(25.3, 24.6, false));
+    EXPECT_FALSE(r.setStuck(Reg::Ch1Temperature, true)) << "only writable registers stick";
+    ASSERT_TRUE(r.setStuck(Reg::Ch1BValue, true));
+    EXPECT_EQ(r.checkWrite(Reg::Ch1BValue, 3000), ModbusException::None);
+    r.write(Reg::Ch1BValue, 3000);
+    EXPECT_EQ(r.read(Reg::Ch1BValue), 3950);
+    r.write(Reg::Ch2BValue, 3000);
+    EXPECT_EQ(r.read(Reg::Ch2BValue), 3000);
+    ASSERT_TRUE(r.setStuck(Reg::Ch1BValue, false));
+    r.write(Reg::Ch1BValue, 3000);
+    EXPECT_EQ(r.read(Reg::Ch1BValue), 3000);
 }
 
 TEST(ModuleRegistersWrites, CheckWriteByRegister)

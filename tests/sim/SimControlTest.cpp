@@ -127,6 +127,23 @@ TEST_F(SimControl, MuteAfterWritesAndStuckRegister)
     EXPECT_EQ(valueOf(readOne(tool, 1, 0x01F5)), 7);
 }
 
+// Sixteen stations in one chamber: all follow the chamber, one is out of tolerance, one goes silent.
+TEST_F(SimControl, SixteenStationsFollowTheChamber)
+{
+    start({"--stations", "1-16"});
+    ASSERT_EQ(sim.stations().size(), 16);
+    EXPECT_EQ(sim.command(QStringLiteral("bath all 30")), QStringLiteral("ok bath all 30"));
+    EXPECT_EQ(sim.command(QStringLiteral("station 3 bath 1 31.5")),
+              QStringLiteral("ok station 3 bath 1 31.5"));
+    EXPECT_EQ(sim.command(QStringLiteral("station 9 mute")), QStringLiteral("ok station 9 mute"));
+    for (int station = 1; station <= 16; ++station) {
+        const int expected = station == 3 ? 315 : station == 9 ? -1 : 300;
+        const auto wait = station == 9 ? ToolPort::kSilence : ToolPort::kReplyWait;
+        EXPECT_EQ(valueOf(readOne(tool, quint8(station), 0x0028, wait)), expected) << "station " << station;
+    }
+    EXPECT_EQ(valueOf(readOne(tool, 16, 0x0021)), 0x5A3C + 15);
+}
+
 TEST_F(SimControl, FifoTakesCommandsAndGoesWithTheSimulator)
 {
     const QString fifo = sim.overrideDir() + QStringLiteral("/control");
