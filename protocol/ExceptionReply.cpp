@@ -61,7 +61,7 @@ QString describeException(quint8 function, std::optional<quint8> code)
     return text.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(text);
 }
 
-QString exceptionMeaning(quint8 code)
+QString exceptionWords(quint8 code)
 {
     return meaning(code);
 }

@@ -266,7 +266,7 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
     if (isExceptionReply(bytes)) {
         o.kind = RequestOutcome::Kind::Exception;
         o.exceptionCode = quint8(bytes[2]);
-        o.detail = exceptionMeaning(quint8(bytes[2]));
+        o.detail = exceptionWords(quint8(bytes[2]));
         report(o);
         return;
     }

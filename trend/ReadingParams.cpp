@@ -1,0 +1,23 @@
+#include "trend/ReadingParams.h"
+
+Param paramFor(const ReadingColumn& column)
+{
+    const bool fine = column.resolution == Resolution::Hundredths;
+    switch (column.reading) {
+    case Reading::Ch1:
+        return fine ? Param::Ch1Fine : Param::Ch1;
+    case Reading::Ch2:
+        return fine ? Param::Ch2Fine : Param::Ch2;
+    case Reading::ModuleTemperature:
+        break;
+    }
+    return Param::ModuleTemp;
+}
+
+QVector<Param> paramsFor(const ReadingColumns& columns)
+{
+    QVector<Param> params;
+    for (const ReadingColumn& column : columns)
+        params.append(paramFor(column));
+    return params;
+}

@@ -1,0 +1,615 @@
+#include "trend/TrendWindow.h"
+
+#include "record/PollCsv.h"
+#include "trend/TrendPlot.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const QString kGroup = QStringLiteral("Trend");
+const QString kSoakGroup = QStringLiteral("Trend/Soak");
+
+// The statistics table's columns.
+enum StatColumn { StatCurrent, StatMin, StatMax, StatMean, StatStdDev, StatDrift, StatPolls, StatMisses, StatFaults };
+const QStringList kStatHeaders = {QStringLiteral("当前"),    QStringLiteral("最小"),     QStringLiteral("最大"),
+                                  QStringLiteral("平均"),    QStringLiteral("标准差"),   QStringLiteral("漂移 /h"),
+                                  QStringLiteral("轮询"),    QStringLiteral("丢失"),     QStringLiteral("故障")};
+
+QString number(std::optional<double> value, int decimals)
+{
+    return value ? QString::number(*value, 'f', decimals) : QString();
+}
+
+QString readingLabel(const ReadingColumn& column)
+{
+    switch (column.reading) {
+    case Reading::Ch1: return QStringLiteral("CH1");
+    case Reading::Ch2: return QStringLiteral("CH2");
+    case Reading::ModuleTemperature: break;
+    }
+    return QStringLiteral("模块温度");
+}
+
+QDoubleSpinBox* doubleBox(double min, double max, double value, int decimals, const QString& name)
+{
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setRange(min, max);
+    box->setDecimals(decimals);
+    box->setValue(value);
+    return box;
+}
+
+QSpinBox* intBox(int min, int max, int value, const QString& name)
+{
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(min, max);
+    box->setValue(value);
+    return box;
+}
+
+QCheckBox* checkBox(const QString& text, const QString& name, bool on)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(name);
+    box->setChecked(on);
+    return box;
+}
+
+QPushButton* button(const QString& text, const QString& name)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    return b;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets)
+{
+    auto* w = new QWidget;
+    auto* layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* child : widgets)
+        layout->addWidget(child);
+    layout->addStretch();
+    return w;
+}
+
+ReadingColumns columnsOf(bool ch1, bool ch2, bool module, Resolution resolution)
+{
+    ReadingColumns columns;
+    if (ch1)
+        columns.push_back({Reading::Ch1, resolution});
+    if (ch2)
+        columns.push_back({Reading::Ch2, resolution});
+    if (module)
+        columns.push_back({Reading::ModuleTemperature, Resolution::Tenths});
+    return columns;
+}
+
+} // namespace
+
+TrendWindow::TrendWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_services(std::move(services)), m_run(clock, lender)
+{
+    setObjectName(QStringLiteral("TrendWindow"));
+    setWindowTitle(QStringLiteral("趋势与记录"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* left = new QWidget;
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(buildReadings());
+    leftLayout->addWidget(buildRecording());
+    leftLayout->addWidget(buildSoak());
+    m_verdict = new QLabel;
+    m_verdict->setObjectName(QStringLiteral("verdictLabel"));
+    QFont big = m_verdict->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    m_verdict->setFont(big);
+    m_verdict->setAlignment(Qt::AlignCenter);
+    m_failure = new QLabel;
+    m_failure->setObjectName(QStringLiteral("failureLabel"));
+    m_failure->setWordWrap(true);
+    leftLayout->addWidget(m_verdict);
+    leftLayout->addWidget(m_failure);
+    leftLayout->addStretch();
+
+    m_plot = new TrendPlot;
+    m_plot->setMinimumSize(480, 280);
+    m_table = new QTableWidget(0, int(kStatHeaders.size()));
+    m_table->setObjectName(QStringLiteral("statisticsTable"));
+    m_table->setHorizontalHeaderLabels(kStatHeaders);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setMaximumHeight(140);
+    m_note = new QLabel;
+    m_note->setObjectName(QStringLiteral("noteLabel"));
+    m_note->setWordWrap(true);
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(m_plot, 1);
+    rightLayout->addWidget(buildPlotControls());
+    rightLayout->addWidget(m_table);
+    rightLayout->addWidget(m_note);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(left);
+    layout->addWidget(right, 1);
+
+    loadSettings();
+    connectControls();
+    showDefaultPath();
+    syncControls();
+    resize(1100, 640);
+}
+
+TrendWindow::~TrendWindow()
+{
+    m_run.stop();
+}
+
+QWidget* TrendWindow::buildReadings()
+{
+    auto* group = new QGroupBox(QStringLiteral("读数"));
+    auto* form = new QFormLayout(group);
+    m_ch1 = checkBox(QStringLiteral("CH1"), QStringLiteral("checkCh1"), true);
+    m_ch2 = checkBox(QStringLiteral("CH2"), QStringLiteral("checkCh2"), true);
+    m_moduleTemp = checkBox(QStringLiteral("模块温度"), QStringLiteral("checkModuleTemp"), false);
+    form->addRow(row({m_ch1, m_ch2, m_moduleTemp}));
+    m_resolution = new QComboBox;
+    m_resolution->setObjectName(QStringLiteral("comboResolution"));
+    m_resolution->addItem(QStringLiteral("0.1 °C"), int(Resolution::Tenths));
+    m_resolution->addItem(QStringLiteral("0.01 °C"), int(Resolution::Hundredths));
+    form->addRow(QStringLiteral("分辨率"), m_resolution);
+    m_interval = doubleBox(0.1, 600.0, 1.0, 1, QStringLiteral("spinInterval"));
+    m_interval->setSuffix(QStringLiteral(" s"));
+    form->addRow(QStringLiteral("间隔"), m_interval);
+    m_start = button(QStringLiteral("开始"), QStringLiteral("cmdStart"));
+    m_stop = button(QStringLiteral("停止"), QStringLiteral("cmdStop"));
+    form->addRow(row({m_start, m_stop}));
+    return group;
+}
+
+QWidget* TrendWindow::buildRecording()
+{
+    auto* group = new QGroupBox(QStringLiteral("记录"));
+    auto* layout = new QVBoxLayout(group);
+    m_record = checkBox(QStringLiteral("记录到 CSV 文件"), QStringLiteral("checkRecord"), true);
+    m_path = new QLineEdit;
+    m_path->setObjectName(QStringLiteral("txtRecordPath"));
+    m_path->setReadOnly(true);
+    m_pick = button(QStringLiteral("选择文件..."), QStringLiteral("cmdPickFile"));
+    m_defaultPath = button(QStringLiteral("默认文件"), QStringLiteral("cmdDefaultFile"));
+    layout->addWidget(m_record);
+    layout->addWidget(m_path);
+    layout->addWidget(row({m_pick, m_defaultPath}));
+    return group;
+}
+
+QWidget* TrendWindow::buildSoak()
+{
+    m_soak = new QGroupBox(QStringLiteral("浸泡/验收测试"));
+    m_soak->setObjectName(QStringLiteral("groupSoak"));
+    m_soak->setCheckable(true);
+    m_soak->setChecked(false);
+    auto* form = new QFormLayout(m_soak);
+    m_duration = doubleBox(0.1, 7 * 24 * 60.0, 60.0, 1, QStringLiteral("spinDuration"));
+    m_duration->setSuffix(QStringLiteral(" min"));
+    form->addRow(QStringLiteral("时长"), m_duration);
+    m_bandOn = checkBox(QStringLiteral("范围"), QStringLiteral("checkBand"), false);
+    m_bandReference = doubleBox(-200, 400, 25.0, 2, QStringLiteral("spinBandReference"));
+    m_bandTolerance = doubleBox(0, 100, 0.5, 2, QStringLiteral("spinBandTolerance"));
+    form->addRow(m_bandOn, row({m_bandReference, new QLabel(QStringLiteral("±")), m_bandTolerance}));
+    m_withinOn = checkBox(QStringLiteral("CH1-CH2 之差"), QStringLiteral("checkWithin"), false);
+    m_within = doubleBox(0, 100, 0.3, 2, QStringLiteral("spinWithin"));
+    form->addRow(m_withinOn, m_within);
+    m_missesOn = checkBox(QStringLiteral("丢失至多"), QStringLiteral("checkMisses"), false);
+    m_misses = intBox(0, 1000000, 0, QStringLiteral("spinMisses"));
+    form->addRow(m_missesOn, m_misses);
+    m_faultsOn = checkBox(QStringLiteral("故障至多"), QStringLiteral("checkFaults"), false);
+    m_faults = intBox(0, 1000000, 0, QStringLiteral("spinFaults"));
+    form->addRow(m_faultsOn, m_faults);
+    m_stdDevOn = checkBox(QStringLiteral("标准差至多"), QStringLiteral("checkStdDev"), false);
+    m_stdDev = doubleBox(0, 100, 0.05, 3, QStringLiteral("spinStdDev"));
+    form->addRow(m_stdDevOn, m_stdDev);
+    return m_soak;
+}
+
+QWidget* TrendWindow::buildPlotControls()
+{
+    m_view = new QComboBox;
+    m_view->setObjectName(QStringLiteral("comboView"));
+    m_view->addItem(QStringLiteral("整个运行"), int(TrendPlot::View::WholeRun));
+    m_view->addItem(QStringLiteral("最近"), int(TrendPlot::View::Recent));
+    m_recentMinutes = intBox(1, 24 * 60, 10, QStringLiteral("spinRecentMinutes"));
+    m_recentMinutes->setSuffix(QStringLiteral(" min"));
+    m_autoScale = checkBox(QStringLiteral("自动量程"), QStringLiteral("checkAutoScale"), true);
+    m_rangeMin = doubleBox(-300, 400, 20.0, 2, QStringLiteral("spinRangeMin"));
+    m_rangeMax = doubleBox(-300, 400, 30.0, 2, QStringLiteral("spinRangeMax"));
+    m_resetView = button(QStringLiteral("复位视图"), QStringLiteral("cmdResetView"));
+    m_export = button(QStringLiteral("导出 PNG..."), QStringLiteral("cmdExportPng"));
+    return row({m_view, m_recentMinutes, m_autoScale, m_rangeMin, new QLabel(QStringLiteral("..")), m_rangeMax,
+                m_resetView, m_export});
+}
+
+void TrendWindow::connectControls()
+{
+    connect(m_start, &QPushButton::clicked, this, &TrendWindow::start);
+    connect(m_stop, &QPushButton::clicked, this, &TrendWindow::stop);
+    connect(m_pick, &QPushButton::clicked, this, &TrendWindow::onPickFile);
+    connect(m_defaultPath, &QPushButton::clicked, this, [this] { setRecordPath(QString()); });
+    connect(m_record, &QCheckBox::toggled, this, &TrendWindow::syncControls);
+    connect(m_soak, &QGroupBox::toggled, this, &TrendWindow::syncControls);
+    connect(m_export, &QPushButton::clicked, this, &TrendWindow::onExport);
+    connect(m_view, &QComboBox::currentIndexChanged, this, &TrendWindow::onViewChanged);
+    connect(m_recentMinutes, &QSpinBox::valueChanged, this, &TrendWindow::onViewChanged);
+    connect(m_autoScale, &QCheckBox::toggled, this, &TrendWindow::onRangeChanged);
+    connect(m_rangeMin, &QDoubleSpinBox::valueChanged, this, &TrendWindow::onRangeChanged);
+    connect(m_rangeMax, &QDoubleSpinBox::valueChanged, this, &TrendWindow::onRangeChanged);
+    connect(m_resetView, &QPushButton::clicked, this, [this] {
+        m_plot->resetView();
+        refreshPlot();
+    });
+    connect(&m_run, &TrendRun::pollingStarted, this, &TrendWindow::onStarted);
+    connect(&m_run, &TrendRun::refused, this, &TrendWindow::onRefused);
+    connect(&m_run, &TrendRun::polled, this, &TrendWindow::onPolled);
+    connect(&m_run, &TrendRun::lineLostChanged, this, &TrendWindow::onLineLost);
+    connect(&m_run, &TrendRun::recordFailed, this, [this](const QString& why) {
+        setNote(QStringLiteral("记录失败: %1").arg(why), true);
+    });
+    connect(&m_run, &TrendRun::judged, this, &TrendWindow::onJudged);
+    connect(&m_run, &TrendRun::ended, this, &TrendWindow::onEnded);
+}
+
+TrendRunSetup TrendWindow::setupFromControls() const
+{
+    TrendRunSetup setup;
+    setup.columns = columnsOf(m_ch1->isChecked(), m_ch2->isChecked(), m_moduleTemp->isChecked(),
+                                       Resolution(m_resolution->currentData().toInt()));
+    setup.interval = milliseconds(qRound64(m_interval->value() * 1000.0));
+    setup.record = m_record->isChecked();
+    setup.path = m_chosenPath;
+    setup.folder = m_services.recordFolder;
+    if (m_soak->isChecked())
+        setup.soak = criteriaFromControls();
+    return setup;
+}
+
+SoakCriteria TrendWindow::criteriaFromControls() const
+{
+    SoakCriteria c;
+    c.duration = milliseconds(qRound64(m_duration->value() * 60'000.0));
+    if (m_bandOn->isChecked())
+        c.band = SoakCriteria::Band{m_bandReference->value(), m_bandTolerance->value()};
+    if (m_withinOn->isChecked())
+        c.channelsWithin = m_within->value();
+    if (m_missesOn->isChecked())
+        c.maxMisses = m_misses->value();
+    if (m_faultsOn->isChecked())
+        c.maxFaults = m_faults->value();
+    if (m_stdDevOn->isChecked())
+        c.maxStdDev = m_stdDev->value();
+    return c;
+}
+
+void TrendWindow::showCriteria(const SoakCriteria& c)
+{
+    m_duration->setValue(double(c.duration.count()) / 60'000.0);
+    m_bandOn->setChecked(c.band.has_value());
+    if (c.band) {
+        m_bandReference->setValue(c.band->reference);
+        m_bandTolerance->setValue(c.band->tolerance);
+    }
+    m_withinOn->setChecked(c.channelsWithin.has_value());
+    m_within->setValue(c.channelsWithin.value_or(m_within->value()));
+    m_missesOn->setChecked(c.maxMisses.has_value());
+    m_misses->setValue(c.maxMisses.value_or(m_misses->value()));
+    m_faultsOn->setChecked(c.maxFaults.has_value());
+    m_faults->setValue(c.maxFaults.value_or(m_faults->value()));
+    m_stdDevOn->setChecked(c.maxStdDev.has_value());
+    m_stdDev->setValue(c.maxStdDev.value_or(m_stdDev->value()));
+}
+
+void TrendWindow::loadSettings()
+{
+    QSettings* s = m_services.settings;
+    if (!s)
+        return;
+    s->beginGroup(kSoakGroup);
+    if (!s->childKeys().isEmpty())
+        showCriteria(SoakCriteria::load(*s));
+    s->endGroup();
+    s->beginGroup(kGroup);
+    m_interval->setValue(s->value(QStringLiteral("IntervalSeconds"), m_interval->value()).toDouble());
+    m_ch1->setChecked(s->value(QStringLiteral("Ch1"), true).toBool());
+    m_ch2->setChecked(s->value(QStringLiteral("Ch2"), true).toBool());
+    m_moduleTemp->setChecked(s->value(QStringLiteral("ModuleTemp"), false).toBool());
+    m_resolution->setCurrentIndex(s->value(QStringLiteral("Fine"), false).toBool() ? 1 : 0);
+    m_soak->setChecked(s->value(QStringLiteral("Soak"), false).toBool());
+    s->endGroup();
+}
+
+void TrendWindow::saveSettings() const
+{
+    QSettings* s = m_services.settings;
+    if (!s)
+        return;
+    s->beginGroup(kSoakGroup);
+    criteriaFromControls().save(*s);
+    s->endGroup();
+    s->beginGroup(kGroup);
+    s->setValue(QStringLiteral("IntervalSeconds"), m_interval->value());
+    s->setValue(QStringLiteral("Ch1"), m_ch1->isChecked());
+    s->setValue(QStringLiteral("Ch2"), m_ch2->isChecked());
+    s->setValue(QStringLiteral("ModuleTemp"), m_moduleTemp->isChecked());
+    s->setValue(QStringLiteral("Fine"), m_resolution->currentIndex() == 1);
+    s->setValue(QStringLiteral("Soak"), m_soak->isChecked());
+    s->endGroup();
+}
+
+void TrendWindow::syncControls()
+{
+    const bool busy = m_run.active();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ch1, m_ch2, m_moduleTemp, m_resolution, m_interval, m_record,
+                                                      m_soak})
+        w->setEnabled(!busy);
+    m_pick->setEnabled(!busy && m_record->isChecked());
+    m_defaultPath->setEnabled(!busy && m_record->isChecked());
+    m_path->setEnabled(m_record->isChecked());
+    m_start->setEnabled(!busy);
+    m_stop->setEnabled(busy);
+}
+
+void TrendWindow::showDefaultPath()
+{
+    if (!m_chosenPath.isEmpty()) {
+        m_path->setText(m_chosenPath);
+        return;
+    }
+    // The module's ID completes the name once the run has asked for it.
+    m_path->setText(TrendRun::defaultPath(m_services.recordFolder, m_services.now().date(), std::nullopt)
+                        .replace(QStringLiteral(".csv"), QStringLiteral("_<ID>.csv")));
+}
+
+void TrendWindow::setRecordPath(const QString& path)
+{
+    m_chosenPath = path;
+    showDefaultPath();
+}
+
+QString TrendWindow::recordPathText() const
+{
+    return m_path->text();
+}
+
+void TrendWindow::onPickFile()
+{
+    if (!m_services.pickRecordFile)
+        return;
+    const QString path = m_services.pickRecordFile(m_chosenPath.isEmpty() ? PollCsv::defaultFolder() : m_chosenPath);
+    if (!path.isEmpty())
+        setRecordPath(path);
+}
+
+void TrendWindow::start()
+{
+    if (m_run.active())
+        return;
+    saveSettings();
+    m_verdict->clear();
+    m_failure->clear();
+    setNote(QStringLiteral("正在读取模块 ID..."));
+    m_run.setNow(m_services.now);
+    m_run.start(setupFromControls());
+    syncControls();
+}
+
+void TrendWindow::stop()
+{
+    m_run.stop();
+}
+
+void TrendWindow::onStarted(const QString& recordPath)
+{
+    const TrendRunSetup& setup = m_run.setup();
+    QStringList names;
+    for (const ReadingColumn& column : setup.columns)
+        names.append(readingLabel(column));
+    m_plot->setReadings(names, m_run.started());
+    onViewChanged();
+    onRangeChanged();
+    if (!recordPath.isEmpty())
+        m_path->setText(recordPath);
+    const QString id = m_run.moduleId() ? QString::number(*m_run.moduleId()) : QStringLiteral("未知");
+    setNote(recordPath.isEmpty() ? QStringLiteral("轮询中 (模块 ID %1), 不记录").arg(id)
+                                 : QStringLiteral("轮询中 (模块 ID %1), 记录到 %2").arg(id, recordPath));
+    m_table->setRowCount(int(names.size()) + (m_run.statistics()->difference() ? 1 : 0));
+    QStringList rows = names;
+    if (m_run.statistics()->difference())
+        rows.append(QStringLiteral("CH1-CH2"));
+    m_table->setVerticalHeaderLabels(rows);
+    m_lastRefresh = m_clock.tickCount();
+    syncControls();
+    fillStatistics();
+}
+
+void TrendWindow::onRefused(const QString& why)
+{
+    setNote(QStringLiteral("未开始: %1").arg(why), true);
+    syncControls();
+}
+
+void TrendWindow::onPolled(const PollRow& row)
+{
+    Q_UNUSED(row);
+    fillStatistics();
+    // Redrawing thousands of points at every poll of a fast run would cost more than the polling.
+    if (m_clock.tickCount() - m_lastRefresh >= quint32(kPlotRefreshMs))
+        refreshPlot();
+}
+
+void TrendWindow::onLineLost(bool lost)
+{
+    if (lost)
+        setNote(QStringLiteral("串口已断开: 每次轮询记为丢失, 串口恢复后自动继续"), true);
+    else
+        setNote(QStringLiteral("串口已恢复, 继续轮询"));
+}
+
+void TrendWindow::onJudged()
+{
+    const SoakJudge* judge = m_run.judge();
+    const bool passed = judge->state() == SoakJudge::State::Passed;
+    m_verdict->setText(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
+    m_verdict->setStyleSheet(passed ? QStringLiteral("color: #1a7f1a;") : QStringLiteral("color: #c00000;"));
+    if (const std::optional<SoakFailure> f = judge->firstFailure())
+        m_failure->setText(QStringLiteral("首个不合格: %1\n在 %2 s (%3)")
+                               .arg(judge->describe(*f), PollCsv::formatElapsed(f->elapsed),
+                                    f->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    else
+        m_failure->setText(QStringLiteral("全部判据合格"));
+}
+
+void TrendWindow::onEnded()
+{
+    if (m_run.statistics()) {
+        fillStatistics();
+        refreshPlot();
+    }
+    if (!m_note->text().startsWith(QStringLiteral("未开始")))
+        setNote(m_run.recordPath().isEmpty() ? QStringLiteral("已停止")
+                                             : QStringLiteral("已停止, 记录在 %1").arg(m_run.recordPath()));
+    syncControls();
+}
+
+void TrendWindow::refreshPlot()
+{
+    m_lastRefresh = m_clock.tickCount();
+    if (!m_run.statistics())
+        return;
+    std::vector<const PlotDecimator*> plots;
+    for (std::size_t i = 0; i < m_run.setup().columns.size(); ++i)
+        plots.push_back(&m_run.plot(i));
+    m_plot->refresh(plots);
+}
+
+void TrendWindow::onViewChanged()
+{
+    m_plot->setView(TrendPlot::View(m_view->currentData().toInt()), std::chrono::minutes(m_recentMinutes->value()));
+    m_recentMinutes->setEnabled(m_view->currentIndex() == 1);
+    refreshPlot();
+}
+
+void TrendWindow::onRangeChanged()
+{
+    const bool manual = !m_autoScale->isChecked();
+    m_rangeMin->setEnabled(manual);
+    m_rangeMax->setEnabled(manual);
+    m_plot->setValueRange(manual ? std::optional(std::pair(m_rangeMin->value(), m_rangeMax->value())) : std::nullopt);
+    refreshPlot();
+}
+
+bool TrendWindow::exportPlot(const QString& path)
+{
+    refreshPlot();
+    const bool ok = m_plot->exportPng(path);
+    setNote(ok ? QStringLiteral("图像已保存: %1").arg(path) : QStringLiteral("图像无法保存: %1").arg(path), !ok);
+    return ok;
+}
+
+void TrendWindow::onExport()
+{
+    if (!m_services.pickImageFile)
+        return;
+    const QString path = m_services.pickImageFile(QStringLiteral("trend.png"));
+    if (!path.isEmpty())
+        exportPlot(path);
+}
+
+void TrendWindow::fillStatistics()
+{
+    const RunStatistics* stats = m_run.statistics();
+    if (!stats)
+        return;
+    auto put = [this](int r, int c, const QString& text) {
+        QTableWidgetItem* item = m_table->item(r, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(r, c, item);
+        }
+        if (item->text() != text)
+            item->setText(text);
+    };
+    auto putStats = [&](int r, const RunningStats& s, int d, std::optional<double> drift) {
+        put(r, StatCurrent, number(s.current(), d));
+        put(r, StatMin, number(s.min(), d));
+        put(r, StatMax, number(s.max(), d));
+        put(r, StatMean, number(s.mean(), d + 1));
+        put(r, StatStdDev, number(s.stdDev(), d + 2));
+        put(r, StatDrift, number(drift, d + 1));
+        put(r, StatPolls, QString::number(s.polls()));
+        put(r, StatMisses, QString::number(s.misses()));
+        put(r, StatFaults, QString::number(s.faults()));
+    };
+    int r = 0;
+    for (std::size_t i = 0; i < stats->columns().size(); ++i, ++r)
+        putStats(r, stats->reading(i), stats->columns()[i].decimals(), stats->driftPerHour(i));
+    if (const ChannelDifference* diff = stats->difference())
+        putStats(r, diff->stats(), 2, std::nullopt);
+}
+
+QString TrendWindow::statisticsCell(int row, int column) const
+{
+    const QTableWidgetItem* item = m_table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString TrendWindow::verdictText() const
+{
+    return m_verdict->text();
+}
+
+QString TrendWindow::failureText() const
+{
+    return m_failure->text();
+}
+
+QString TrendWindow::noteText() const
+{
+    return m_note->text();
+}
+
+void TrendWindow::setNote(const QString& text, bool error)
+{
+    m_note->setText(text);
+    m_note->setStyleSheet(error ? QStringLiteral("color: #c00000;") : QString());
+}
+
+void TrendWindow::closeEvent(QCloseEvent* event)
+{
+    m_run.stop();
+    saveSettings();
+    event->accept();
+}
