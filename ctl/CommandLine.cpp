@@ -1,6 +1,7 @@
 #include "ctl/CommandLine.h"
 
 #include "ctl/ApplyCommand.h"
+#include "ctl/CalibrateCommand.h"
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
@@ -54,6 +55,8 @@ const std::vector<CommandRow>& commands()
          MonitorCommand::options, runCommand<MonitorCommand>},
         {"raw", "raw \"HEX BYTES\"", "send one frame (check sequence appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
+        {"calibrate", "calibrate capture|apply|show|clear", "two-point calibration of a channel's B and offset",
+         true, CalibrateCommand::options, runCommand<CalibrateCommand>},
     };
     return rows;
 }
