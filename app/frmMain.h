@@ -71,6 +71,9 @@ public:
     QAction* advancedAction() const { return m_advancedAction; }
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
+    // While another window talks over the open port (it borrows it), this one neither reads nor sends.
+    void setPortLent(bool lent);
+    bool isPortLent() const { return m_portLent; }
     // The area laid out in twips, below the menu bar and above the status line.
     QWidget* clientArea() const { return m_client; }
 
@@ -137,6 +140,7 @@ private:
     QAction* m_advancedAction = nullptr;
     QStatusBar* m_statusBar = nullptr;
     bool m_unloaded = false;
+    bool m_portLent = false;
     bool m_AllowMonitor = false;
     QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
     QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note

@@ -1,9 +1,11 @@
 #include "AppInfo.h"
+#include "MainWindowLender.h"
 #include "Module1.h"
 #include "PortDescription.h"
 #include "QSerialPortBackend.h"
 #include "QtClock.h"
 #include "Sio.h"
+#include "calibrate/CalibrationMenuEntry.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -29,12 +31,17 @@ int main(int argc, char** argv)
     services.describePort = [&serial](int port) { return describePort(serial.map(), port); };
 
     std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindowLender> lender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
+        lender = std::make_unique<MainWindowLender>(*window, clock);
+        addCalibrationEntry(*window, clock, *lender);
         window->show();
     });
     const int rc = QApplication::exec();
+    // The tool windows (children of the main window) give the port back before the lender goes.
     window.reset();
+    lender.reset();
     sio_setBackend(nullptr);
     return rc;
 }
