@@ -1,6 +1,7 @@
 #include "calibrate/CalibrationCertificate.h"
 
 #include "calibrate/CalibrationMath.h"
+#include "calibrate/CalibrationText.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -10,15 +11,9 @@
 
 namespace {
 
-QString celsius(double value, int decimals = 2)
-{
-    return QStringLiteral("%1 °C").arg(value, 0, 'f', decimals);
-}
-
-QString signedCelsius(double value)
-{
-    return QStringLiteral("%1%2 °C").arg(value >= 0 ? QStringLiteral("+") : QString()).arg(value, 0, 'f', 2);
-}
+using CalibrationText::degrees;
+using CalibrationText::settings;
+using CalibrationText::signedDegrees;
 
 QString row(const QString& label, const QString& value)
 {
@@ -30,13 +25,8 @@ QString pointRow(int n, const CalibrationPoint& p)
 {
     return QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3 Ω</td><td>%4</td></tr>")
         .arg(n)
-        .arg(celsius(p.referenceCelsius), QString::number(p.ohms, 'f', 1),
-             p.moduleCelsius ? celsius(*p.moduleCelsius) : QStringLiteral("–"));
-}
-
-QString settingsText(const ChannelSettings& s)
-{
-    return QStringLiteral("B %1, offset %2").arg(s.bValue).arg(celsius(s.offsetCelsius(), 1));
+        .arg(degrees(p.referenceCelsius), QString::number(p.ohms, 'f', 1),
+             p.moduleCelsius ? degrees(*p.moduleCelsius) : QStringLiteral("–"));
 }
 
 } // namespace
@@ -52,8 +42,8 @@ QString CalibrationCertificate::fileName(const CalibrationRecord& record)
 QString CalibrationCertificate::html(const CalibrationRecord& r)
 {
     const QString residual =
-        r.residualCelsius ? signedCelsius(*r.residualCelsius) : QStringLiteral("not measured");
-    const QString check = r.checkReferenceCelsius ? celsius(*r.checkReferenceCelsius) : QStringLiteral("–");
+        r.residualCelsius ? signedDegrees(*r.residualCelsius) : QStringLiteral("not measured");
+    const QString check = r.checkReferenceCelsius ? degrees(*r.checkReferenceCelsius) : QStringLiteral("–");
     const double predicted1 =
         CalibrationMath::moduleCelsius(r.point1.ohms, r.after) - r.point1.referenceCelsius;
     const double predicted2 =
@@ -70,11 +60,11 @@ QString CalibrationCertificate::html(const CalibrationRecord& r)
                            "<th>Reference</th><th>Resistance</th><th>Module read (before)</th></tr>");
     page += pointRow(1, r.point1) + pointRow(2, r.point2);
     page += QStringLiteral("</table><h3>Settings</h3><table cellpadding='4'>");
-    page += row(QStringLiteral("Before"), settingsText(r.before));
-    page += row(QStringLiteral("After (read back)"), settingsText(r.after));
-    page += row(QStringLiteral("Offset zeroes the error at"), celsius(r.zeroAtCelsius));
+    page += row(QStringLiteral("Before"), settings(r.before));
+    page += row(QStringLiteral("After (read back)"), settings(r.after));
+    page += row(QStringLiteral("Offset zeroes the error at"), degrees(r.zeroAtCelsius));
     page += row(QStringLiteral("Predicted error at the points"),
-                QStringLiteral("%1, %2").arg(signedCelsius(predicted1), signedCelsius(predicted2)));
+                QStringLiteral("%1, %2").arg(signedDegrees(predicted1), signedDegrees(predicted2)));
     page += QStringLiteral("</table><h3>Check after writing</h3><table cellpadding='4'>");
     page += row(QStringLiteral("Bath reference"), check);
     page += row(QStringLiteral("Residual (module − reference)"), residual);
@@ -96,7 +86,7 @@ bool CalibrationCertificate::write(const CalibrationRecord& record, const QStrin
     writer.setTitle(QStringLiteral("KT70 calibration certificate"));
     writer.setCreator(QStringLiteral("kt70tool"));
     QTextDocument document;
-    document.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    document.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
     document.setHtml(html(record));
     document.print(&writer);
     file.close();

@@ -1,6 +1,7 @@
 #include "calibrate/CalibrationWindow.h"
 
 #include "calibrate/CalibrationCertificate.h"
+#include "calibrate/CalibrationText.h"
 #include "calibrate/ErrorCurveChart.h"
 #include "device/DeviceClient.h"
 #include "device/TransactionEngine.h"
@@ -24,20 +25,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using CalibrationText::degrees;
+using CalibrationText::signedDegrees;
 
 constexpr double kDefaultRef1 = 0.0;
 constexpr double kDefaultRef2 = 50.0;
 constexpr auto kSettleLimit = StabilityWindow::kDefaultTimeLimit;
-
-QString degrees(double value, int decimals = 2)
-{
-    return QStringLiteral("%1 °C").arg(value, 0, 'f', decimals);
-}
-
-QString signedDegrees(double value)
-{
-    return QStringLiteral("%1%2 °C").arg(value >= 0 ? QStringLiteral("+") : QString()).arg(value, 0, 'f', 2);
-}
 
 QDoubleSpinBox* temperatureBox(const QString& name, double value, QWidget* parent)
 {
@@ -259,7 +252,8 @@ void CalibrationWindow::onStart()
             [this](const Outcome& o) { say(tr("读取失败: %1").arg(describe(o)), true); });
     connect(m_run.get(), &CalibrationRun::timedOut, this,
             [this] { say(describe(CalibrationRefusal::NotStable), true); });
-    say(tr("测量中: %1").arg(m_lender.settings().text()));
+    const PortSettings line = m_lender.settings();
+    say(tr("测量中: %1, %2, 站地址 %3").arg(line.port, line.text()).arg(line.station));
     m_start->setText(tr("停止测量"));
     m_run->start();
     syncButtons();
@@ -317,7 +311,9 @@ void CalibrationWindow::onSampled(const CalibrationRun::Live& live)
 
 void CalibrationWindow::onSettingsRead(const ChannelSettings&)
 {
-    recompute();
+    // Read back after writing: the result keeps showing what was there before.
+    if (!m_run->isApplying())
+        recompute();
 }
 
 void CalibrationWindow::onCapture(int index)

@@ -9,15 +9,18 @@
 #include "calibrate/CalibrationMath.h"
 #include "calibrate/CalibrationRun.h"
 #include "calibrate/CalibrationStore.h"
+#include "calibrate/CalibrationText.h"
 #include "device/RegisterMap.h"
 
 #include <QEventLoop>
 
 #include <cmath>
-
 #include <variant>
 
 namespace {
+
+using CalibrationText::degrees;
+using CalibrationText::signedDegrees;
 
 const QString kChannel = QStringLiteral("channel");
 const QString kRef = QStringLiteral("ref");
@@ -50,21 +53,6 @@ ExitCode failed(const Outcome& outcome, const QString& doing)
 {
     Console::message(QStringLiteral("%1: %2").arg(doing, describe(outcome)));
     return exitCodeFor(outcome);
-}
-
-QString degrees(double value, int decimals = 2)
-{
-    return QStringLiteral("%1 °C").arg(value, 0, 'f', decimals);
-}
-
-QString signedDegrees(double value)
-{
-    return QStringLiteral("%1%2 °C").arg(value >= 0 ? QStringLiteral("+") : QString()).arg(value, 0, 'f', 2);
-}
-
-QString settingsText(const ChannelSettings& s)
-{
-    return QStringLiteral("B %1, offset %2").arg(s.bValue).arg(degrees(s.offsetCelsius(), 1));
 }
 
 QString pointText(const CalibrationPoint& p)
@@ -302,9 +290,11 @@ ExitCode CalibrateCommand::apply(Session& session, CalibrationStore& store, quin
     if (report->refusal == CalibrationRefusal::ModuleChanged)
         return refuse(report->refusal);
     if (!report->outcome.ok())
-        return failed(report->outcome, QStringLiteral("writing %1").arg(settingsText(result.settings)));
-    Console::line(QStringLiteral("written and read back: %1 (was %2)")
-                      .arg(settingsText(report->after), settingsText(report->before)));
+        return failed(report->outcome,
+                      QStringLiteral("writing %1").arg(CalibrationText::settings(result.settings)));
+    Console::line(
+        QStringLiteral("written and read back: %1 (was %2)")
+            .arg(CalibrationText::settings(report->after), CalibrationText::settings(report->before)));
     if (report->residualCelsius)
         Console::line(QStringLiteral("re-measured at %1: the module reads %2, residual %3")
                           .arg(degrees(checkReference), degrees(*report->checkCelsius),
@@ -373,10 +363,10 @@ ExitCode CalibrateCommand::show(Session& session, CalibrationStore& store, quint
     const auto b = now.find(CalibrationRun::bParam(m_setup.channel));
     const auto offset = now.find(CalibrationRun::offsetParam(m_setup.channel));
     if (now.outcome.ok() && b && offset)
-        current = QStringLiteral(" (now %1)").arg(settingsText({b->raw, qint16(offset->raw)}));
+        current = QStringLiteral(" (now %1)").arg(CalibrationText::settings({b->raw, qint16(offset->raw)}));
     Console::line(
         QStringLiteral("they give %1 (B %2 exact, zero at %3)%4; predicted error at the points %5, %6")
-            .arg(settingsText(r.settings))
+            .arg(CalibrationText::settings(r.settings))
             .arg(r.exactB, 0, 'f', 1)
             .arg(degrees(r.zeroAtCelsius), current, signedDegrees(r.residual1), signedDegrees(r.residual2)));
     return ExitCode::Success;
