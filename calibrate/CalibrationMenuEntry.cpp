@@ -8,15 +8,16 @@
 #include <QMenu>
 #include <QPointer>
 
-void addCalibrationEntry(frmMain& window, Clock& clock, LineLender& lender)
+void addCalibrationEntry(frmMain& window, Clock& clock, LineLender& lender,
+                         CalibrationWindow::Services services)
 {
     QAction* action = window.toolsMenu()->addAction(QStringLiteral("传感器校准"));
     action->setObjectName(QStringLiteral("actionCalibration"));
+    if (!services.openUrl)
+        services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto open = std::make_shared<QPointer<CalibrationWindow>>();
-    QObject::connect(action, &QAction::triggered, &window, [&window, &clock, &lender, open] {
+    QObject::connect(action, &QAction::triggered, &window, [&window, &clock, &lender, services, open] {
         if (!*open) {
-            CalibrationWindow::Services services;
-            services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
             *open = new CalibrationWindow(clock, lender, services, &window);
             (*open)->setAttribute(Qt::WA_DeleteOnClose);
         }
