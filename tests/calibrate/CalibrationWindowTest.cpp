@@ -151,6 +151,20 @@ TEST_F(Window, PointsTooCloseAreRefusedAndNothingCanBeWritten)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("log.csv"))));
 }
 
+TEST_F(Window, PointsFromTwoModulesAreRefused)
+{
+    click("cmdStart");
+    settleAt(0.0);
+    click("cmdCapture1");
+    rig.module.setHardwareId(4242); // another module on the line
+    settleAt(50.0);
+    click("cmdCapture2");
+    EXPECT_FALSE(window->result());
+    EXPECT_TRUE(text("lblPoint2").contains(QStringLiteral("模块 ID 4242"))) << qPrintable(text("lblPoint2"));
+    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("different IDs"))) << qPrintable(text("lblResult"));
+    EXPECT_FALSE(find<QPushButton>("cmdWrite")->isEnabled());
+}
+
 TEST_F(Window, UnsettledOrFaultedReadingsCannotBeCaptured)
 {
     rig.module.setNoise(0, 0.2);
