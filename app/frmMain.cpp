@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FrameCodec.h"
 #include "PanelTable.h"
+#include "PortWatch.h"
 #include "ReplyDecoder.h"
 #include "RequestOutcome.h"
 #include "RequestSession.h"
@@ -14,12 +15,19 @@
 #include "Timer.h"
 #include "WindowMetrics.h"
 #include "cComm.h"
+#include "trafficlog/MonitorStamp.h"
+#include "trafficlog/SessionTraffic.h"
+#include "trafficlog/TrafficLog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +36,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QUrl>
 
 namespace {
 
@@ -39,6 +48,9 @@ const QString kKeyComPort = QStringLiteral("Config/ComPort");
 const QString kKeyComNumber = QStringLiteral("Config/ComNumber");
 const QString kKeyBaudrate = QStringLiteral("Config/Baudrate");
 const QString kKeyAdvanced = QStringLiteral("Config/Advanced");
+const QString kKeyMonitorTime = QStringLiteral("Config/MonitorTime");
+const QString kKeyTrafficLog = QStringLiteral("Config/TrafficLog");
+const QString kKeyTrafficKeepDays = QStringLiteral("Config/TrafficKeepDays");
 const QString kUsualBaud = QStringLiteral("9600"); // the module's rate as it leaves the factory
 const QStringList kAdvancedControls = {QStringLiteral("Frame8"), QStringLiteral("Frame23"),
                                        QStringLiteral("Frame24"), QStringLiteral("temp_High")};
@@ -90,6 +102,7 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setReadOnly(true);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setMaximumBlockCount(kMonitorMaxLines);
     buildMenuAndStatus();
+    buildRecordEntries();
     layoutWindow();
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -100,6 +113,165 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
 
     Load();
     connectControls();
+    startTrafficLog();
+}
+
+// The monitor's time stamps, its save and the traffic log, at the end of the menu "工具".
+void frmMain::buildRecordEntries()
+{
+    auto* monitor = get<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    // The design's opening lines are part of what a save writes.
+    QString opening = monitor->toPlainText();
+    if (opening.endsWith(QLatin1Char('\n')))
+        opening.chop(1);
+    if (!opening.isEmpty())
+        m_monitorLog.add(wallTime(), opening);
+
+    m_toolsMenu->addSeparator();
+    m_stampAction = m_toolsMenu->addAction(QStringLiteral("显示时间"));
+    m_stampAction->setObjectName(QStringLiteral("actionMonitorTime"));
+    m_stampAction->setCheckable(true);
+    m_stampAction->setChecked(m_services.settings &&
+                              m_services.settings->value(kKeyMonitorTime).toString() == "1");
+    connect(m_stampAction, &QAction::toggled, this, [this](bool on) {
+        if (m_services.settings)
+            m_services.settings->setValue(kKeyMonitorTime, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    m_saveMonitorAction = m_toolsMenu->addAction(QStringLiteral("保存记录…"));
+    m_saveMonitorAction->setObjectName(QStringLiteral("actionSaveMonitor"));
+    connect(m_saveMonitorAction, &QAction::triggered, this, &frmMain::onSaveMonitor);
+    m_trafficLogAction = m_toolsMenu->addAction(QStringLiteral("通讯记录"));
+    m_trafficLogAction->setObjectName(QStringLiteral("actionTrafficLog"));
+    m_trafficLogAction->setCheckable(true);
+    m_trafficLogAction->setChecked(
+        !m_services.settings ||
+        m_services.settings->value(kKeyTrafficLog, QStringLiteral("1")).toString() == "1");
+    connect(m_trafficLogAction, &QAction::toggled, this, [this](bool on) {
+        if (m_trafficLog)
+            m_trafficLog->setEnabled(on);
+        if (m_services.settings)
+            m_services.settings->setValue(kKeyTrafficLog, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    m_keepDaysAction = m_toolsMenu->addAction(QStringLiteral("通讯记录保存天数…"));
+    m_keepDaysAction->setObjectName(QStringLiteral("actionKeepDays"));
+    connect(m_keepDaysAction, &QAction::triggered, this, &frmMain::onKeepDays);
+    m_logFolderAction = m_toolsMenu->addAction(QStringLiteral("打开日志文件夹"));
+    m_logFolderAction->setObjectName(QStringLiteral("actionLogFolder"));
+    connect(m_logFolderAction, &QAction::triggered, this, &frmMain::onOpenLogFolder);
+
+    monitor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(monitor, &QWidget::customContextMenuRequested, this, [this, monitor](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(createMonitorMenu());
+        menu->exec(monitor->mapToGlobal(at));
+    });
+}
+
+QMenu* frmMain::createMonitorMenu()
+{
+    QMenu* menu = get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->createStandardContextMenu();
+    menu->addSeparator();
+    menu->addAction(m_saveMonitorAction);
+    return menu;
+}
+
+void frmMain::startTrafficLog()
+{
+    const bool logging = !m_services.trafficFolder.isEmpty();
+    m_trafficLogAction->setEnabled(logging);
+    m_logFolderAction->setEnabled(logging);
+    m_keepDaysAction->setEnabled(logging);
+    if (!logging)
+        return;
+    TrafficLog::Options options;
+    options.folder = m_services.trafficFolder;
+    options.now = [this] { return wallTime(); };
+    if (const std::optional<int> days = storedNumber(kKeyTrafficKeepDays); days && *days > 0)
+        options.keepDays = *days;
+    m_trafficLog = std::make_unique<TrafficLog>(m_clock, options);
+    m_trafficLog->setEnabled(m_trafficLogAction->isChecked());
+    // Said once in the monitor; the tool goes on without a log.
+    connect(m_trafficLog.get(), &TrafficLog::problem, this,
+            [this](LogError, const QString& text) { AddMonitorLine(text); });
+    m_sessionTraffic =
+        std::make_unique<SessionTraffic>(*m_session, *m_trafficLog, [this] { return trafficLine(); });
+    m_trafficLog->start();
+}
+
+// The line as the port group has it, for the traffic log.
+SessionTraffic::Line frmMain::trafficLine() const
+{
+    // In the order of the lists "Parity" and "StopBit".
+    constexpr TrafficEntry::Parity kParities[] = {TrafficEntry::Parity::None, TrafficEntry::Parity::Odd,
+                                                  TrafficEntry::Parity::Even};
+    constexpr int kStopBits[] = {1, 2};
+    const int parity = position(QStringLiteral("Parity"));
+    const int stopBit = position(QStringLiteral("StopBit"));
+    const qint32 port = m_oComm->CommParam().Port;
+    SessionTraffic::Line line;
+    line.port = kPortPrefix + QString::number(port);
+    line.device = m_services.devicePath ? m_services.devicePath(port) : QString();
+    line.baud = text(QStringLiteral("Combt")).toInt();
+    line.parity =
+        parity >= 0 && parity < int(std::size(kParities)) ? kParities[parity] : TrafficEntry::Parity::None;
+    line.stopBits = stopBit >= 0 && stopBit < int(std::size(kStopBits)) ? kStopBits[stopBit] : 1;
+    return line;
+}
+
+QDateTime frmMain::wallTime() const
+{
+    return m_services.now ? m_services.now() : QDateTime::currentDateTime();
+}
+
+void frmMain::onSaveMonitor()
+{
+    const QString name =
+        QStringLiteral("kt70-monitor-%1.txt").arg(wallTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString path =
+        m_services.saveMonitorPath
+            ? m_services.saveMonitorPath()
+            : QFileDialog::getSaveFileName(this, QStringLiteral("保存记录"), QDir::home().filePath(name),
+                                           QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<LogError> error = m_monitorLog.save(path))
+        showMessage(QMessageBox::Warning, AppInfo::kAppTitle, describe(*error, path));
+    else
+        m_statusBar->showMessage(QStringLiteral("记录已保存: %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void frmMain::onKeepDays()
+{
+    if (!m_trafficLog)
+        return;
+    constexpr int kMostDays = 3650;
+    const int current = m_trafficLog->keepDays();
+    std::optional<int> days;
+    if (m_services.askKeepDays) {
+        days = m_services.askKeepDays(current);
+    } else {
+        bool ok = false;
+        const int chosen = QInputDialog::getInt(this, QStringLiteral("通讯记录"), QStringLiteral("保存天数:"),
+                                                current, 1, kMostDays, 1, &ok);
+        if (ok)
+            days = chosen;
+    }
+    if (!days || *days < 1 || *days > kMostDays)
+        return;
+    m_trafficLog->setKeepDays(*days); // older files go at once
+    if (m_services.settings)
+        m_services.settings->setValue(kKeyTrafficKeepDays, QString::number(*days));
+}
+
+void frmMain::onOpenLogFolder()
+{
+    if (!m_trafficLog)
+        return;
+    const QString folder = m_trafficLog->folder();
+    QDir().mkpath(folder);
+    if (m_services.openFolder)
+        m_services.openFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void frmMain::buildMenuAndStatus()
@@ -174,6 +346,11 @@ void frmMain::Load()
     m_oComm->InitObject(m_timerPCComm.get());
     m_session->attach(m_oComm.get());
     connect(m_oComm.get(), &cComm::OnLost, this, &frmMain::onPortLost);
+    if (PortWatch* watch = m_services.portWatch) {
+        watch->attach(*m_oComm);
+        connect(watch, &PortWatch::monitorLine, this, &frmMain::AddMonitorLine);
+        connect(watch, &PortWatch::reopened, this, &frmMain::onPortReopened);
+    }
 
     stopBit->setCurrentIndex(0);
     parity->setCurrentIndex(0);
@@ -259,9 +436,12 @@ void frmMain::SetButtonState()
 
 void frmMain::AddMonitorLine(const QString& text)
 {
+    const QDateTime now = wallTime();
+    m_monitorLog.add(now, text);
     auto* monitor = get<QPlainTextEdit>(QStringLiteral("txtMonitor"));
     monitor->moveCursor(QTextCursor::End);
-    monitor->insertPlainText(monitorForm(text) + QLatin1Char('\n'));
+    const bool stamps = m_stampAction && m_stampAction->isChecked();
+    monitor->insertPlainText(monitorForm(monitorEntryText(now, text, stamps)) + QLatin1Char('\n'));
     monitor->moveCursor(QTextCursor::End);
     monitor->ensureCursorVisible();
 }
@@ -274,6 +454,7 @@ QString frmMain::monitorText() const
 void frmMain::onClear()
 {
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setPlainText(QStringLiteral(" "));
+    m_monitorLog.clear();
 }
 
 void frmMain::onOpenPort()
@@ -286,6 +467,8 @@ void frmMain::onOpenPort()
     const qint32 baud = combt->currentText().toInt();
     const qint32 status = m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")),
                                             position(QStringLiteral("Parity")));
+    if (m_services.portWatch)
+        m_services.portWatch->opened(status);
     SetButtonState();
     if (!m_oComm->PortOpen())
         reportOpenFailure(port, baud, status);
@@ -309,6 +492,8 @@ void frmMain::reportOpenFailure(qint32 port, qint32 baud, qint32 status)
 
 void frmMain::onClosePort()
 {
+    if (m_services.portWatch)
+        m_services.portWatch->closed();
     m_oComm->CloseComm();
     SetButtonState();
     control(QStringLiteral("Command1"))->setEnabled(true);
@@ -340,6 +525,14 @@ void frmMain::onPortLost(int status)
         return;
     }
     onClosePort();
+    if (m_services.portWatch)
+        m_services.portWatch->lost();
+}
+
+void frmMain::onPortReopened()
+{
+    SetButtonState();
+    control(QStringLiteral("Command1"))->setEnabled(false);
 }
 
 void frmMain::onAutoDetect()

@@ -2,8 +2,10 @@
 
 #include "ControlBuilder.h"
 #include "DetectView.h"
-#include "GuardedComboBox.h"
 #include "FieldSource.h"
+#include "GuardedComboBox.h"
+#include "trafficlog/MonitorLog.h"
+#include "trafficlog/SessionTraffic.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,9 +22,11 @@ class Clock;
 class QAction;
 class QMenu;
 class QMenuBar;
+class PortWatch;
 class QSettings;
 class QStatusBar;
 class RequestSession;
+class TrafficLog;
 class Timer;
 class cComm;
 struct DecodedReply;
@@ -45,6 +49,20 @@ public:
         std::function<QStringList()> refusedDevices;
         // A description of the device behind a COM number, shown as the port entry's tool tip.
         std::function<QString(int port)> describePort;
+        // The device behind a COM number, for the traffic log.
+        std::function<QString(int port)> devicePath;
+        // The traffic log's folder; empty: the window keeps no traffic log.
+        QString trafficFolder;
+        // The local wall time of the monitor's stamps and the traffic log; the system's when empty.
+        std::function<QDateTime()> now;
+        // Where to save the monitor (empty: the technician cancelled); a file dialog when empty.
+        std::function<QString()> saveMonitorPath;
+        // Asks for the days the traffic log keeps (nothing: cancelled); an input dialog when empty.
+        std::function<std::optional<int>(int current)> askKeepDays;
+        // Shows a folder in the desktop's file manager; QDesktopServices when empty.
+        std::function<void(const QString& folder)> openFolder;
+        // Names what is wrong with a port that fails and reopens one whose adapter comes back.
+        PortWatch* portWatch = nullptr;
     };
 
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
@@ -69,6 +87,15 @@ public:
     QMenu* toolsMenu() const { return m_toolsMenu; }
     QAction* detectAction() const { return m_detectAction; }
     QAction* advancedAction() const { return m_advancedAction; }
+    QAction* stampAction() const { return m_stampAction; }
+    QAction* saveMonitorAction() const { return m_saveMonitorAction; }
+    QAction* trafficLogAction() const { return m_trafficLogAction; }
+    QAction* logFolderAction() const { return m_logFolderAction; }
+    QAction* keepDaysAction() const { return m_keepDaysAction; }
+    // The monitor's context menu: the text box's own entries, then "保存记录…"; the caller owns it.
+    QMenu* createMonitorMenu();
+    const MonitorLog& monitorLog() const { return m_monitorLog; }
+    TrafficLog* trafficLog() const { return m_trafficLog.get(); }
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
     // While another window talks over the open port (it borrows it), this one neither reads nor sends.
@@ -92,6 +119,7 @@ private:
     void onClear();
     void onRequestButton(const QString& button);
     void onPortLost(int status);
+    void onPortReopened();
     void onAutoDetect();
     void onAdvanced(bool on);
     void onOutcome(const RequestOutcome& outcome);
@@ -99,6 +127,13 @@ private:
     void Unload();
 
     void buildMenuAndStatus();
+    void buildRecordEntries();
+    void startTrafficLog();
+    void onSaveMonitor();
+    void onOpenLogFolder();
+    void onKeepDays();
+    QDateTime wallTime() const;
+    SessionTraffic::Line trafficLine() const;
     void layoutWindow();
     void syncDetectAction();
     void selectStoredPort();
@@ -138,6 +173,14 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QAction* m_detectAction = nullptr;
     QAction* m_advancedAction = nullptr;
+    QAction* m_stampAction = nullptr;
+    QAction* m_saveMonitorAction = nullptr;
+    QAction* m_trafficLogAction = nullptr;
+    QAction* m_logFolderAction = nullptr;
+    QAction* m_keepDaysAction = nullptr;
+    MonitorLog m_monitorLog;
+    std::unique_ptr<TrafficLog> m_trafficLog;
+    std::unique_ptr<SessionTraffic> m_sessionTraffic;
     QStatusBar* m_statusBar = nullptr;
     bool m_unloaded = false;
     bool m_portLent = false;

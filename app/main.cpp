@@ -1,12 +1,16 @@
 #include "AppInfo.h"
 #include "MainWindowLender.h"
 #include "Module1.h"
-#include "PortDescription.h"
+#include "PortDiagnosis.h"
+#include "PortInventory.h"
+#include "PortWatch.h"
 #include "QSerialPortBackend.h"
 #include "QtClock.h"
 #include "Sio.h"
+#include "StartOptions.h"
 #include "calibrate/CalibrationMenuEntry.h"
 #include "frmMain.h"
+#include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -14,6 +18,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto rc = answerInfoOptions(argc, argv))
+        return *rc;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::kExecutableName);
 
@@ -28,7 +34,13 @@ int main(int argc, char** argv)
     frmMain::Services services;
     services.settings = &settings;
     services.refusedDevices = [&serial] { return serial.permissionRefusals(); };
-    services.describePort = [&serial](int port) { return describePort(serial.map(), port); };
+    services.devicePath = [&serial](int port) { return serial.map().devicePath(port); };
+    services.trafficFolder = TrafficLog::defaultFolder();
+    const PortInventory inventory(serial.map());
+    services.describePort = [&inventory](int port) { return portToolTip(inventory.identify(port)); };
+    PortWatch portWatch(clock, inventory, PortDiagnosis(),
+                        [&serial](int com, const QString& device) { serial.moveTo(com, device); });
+    services.portWatch = &portWatch;
 
     std::unique_ptr<frmMain> window;
     std::unique_ptr<MainWindowLender> lender;

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -47,13 +48,13 @@ const std::vector<CommandRow>& commands()
          runCommand<DumpCommand>},
         {"apply", "apply FILE", "write a profile made by dump, with read-back", true, ApplyCommand::options,
          runCommand<ApplyCommand>},
-        {"detect", "detect", "find port, baud rate and station of every module attached", true,
+        {"detect", "detect", "find port, rate and station of every module attached", true,
          DetectCommand::options, runCommand<DetectCommand>},
-        {"scan", "scan", "which stations 1..247 answer on one line, with their IDs", true,
+        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true,
          ScanCommand::options, runCommand<ScanCommand>},
-        {"monitor", "monitor [PARAM...]", "poll readings, one row per poll, until Ctrl-C or --count", true,
+        {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
          MonitorCommand::options, runCommand<MonitorCommand>},
-        {"raw", "raw \"HEX BYTES\"", "send one frame (check sequence appended), print the reply", true,
+        {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
         {"calibrate", "calibrate capture|apply|show|clear", "two-point calibration of a channel's B and offset",
          true, CalibrateCommand::options, runCommand<CalibrateCommand>},

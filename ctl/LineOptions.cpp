@@ -25,19 +25,6 @@ std::optional<int> wholeNumber(const QString& text, int min, int max)
     return v;
 }
 
-std::optional<PortSettings::Parity> parityFrom(const QString& text)
-{
-    using P = PortSettings::Parity;
-    const QString t = text.toLower();
-    if (t == QLatin1String("none") || t == QLatin1String("n"))
-        return P::None;
-    if (t == QLatin1String("odd") || t == QLatin1String("o"))
-        return P::Odd;
-    if (t == QLatin1String("even") || t == QLatin1String("e"))
-        return P::Even;
-    return std::nullopt;
-}
-
 // A plain number is milliseconds; "50ms", "1s" read as intervals do.
 std::optional<std::chrono::milliseconds> timeoutFrom(const QString& text)
 {
@@ -94,17 +81,17 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
 bool takeFraming(const QCommandLineParser& p, LineOptions& o, QString* error)
 {
     if (p.isSet(kParity)) {
-        const std::optional<PortSettings::Parity> parity = parityFrom(p.value(kParity));
+        const std::optional<PortSettings::Parity> parity = PortSettings::parityFromText(p.value(kParity));
         if (!parity)
             return fail(error,
                         QStringLiteral("--parity takes none, odd or even, not \"%1\"").arg(p.value(kParity)));
         o.settings.parity = *parity;
     }
     if (p.isSet(kStop)) {
-        const std::optional<int> stop = wholeNumber(p.value(kStop), 1, 2);
+        const std::optional<PortSettings::StopBits> stop = PortSettings::stopBitsFromText(p.value(kStop));
         if (!stop)
             return fail(error, QStringLiteral("--stop takes 1 or 2, not \"%1\"").arg(p.value(kStop)));
-        o.settings.stopBits = *stop == 2 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
+        o.settings.stopBits = *stop;
     }
     return true;
 }
@@ -114,14 +101,14 @@ bool takeFraming(const QCommandLineParser& p, LineOptions& o, QString* error)
 QList<QCommandLineOption> LineOptions::options()
 {
     return {
-        {kPort, QStringLiteral("COMn or a device path (default: the window's last port)."),
+        {kPort, QStringLiteral("COMn or a device (default: the window's last port)."),
          QStringLiteral("port")},
-        {kBaud, QStringLiteral("Baud rate in bit/s (default: the window's last rate, else 9600)."),
+        {kBaud, QStringLiteral("Bit/s (default: the window's last rate, else 9600)."),
          QStringLiteral("rate")},
         {kParity, QStringLiteral("none, odd or even (default none)."), QStringLiteral("parity")},
         {kStop, QStringLiteral("Stop bits, 1 or 2 (default 1)."), QStringLiteral("bits")},
         {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
-        {kTimeout, QStringLiteral("Reply timeout, ms or 50ms/1s (default: from the baud rate)."),
+        {kTimeout, QStringLiteral("Reply timeout, 50ms or 1s (default: from the rate)."),
          QStringLiteral("time")},
     };
 }

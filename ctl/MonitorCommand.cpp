@@ -2,6 +2,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/Interval.h"
+#include "ctl/MonitorMqtt.h"
 #include "ctl/MonitorRecord.h"
 #include "ctl/Session.h"
 #include "ctl/StopRequest.h"
@@ -78,13 +79,14 @@ bool isLineLost(const Outcome& outcome)
 
 QList<QCommandLineOption> MonitorCommand::options()
 {
-    return {
+    QList<QCommandLineOption> options{
         {kInterval, QStringLiteral("Time from one poll to the next: 200ms, 1s, 5min (default 1s)."),
          QStringLiteral("time")},
         {kCount, QStringLiteral("Stop after n polls (default: until Ctrl-C)."), QStringLiteral("n")},
         {kCsv, QStringLiteral("Also append the rows to <file>, with a header block."),
          QStringLiteral("file")},
     };
+    return options << MonitorMqtt::options();
 }
 
 PollOutcome MonitorCommand::pollOutcome(const Outcome& outcome)
@@ -120,17 +122,30 @@ MonitorLoop::Sample MonitorCommand::sampleOf(const ReadResult& result, const QVe
 
 ExitCode MonitorCommand::run()
 {
-    // From the start: Ctrl-C while the line opens must end the run as cleanly as during polling.
+    // From the start: Ctrl-C while the line opens or the ID is read ends the run as cleanly as during
+    // polling.
     StopRequest stop;
+    bool stopped = false;
+    Session* active = nullptr;
+    QObject::connect(&stop, &StopRequest::requested, [&] {
+        stopped = true;
+        if (active)
+            active->engine().cancelAll();
+    });
     Setup setup;
     if (!takeSetup(m_invocation, setup))
         return ExitCode::UsageOrBadValue;
     const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
     if (!line)
         return ExitCode::UsageOrBadValue;
+    // Refused settings end the run before the line is touched.
+    std::optional<MqttSettings> mqttSettings;
+    if (MonitorMqtt::wanted(m_invocation) && !(mqttSettings = MonitorMqtt::settings(m_invocation)))
+        return ExitCode::UsageOrBadValue;
     Session session(*line);
     if (const ExitCode opened = session.open(); opened != ExitCode::Success)
         return opened;
+    active = &session;
 
     MonitorRecord::Line about;
     const ReadResult id = session.client().identifyBlocking();
@@ -147,6 +162,11 @@ ExitCode MonitorCommand::run()
         Console::message(error);
         return ExitCode::UsageOrBadValue;
     }
+    std::unique_ptr<MonitorMqtt> mqtt;
+    if (mqttSettings)
+        mqtt =
+            std::make_unique<MonitorMqtt>(session.clock(), *mqttSettings,
+                                          MonitorMqtt::moduleName(about.moduleId, about.port), setup.columns);
     Console::line(record.columnRow());
 
     ExitCode exit = ExitCode::Success;
@@ -166,15 +186,24 @@ ExitCode MonitorCommand::run()
             Console::message(failed);
             exit = ExitCode::UsageOrBadValue;
         }
+        // The file has its row whatever the broker does.
+        if (mqtt)
+            mqtt->publish(row);
         if (exit != ExitCode::Success)
             loop.stop();
     });
     QObject::connect(&loop, &MonitorLoop::finished, &events, &QEventLoop::quit, Qt::QueuedConnection);
     QObject::connect(&stop, &StopRequest::requested, &loop, &MonitorLoop::stop);
+    if (stopped)
+        return exit;
+    // From here Ctrl-C ends the loop, which drops the poll in flight itself.
+    active = nullptr;
     loop.start();
     events.exec();
     // A poll still in flight reports to the loop, which has finished and drops it.
     session.engine().cancelAll();
     record.close();
+    if (mqtt)
+        mqtt->finish();
     return exit;
 }

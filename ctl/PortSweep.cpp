@@ -38,7 +38,6 @@ void PortSweep::tryNext()
         PortSettings settings = m_base;
         settings.baud = m_rates[m_next++];
         settings.station = 0;
-        m_line.close();
         const Outcome opened = m_line.open(settings);
         if (!opened.ok()) {
             if (opensNothing(opened)) {
@@ -58,7 +57,7 @@ void PortSweep::tryNext()
 
 void PortSweep::tryNextLater()
 {
-    // Not from inside the engine's callback: the line is closed and reopened on the way.
+    // Not from inside the engine's callback: the line's settings change on the way.
     QMetaObject::invokeMethod(this, &PortSweep::tryNext, Qt::QueuedConnection);
 }
 

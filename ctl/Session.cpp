@@ -32,19 +32,15 @@ QList<int> pcBaudRates()
 
 QString framingText(const PortSettings& s)
 {
-    const char parity = s.parity == PortSettings::Parity::None  ? 'N'
-                        : s.parity == PortSettings::Parity::Odd ? 'O'
-                                                                : 'E';
-    return QStringLiteral("8%1%2")
-        .arg(QLatin1Char(parity))
-        .arg(s.stopBits == PortSettings::StopBits::Two ? 2 : 1);
+    return s.text().section(QLatin1Char(' '), 1);
 }
 
 std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
 {
     const bool portGiven = invocation.isSet(QStringLiteral("port"));
     RememberedLine remembered;
-    {
+    // Nothing to look up when both are given: a scripted call does not pay for the window's store.
+    if (!portGiven || !invocation.isSet(QStringLiteral("baud"))) {
         const std::unique_ptr<QSettings> store = RememberedLine::openStore();
         remembered = RememberedLine::read(*store, pcBaudRates(),
                                           portGiven ? std::function<QList<int>()>() : openablePorts);
@@ -81,11 +77,7 @@ QString Session::lineText() const
     const QString port = device.isEmpty() || device == m_settings.port
                              ? m_settings.port
                              : QStringLiteral("%1 (%2)").arg(m_settings.port, device);
-    return QStringLiteral("%1 at %2 %3, station %4")
-        .arg(port)
-        .arg(m_settings.baud)
-        .arg(framingText(m_settings))
-        .arg(m_settings.station);
+    return QStringLiteral("%1 at %2, station %3").arg(port, m_settings.text()).arg(m_settings.station);
 }
 
 ExitCode Session::open()
@@ -99,7 +91,7 @@ ExitCode Session::open()
 
 Outcome Session::reopen(const PortSettings& settings)
 {
-    m_line.close();
+    // The line keeps the port open and only takes the new settings.
     m_settings = settings;
     m_client->setStation(settings.station);
     return m_line.open(settings);

@@ -21,7 +21,7 @@ class Session {
 public:
     // The engine's allowance for the module to start answering, for commands where silence is a
     // normal answer (scan, detect): a module answers within a few character times.
-    static constexpr std::chrono::milliseconds kProbeTurnaround{20};
+    static constexpr std::chrono::milliseconds kProbeTurnaround{10};
 
     // The line options of the invocation; nothing, with the reason said on stderr, when they are bad.
     static std::optional<LineOptions> lineOptions(const Invocation& invocation);
@@ -32,7 +32,7 @@ public:
 
     // Opens the port; on failure says why on stderr and gives the exit code.
     ExitCode open();
-    // Closes and opens again with other settings (after a write that moved the module to them).
+    // Other settings on the same port (after a write that moved the module to them).
     Outcome reopen(const PortSettings& settings);
     // Talks to another station from now on (after the module took a new address).
     void moveTo(quint8 station);

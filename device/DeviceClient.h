@@ -29,7 +29,7 @@ public:
     void readAll(ReadCallback done);
     // The hardware ID: a cheap question that only a module answers, for detection and scans.
     void identify(ReadCallback done);
-    // One parameter with function 06.
+    // One parameter with function 06. The client stays at its station, also after a new address.
     void write(Param param, double value, WriteCallback done);
     // Write, then read the parameter back; ReadBackDiffers when the module holds another value. A new
     // station address is read back at that address (and the client moves to it); the line settings

@@ -56,7 +56,7 @@ QString prefixed(const Outcome& o, const QString& text)
 QString exceptionText(quint8 code)
 {
     const QString hex = QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
-    const QString meaning = exceptionMeaning(code);
+    const QString meaning = modbusExceptionMeaning(code);
     return meaning.isEmpty() ? QStringLiteral("exception %1").arg(hex)
                              : QStringLiteral("exception %1 (%2)").arg(hex, meaning);
 }
@@ -127,7 +127,7 @@ QString kindText(const Outcome& o)
 
 } // namespace
 
-QString exceptionMeaning(quint8 code)
+QString modbusExceptionMeaning(quint8 code)
 {
     if (code >= std::size(kExceptionMeanings) || !kExceptionMeanings[code])
         return {};

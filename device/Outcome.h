@@ -63,4 +63,4 @@ struct Outcome {
 // "offset1: 13 is outside -12.8 .. 12.7".
 QString describe(const Outcome& outcome);
 // The standard meaning of a Modbus exception code (01 .. 0B), empty for other codes.
-QString exceptionMeaning(quint8 code);
+QString modbusExceptionMeaning(quint8 code);

@@ -89,6 +89,14 @@ QString SerialLine::devicePath(const QString& port) const
 
 Outcome SerialLine::open(const PortSettings& settings)
 {
+    // The same port again with other settings (a rate sweep): set them on the open port, since each
+    // reopen costs Qt's lock file, written and flushed to disk.
+    if (m_serial && m_serial->isOpen() && settings.port == m_settings.port && !m_lost) {
+        if (!configure(*m_serial, settings))
+            return Outcome::of(K::UnsupportedRate);
+        m_settings = settings;
+        return Outcome::of(K::Ok);
+    }
     close();
     const QString device = devicePath(settings.port);
     if (device.isEmpty() || !QFileInfo::exists(device))

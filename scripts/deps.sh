@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   mbpoll xvfb xauth imagemagick
   xdg-utils desktop-file-utils
+  libmosquitto-dev mosquitto mosquitto-clients
+  dpkg-dev file lintian
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the fuzz targets for a bounded time, the suite under
-# AddressSanitizer and under UndefinedBehaviorSanitizer, then the plain suite.
+# AddressSanitizer and under UndefinedBehaviorSanitizer, then the plain suite, then the Debian package
+# from the plain build (unpacked and run from a throwaway root, checked by lintian).
 # KT70_QUICK=1 runs the plain suite only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,3 +21,4 @@ if [ "${KT70_QUICK:-0}" != 1 ]; then
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 suite "$here/build-ubsan" -DKT70_SANITIZE=undefined
 fi
 suite "${KT70_BUILD_DIR:-$here/build}"
+"$here/scripts/package-check.sh" "${KT70_BUILD_DIR:-$here/build}"

@@ -32,7 +32,37 @@ QString ComPortMap::defaultOverrideDir()
     return config + QStringLiteral("/kt70tool/ports");
 }
 
-ComPortMap::ComPortMap(QString overrideDir) : m_overrideDir(std::move(overrideDir)) {}
+ComPortMap::ComPortMap(QString overrideDir, QString devRoot)
+    : m_overrideDir(std::move(overrideDir)), m_devRoot(std::move(devRoot))
+{
+}
+
+void ComPortMap::moveTo(int com, const QString& device)
+{
+    if (com >= kFirstPort && com <= kLastPort)
+        m_moved.insert(com, device);
+}
+
+bool ComPortMap::takenByMove(const QString& device) const
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    for (const QString& moved : m_moved) {
+        if (QFileInfo(moved).canonicalFilePath() == target)
+            return true;
+    }
+    return false;
+}
+
+QString ComPortMap::defaultDeviceHere(int com) const
+{
+    const QString device = defaultDevice(com);
+#ifndef Q_OS_WIN
+    const QLatin1String dev("/dev");
+    if (m_devRoot != dev && device.startsWith(dev))
+        return m_devRoot + device.mid(dev.size());
+#endif
+    return device;
+}
 
 QString ComPortMap::overrideLink(int com) const
 {
@@ -56,15 +86,19 @@ QString ComPortMap::devicePath(int com) const
 {
     if (com < kFirstPort || com > kLastPort)
         return {};
+    if (const auto moved = m_moved.constFind(com); moved != m_moved.constEnd())
+        return *moved;
     if (!m_overrideDir.isEmpty()) {
         const QFileInfo link(overrideLink(com));
         if (link.isSymLink())
             return link.symLinkTarget();
     }
-    const QString device = defaultDevice(com);
+    const QString device = defaultDeviceHere(com);
 #ifndef Q_OS_WIN
     if (!QFileInfo::exists(device))
         return {};
 #endif
+    if (!m_moved.isEmpty() && takenByMove(device))
+        return {};
     return device;
 }

@@ -31,6 +31,8 @@ public:
     int setWriteTimeouts(int port, int timeoutMs) override;
 
     const ComPortMap& map() const { return m_map; }
+    // COM n names another device from now on (see ComPortMap::moveTo); an open port stays as it is.
+    void moveTo(int com, const QString& device) { m_map.moveTo(com, device); }
     // Devices that exist but that this user was not allowed to open, in the order first met.
     QStringList permissionRefusals() const { return m_refused; }
 

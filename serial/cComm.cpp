@@ -84,7 +84,20 @@ qint32 cComm::OpenComm(qint32 ComPort, qint32 Baudrate, qint32 StopBit, qint32 P
     m_CommParam.Parity = parityField(Parity, m_CommParam.Parity);
     if (m_CommParam.Baud == -1)
         return BaudUnsupported;
+    return openConfigured();
+}
 
+qint32 cComm::ReopenComm()
+{
+    if (PortOpen())
+        return AlreadyOpen;
+    if (m_CommParam.Baud == -1)
+        return BaudUnsupported;
+    return openConfigured();
+}
+
+qint32 cComm::openConfigured()
+{
     if (m_oTimer)
         m_oTimer->setEnabled(false);
     if (sio_open(m_CommParam.Port) != SIO_OK || !ConfigPort()) {

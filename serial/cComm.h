@@ -44,6 +44,8 @@ public:
     void InitObject(Timer* oFrmTimer);
     qint32 GetComPortList(QVector<qint32>& outComPortList);
     qint32 OpenComm(qint32 ComPort, qint32 Baudrate, qint32 StopBit, qint32 Parity);
+    // Opens the port of the last OpenComm again with the same line settings (its adapter came back).
+    qint32 ReopenComm();
     void CloseComm();
     // What sio_write returned: the number of bytes written or a negative SioStatus.
     qint32 SendData(const QByteArray& arrData);
@@ -63,6 +65,7 @@ signals:
 private:
     void onTimerTick();
     bool ConfigPort();
+    qint32 openConfigured();
     void appendReceived(int n);
 
     Clock& m_clock;

@@ -35,16 +35,16 @@ LineSettings lineOf(const ToolLine& tool, LineSettings::Parity parity)
 
 } // namespace
 
-SimServer::SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, Settings settings)
-    : m_pty(pty), m_bus(bus), m_log(log), m_settings(settings),
+SimServer::SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, ControlInterpreter& interpreter,
+                     Settings settings)
+    : m_pty(pty), m_bus(bus), m_log(log), m_interpreter(interpreter), m_settings(settings),
       m_frames(bus.station(0).registers().line().frameGap()), m_flood(bus.station(0).registers().line().baud)
 {
 }
 
-void SimServer::addControl(ControlSource* source, ControlInterpreter* interpreter)
+void SimServer::addControlSource(ControlSource* source)
 {
     m_controls << source;
-    m_interpreter = interpreter;
 }
 
 int SimServer::run(int stopFd)
@@ -213,8 +213,7 @@ void SimServer::sendDueReplies(Clock::time_point now)
 void SimServer::runControl(ControlSource& source, Clock::time_point now)
 {
     for (const QString& line : source.readLines()) {
-        const std::optional<QString> ack =
-            m_interpreter ? m_interpreter->execute(line, elapsed(now)) : std::nullopt;
+        const std::optional<QString> ack = m_interpreter.execute(line, elapsed(now));
         if (!ack)
             continue;
         std::printf("%s\n", qPrintable(*ack));

@@ -36,10 +36,11 @@ public:
         std::chrono::milliseconds floodFor{0}; // 0: for ever
     };
 
-    SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, Settings settings);
+    // Control commands go to interpreter, acknowledged on stdout.
+    SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, ControlInterpreter& interpreter,
+              Settings settings);
 
-    // Control commands from these sources, acknowledged on stdout.
-    void addControl(ControlSource* source, ControlInterpreter* interpreter);
+    void addControlSource(ControlSource* source);
 
     // Serves until stopFd becomes readable. Returns 0, or 1 when the line fails.
     int run(int stopFd);
@@ -68,13 +69,13 @@ private:
     PseudoTerminal& m_pty;
     StationBus& m_bus;
     RequestLog& m_log;
+    ControlInterpreter& m_interpreter;
     Settings m_settings;
     FrameAssembler m_frames;
     FloodSource m_flood;
     std::deque<PendingReply> m_replies;
     Clock::time_point m_lineFree{}; // when the module's last reply has left
     QList<ControlSource*> m_controls;
-    ControlInterpreter* m_interpreter = nullptr;
     Clock::time_point m_start{};
     bool m_peerOpen = false;
     bool m_floodOver = false;

@@ -38,44 +38,56 @@ QString StationBus::refusal(int index, const FrameAssembler::Frame& frame) const
              m_stations[std::size_t(index)]->registers().line().text());
 }
 
+QList<int> StationBus::hearing(const FrameAssembler::Frame& frame) const
+{
+    QList<int> stations;
+    for (int i = 0; i < size(); ++i) {
+        if (hears(i, frame))
+            stations << i;
+    }
+    return stations;
+}
+
 StationBus::Answer StationBus::respond(const FrameAssembler::Frame& frame, std::chrono::milliseconds elapsed)
 {
     using Outcome = ModbusResponse::Outcome;
-    QList<int> hearing;
-    for (int i = 0; i < size(); ++i) {
-        if (hears(i, frame))
-            hearing << i;
-    }
-    Answer answer;
     const QByteArray& bytes = frame.bytes;
+    const QList<int> listening = hearing(frame);
     const int addressed = bytes.isEmpty() ? -1 : indexOf(quint8(bytes[0]));
-    if (hearing.isEmpty()) {
-        answer.refusal = refusal(addressed >= 0 ? addressed : 0, frame);
-        return answer;
-    }
-    if (bytes.size() < ModbusResponder::kMinFrame || !CheckCRC(bytes, int(bytes.size()))) {
-        answer.response.outcome =
-            bytes.size() < ModbusResponder::kMinFrame ? Outcome::TooShort : Outcome::BadCrc;
-        return answer;
-    }
+    if (listening.isEmpty())
+        return refused(refusal(addressed >= 0 ? addressed : 0, frame));
+    if (bytes.size() < ModbusResponder::kMinFrame)
+        return silent(Outcome::TooShort);
+    if (!CheckCRC(bytes, int(bytes.size())))
+        return silent(Outcome::BadCrc);
     const bool broadcast = quint8(bytes[0]) == ModbusResponder::kAnyStation;
-    if (broadcast && hearing.size() > 1) {
-        answer.response.outcome = Outcome::Collision;
-        return answer;
-    }
-    const int target = broadcast ? hearing.first() : addressed;
-    if (target < 0) {
-        answer.response.outcome = Outcome::OtherStation;
-        return answer;
-    }
-    if (!hearing.contains(target)) {
-        answer.refusal = refusal(target, frame);
-        return answer;
-    }
+    if (broadcast && listening.size() > 1)
+        return silent(Outcome::Collision);
+    const int target = broadcast ? listening.first() : addressed;
+    if (target < 0)
+        return silent(Outcome::OtherStation);
+    if (!listening.contains(target))
+        return refused(refusal(target, frame));
+
     SimStation& station = *m_stations[std::size_t(target)];
     station.registers().setElapsed(elapsed);
+    Answer answer;
     answer.station = target;
     answer.line = station.registers().line();
     answer.response = station.respond(bytes);
+    return answer;
+}
+
+StationBus::Answer StationBus::silent(ModbusResponse::Outcome outcome)
+{
+    Answer answer;
+    answer.response.outcome = outcome;
+    return answer;
+}
+
+StationBus::Answer StationBus::refused(const QString& why)
+{
+    Answer answer;
+    answer.refusal = why;
     return answer;
 }

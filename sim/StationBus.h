@@ -36,7 +36,10 @@ public:
     Answer respond(const FrameAssembler::Frame& frame, std::chrono::milliseconds elapsed);
 
 private:
+    static Answer silent(ModbusResponse::Outcome outcome);
+    static Answer refused(const QString& why);
     bool hears(int index, const FrameAssembler::Frame& frame) const;
+    QList<int> hearing(const FrameAssembler::Frame& frame) const;
     QString refusal(int index, const FrameAssembler::Frame& frame) const;
 
     std::vector<std::unique_ptr<SimStation>> m_stations;

@@ -58,10 +58,10 @@ int serve(const SimOptions& o, const StopSignals& stopSignals)
     ControlSource fifoControl;
     if (!o.controlFifo.isEmpty() && !fifoControl.openFifo(o.controlFifo, &error))
         return fail(error, 1);
-    SimServer server(pty, bus, log, {o.replyDelay, o.flood, o.floodFor});
-    server.addControl(&stdinControl, &interpreter);
+    SimServer server(pty, bus, log, interpreter, {o.replyDelay, o.flood, o.floodFor});
+    server.addControlSource(&stdinControl);
     if (fifoControl.fd() >= 0)
-        server.addControl(&fifoControl, &interpreter);
+        server.addControlSource(&fifoControl);
     const ReadyLine ready{com, pty.slavePath(), link.path(), o.module.line, o.module.station, o.stations};
     std::printf("%s\n", qPrintable(ready.text()));
     std::fflush(stdout);

@@ -2,7 +2,8 @@
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -DFILES=<InstallTestFiles.cmake> [-DSWAP_ICONS=a,b]
 #         -P InstallTest.cmake
 # Kinds: exe (an executable of this platform), desktop (a freedesktop entry that starts the tool
-# and names its icon), png<n> (an n x n PNG, n being the hicolor folder it sits in).
+# and names its icon), png<n> (an n x n PNG, n being the hicolor folder it sits in), gz (gzip as
+# Debian wants it: best compression, no name or time stamp in the header), file (any non-empty file).
 # SWAP_ICONS swaps two installed icons before the checks, to see that the checks notice.
 cmake_minimum_required(VERSION 3.25)
 
@@ -59,6 +60,16 @@ function(check_png path size)
   math(EXPR h "0x${hHex}")
   if(NOT w EQUAL size OR NOT h EQUAL size)
     set(problems ${problems} "${path} is ${w}x${h}, expected ${size}x${size}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(check_gz path)
+  file(READ ${path} head LIMIT 10 HEX)
+  # magic 1f8b, deflate 08, flags 00 (no name), mtime 00000000, extra flags 02 (best compression)
+  if(NOT head MATCHES "^1f8b080000000000")
+    set(problems ${problems} "${path} is not gzip -n output (header ${head})" PARENT_SCOPE)
+  elseif(NOT head MATCHES "^1f8b08000000000002")
+    set(problems ${problems} "${path} is not compressed with gzip -9 (header ${head})" PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -125,6 +136,9 @@ foreach(row IN LISTS KT70_INSTALLED)
     check_exe(${path})
   elseif(kind STREQUAL "desktop")
     check_desktop(${path})
+  elseif(kind STREQUAL "gz")
+    check_gz(${path})
+  elseif(kind STREQUAL "file")
   elseif(kind MATCHES "^png([0-9]+)$")
     check_png(${path} ${CMAKE_MATCH_1})
   else()

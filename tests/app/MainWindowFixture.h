@@ -36,6 +36,11 @@ protected:
         };
         services.refusedDevices = refusedDevices;
         services.describePort = describePort;
+        services.trafficFolder = trafficFolder;
+        services.now = now;
+        services.saveMonitorPath = saveMonitorPath;
+        services.openFolder = openFolder;
+        services.askKeepDays = askKeepDays;
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -64,5 +69,10 @@ protected:
     std::vector<Message> messages;
     std::function<QStringList()> refusedDevices;
     std::function<QString(int)> describePort;
+    QString trafficFolder; // empty: no traffic log
+    std::function<QDateTime()> now;
+    std::function<QString()> saveMonitorPath;
+    std::function<void(const QString&)> openFolder;
+    std::function<std::optional<int>(int)> askKeepDays;
     std::unique_ptr<frmMain> w;
 };

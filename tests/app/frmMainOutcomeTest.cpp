@@ -293,7 +293,11 @@ TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
 {
     ASSERT_EQ(w->menuBar()->actions().size(), 1);
     EXPECT_EQ(w->menuBar()->actions()[0]->text(), "工具");
-    EXPECT_EQ(w->toolsMenu()->actions().size(), 2);
+    QStringList entries;
+    for (const QAction* a : w->toolsMenu()->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"自动查找", "高级参数", "", "显示时间", "保存记录…", "通讯记录",
+                                    "通讯记录保存天数…", "打开日志文件夹"}));
     EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
     EXPECT_TRUE(w->detectAction()->isEnabled());
 

@@ -13,11 +13,16 @@ foreach(size IN ITEMS 16 32 48 64 128 256)
   list(APPEND _kt70_install_rows
     "png${size}|${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/kt70tool.png")
 endforeach()
-foreach(exe IN ITEMS kt70tool kt70sim)
+foreach(exe IN ITEMS kt70tool kt70sim kt70ctl)
   if(TARGET ${exe})
     list(APPEND _kt70_install_rows "exe|${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${exe}>")
+    list(APPEND _kt70_install_rows "gz|${CMAKE_INSTALL_MANDIR}/man1/${exe}.1.gz")
   endif()
 endforeach()
+list(APPEND _kt70_install_rows
+  "file|${CMAKE_INSTALL_DATADIR}/doc/kt70tool/copyright"
+  "gz|${CMAKE_INSTALL_DATADIR}/doc/kt70tool/changelog.gz"
+  "file|${CMAKE_INSTALL_DATADIR}/doc/kt70tool/examples/99-kt70tool.rules")
 list(JOIN _kt70_install_rows "\"\n  \"" _kt70_install_rows_text)
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/InstallTestFiles.cmake CONTENT
 "# What `cmake --install` must lay out: kind|path under the prefix.

@@ -293,6 +293,25 @@ TEST_F(CtlEndToEnd, MonitorCtrlCFlushesTheCsvAndExitsZero)
     EXPECT_GE(rowsOf(out).size(), 3);
 }
 
+TEST_F(CtlEndToEnd, MonitorEndsWithItsRowWhenThePortGoes)
+{
+    startSim({});
+    ctlRun->start(words({"monitor", "--interval", "50ms"}) + port());
+    QProcess& p = ctlRun->process();
+    QString out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += QString::fromUtf8(p.readAllStandardOutput());
+            return rowsOf(out).size() >= 2;
+        },
+        5000));
+    sim.signal(SIGKILL); // the adapter pulled out
+    const CtlRun::Result r = ctlRun->finish(5s);
+    out += r.out;
+    EXPECT_EQ(r.exitCode, 5) << describeRun(r);
+    EXPECT_TRUE(rowsOf(out).last().endsWith(QLatin1String(",,,no-reply"))) << qPrintable(out);
+}
+
 TEST_F(CtlEndToEnd, RawAppendsTheCheckAndDecodesTheReply)
 {
     startSim({});

@@ -85,13 +85,13 @@ TEST(ExceptionMeanings, StandardCodesOnly)
 {
     for (quint8 code = 1; code <= 0x0B; ++code) {
         if (code != 0x09) { // not assigned
-            EXPECT_FALSE(exceptionMeaning(code).isEmpty()) << int(code);
+            EXPECT_FALSE(modbusExceptionMeaning(code).isEmpty()) << int(code);
         }
     }
-    EXPECT_TRUE(exceptionMeaning(0).isEmpty());
-    EXPECT_TRUE(exceptionMeaning(0x09).isEmpty());
-    EXPECT_TRUE(exceptionMeaning(0x0C).isEmpty());
-    EXPECT_EQ(exceptionMeaning(0x04), QStringLiteral("server device failure"));
+    EXPECT_TRUE(modbusExceptionMeaning(0).isEmpty());
+    EXPECT_TRUE(modbusExceptionMeaning(0x09).isEmpty());
+    EXPECT_TRUE(modbusExceptionMeaning(0x0C).isEmpty());
+    EXPECT_EQ(modbusExceptionMeaning(0x04), QStringLiteral("server device failure"));
 }
 
 TEST(DescribeAll, EveryKindHasItsOwnText)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -108,7 +110,9 @@ TEST(ReadyLineText, RoundTrips)
         EXPECT_EQ(back->link, l.link);
         EXPECT_EQ(back->line, l.line);
         EXPECT_EQ(back->station, l.station);
-        EXPECT_EQ(back->stations, l.stations);
+        // As vectors: Qt 6.4 compares two empty QLists with memcmp on null, which UBSan reports.
+        EXPECT_EQ(std::vector<quint16>(back->stations.begin(), back->stations.end()),
+                  std::vector<quint16>(l.stations.begin(), l.stations.end()));
     }
     EXPECT_EQ(
         lines[0].text(),

@@ -1,0 +1,323 @@
+#include "mqtt/MqttLink.h"
+
+#include "mqtt/MosquittoLibrary.h"
+#include "serial/Clock.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QByteArray local(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+const char* orNull(const QByteArray& text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
+}
+
+QString libraryError(int rc)
+{
+    if (rc == MOSQ_ERR_ERRNO)
+        return QString::fromLocal8Bit(strerror(errno));
+    return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+} // namespace
+
+MqttLink::MqttLink(Clock& clock, MqttSettings settings, Options options, QObject* parent)
+    : QObject(parent), m_clock(clock), m_settings(std::move(settings)), m_options(std::move(options)),
+      m_misc(clock.createTimer())
+{
+    MosquittoLibrary::ensureInitialised();
+    m_misc->setInterval(kMiscIntervalMs);
+    connect(m_misc.get(), &Timer::Tick, this, &MqttLink::onMiscTick);
+}
+
+MqttLink::~MqttLink()
+{
+    teardown();
+}
+
+void MqttLink::open()
+{
+    teardown();
+    m_events.clear();
+    m_mosq = mosquitto_new(orNull(m_options.clientId.toUtf8()), m_options.cleanSession, this);
+    if (!m_mosq) {
+        fail({MqttError::ConnectFailed, libraryError(MOSQ_ERR_ERRNO)});
+        return;
+    }
+    if (const std::optional<MqttFailure> refused = configure()) {
+        fail(*refused);
+        return;
+    }
+    m_openedAt = m_clock.tickCount();
+    const int rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port,
+                                           m_settings.keepAliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        fail({MqttError::ConnectFailed,
+              QStringLiteral("%1: %2").arg(m_settings.brokerUrl(), libraryError(rc))});
+        return;
+    }
+    startNotifiers();
+    m_misc->setEnabled(true);
+}
+
+std::optional<MqttFailure> MqttLink::configure()
+{
+    mosquitto_connect_callback_set(m_mosq, &MqttLink::onConnectCallback);
+    mosquitto_disconnect_callback_set(m_mosq, &MqttLink::onDisconnectCallback);
+    mosquitto_publish_callback_set(m_mosq, &MqttLink::onPublishCallback);
+    mosquitto_subscribe_callback_set(m_mosq, &MqttLink::onSubscribeCallback);
+    mosquitto_message_callback_set(m_mosq, &MqttLink::onMessageCallback);
+    mosquitto_int_option(m_mosq, MOSQ_OPT_SEND_MAXIMUM, kMaxInFlight);
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
+    if (!m_settings.username.isEmpty())
+        mosquitto_username_pw_set(m_mosq, m_settings.username.toUtf8().constData(),
+                                  orNull(m_settings.password.toUtf8()));
+    if (!m_options.willTopic.isEmpty())
+        mosquitto_will_set(m_mosq, m_options.willTopic.constData(), int(m_options.willPayload.size()),
+                           m_options.willPayload.constData(), 1, true);
+    if (!m_settings.tls)
+        return std::nullopt;
+    if (m_settings.caFile.isEmpty()) {
+        // The system's own certificate authorities vouch for the broker.
+        if (!m_settings.certFile.isEmpty())
+            return MqttFailure{MqttError::TlsSetup, QStringLiteral("a client certificate needs ca_file")};
+        mosquitto_int_option(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        return std::nullopt;
+    }
+    const int rc =
+        mosquitto_tls_set(m_mosq, local(m_settings.caFile).constData(), nullptr,
+                          orNull(local(m_settings.certFile)), orNull(local(m_settings.keyFile)), nullptr);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return MqttFailure{MqttError::TlsSetup,
+                           QStringLiteral("%1: %2").arg(m_settings.caFile, libraryError(rc))};
+    return std::nullopt;
+}
+
+void MqttLink::startNotifiers()
+{
+    const int fd = mosquitto_socket(m_mosq);
+    m_read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    m_write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    connect(m_read, &QSocketNotifier::activated, this, &MqttLink::onReadable);
+    connect(m_write, &QSocketNotifier::activated, this, &MqttLink::onWritable);
+    syncWriteNotifier();
+}
+
+void MqttLink::stopNotifiers()
+{
+    // The notifiers may be the ones whose signal is running: they go once it has returned.
+    for (QSocketNotifier** n : {&m_read, &m_write}) {
+        if (*n) {
+            (*n)->setEnabled(false);
+            (*n)->deleteLater();
+            *n = nullptr;
+        }
+    }
+}
+
+void MqttLink::close()
+{
+    if (m_mosq && m_connected)
+        mosquitto_disconnect(m_mosq);
+    teardown();
+}
+
+void MqttLink::abort()
+{
+    teardown();
+}
+
+void MqttLink::teardown()
+{
+    stopNotifiers();
+    m_misc->setEnabled(false);
+    m_connected = false;
+    if (m_mosq) {
+        mosquitto_destroy(m_mosq);
+        m_mosq = nullptr;
+    }
+}
+
+int MqttLink::publish(const QByteArray& topic, const QByteArray& payload, bool retain)
+{
+    if (!m_connected)
+        return 0;
+    int mid = 0;
+    const int rc = mosquitto_publish(m_mosq, &mid, topic.constData(), int(payload.size()),
+                                     payload.constData(), 1, retain);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        fail({MqttError::ConnectionLost, libraryError(rc)});
+        return 0;
+    }
+    syncWriteNotifier();
+    return mid;
+}
+
+bool MqttLink::subscribe(const QByteArray& pattern)
+{
+    if (!m_connected || mosquitto_subscribe(m_mosq, nullptr, pattern.constData(), 1) != MOSQ_ERR_SUCCESS)
+        return false;
+    syncWriteNotifier();
+    return true;
+}
+
+void MqttLink::onReadable()
+{
+    if (!m_mosq)
+        return;
+    const int rc = mosquitto_loop_read(m_mosq, 1);
+    if (rc != MOSQ_ERR_SUCCESS && !hasEnded())
+        note(Event(EventKind::Lost, rc));
+    syncWriteNotifier();
+    dispatch();
+}
+
+void MqttLink::onWritable()
+{
+    if (!m_mosq)
+        return;
+    const int rc = mosquitto_loop_write(m_mosq, 1);
+    if (rc != MOSQ_ERR_SUCCESS && !hasEnded())
+        note(Event(EventKind::Lost, rc));
+    syncWriteNotifier();
+    dispatch();
+}
+
+void MqttLink::onMiscTick()
+{
+    if (!m_mosq)
+        return;
+    if (!m_connected && qint32(m_clock.tickCount() - m_openedAt) >= kConnectTimeoutMs) {
+        fail({MqttError::ConnectFailed, QStringLiteral("%1: no answer within %2 ms")
+                                            .arg(m_settings.brokerUrl())
+                                            .arg(kConnectTimeoutMs)});
+        return;
+    }
+    // Sends the keepalive ping, and notices a broker that stopped answering it.
+    const int rc = mosquitto_loop_misc(m_mosq);
+    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && !hasEnded())
+        note(Event(EventKind::Lost, rc));
+    syncWriteNotifier();
+    dispatch();
+}
+
+void MqttLink::syncWriteNotifier()
+{
+    if (m_write && m_mosq)
+        m_write->setEnabled(mosquitto_want_write(m_mosq));
+}
+
+void MqttLink::note(Event event)
+{
+    // A lost connection closes the socket right after the callback: the notifiers must not watch it.
+    if (event.kind == EventKind::Lost || event.kind == EventKind::Refused) {
+        stopNotifiers();
+        m_connected = false;
+    }
+    if (event.kind == EventKind::Connected)
+        m_connected = true;
+    m_events.push_back(std::move(event));
+}
+
+bool MqttLink::hasEnded() const
+{
+    return std::any_of(m_events.begin(), m_events.end(), [](const Event& e) {
+        return e.kind == EventKind::Lost || e.kind == EventKind::Refused;
+    });
+}
+
+void MqttLink::fail(MqttFailure failure)
+{
+    teardown();
+    m_events.clear();
+    emit failed(failure);
+}
+
+MqttFailure MqttLink::failureFor(const Event& event) const
+{
+    if (event.kind == EventKind::Refused)
+        return {MqttError::ConnectRefused, QString::fromUtf8(mosquitto_connack_string(event.code))};
+    if (!m_connected && event.code == MOSQ_ERR_SUCCESS)
+        return {MqttError::ConnectionLost, QStringLiteral("closed by the broker")};
+    return {MqttError::ConnectionLost, libraryError(event.code)};
+}
+
+void MqttLink::dispatch()
+{
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
+    const QPointer<MqttLink> self(this);
+    while (self && !m_events.empty()) {
+        const Event event = std::move(m_events.front());
+        m_events.pop_front();
+        switch (event.kind) {
+        case EventKind::Connected:
+            emit connected();
+            break;
+        case EventKind::Published:
+            emit published(event.code);
+            break;
+        case EventKind::Subscribed:
+            emit subscribed();
+            break;
+        case EventKind::Message:
+            emit received(event.topic, event.payload, event.retained);
+            break;
+        case EventKind::Refused:
+        case EventKind::Lost: {
+            const MqttFailure failure = failureFor(event);
+            m_dispatching = false;
+            fail(failure);
+            return;
+        }
+        }
+    }
+    if (self)
+        m_dispatching = false;
+}
+
+void MqttLink::onConnectCallback(mosquitto*, void* self, int rc)
+{
+    static_cast<MqttLink*>(self)->note(Event(rc == 0 ? EventKind::Connected : EventKind::Refused, rc));
+}
+
+void MqttLink::onDisconnectCallback(mosquitto*, void* self, int rc)
+{
+    auto* link = static_cast<MqttLink*>(self);
+    // After a refusal libmosquitto reports the disconnect as well; the refusal says more.
+    if (!link->hasEnded())
+        link->note(Event(EventKind::Lost, rc));
+}
+
+void MqttLink::onPublishCallback(mosquitto*, void* self, int mid)
+{
+    static_cast<MqttLink*>(self)->note(Event(EventKind::Published, mid));
+}
+
+void MqttLink::onSubscribeCallback(mosquitto*, void* self, int, int, const int*)
+{
+    static_cast<MqttLink*>(self)->note(Event(EventKind::Subscribed));
+}
+
+void MqttLink::onMessageCallback(mosquitto*, void* self, const mosquitto_message* message)
+{
+    Event event(EventKind::Message);
+    event.topic = QByteArray(message->topic);
+    event.payload = QByteArray(static_cast<const char*>(message->payload), message->payloadlen);
+    event.retained = message->retain;
+    static_cast<MqttLink*>(self)->note(std::move(event));
+}

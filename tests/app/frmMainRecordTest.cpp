@@ -1,0 +1,262 @@
+#include "FrameCodec.h"
+#include "MainWindowFixture.h"
+#include "trafficlog/TrafficLog.h"
+#include "trafficlog/TrafficLogReader.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace {
+
+QByteArray framed(const char* text)
+{
+    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
+}
+
+const QDateTime kStart(QDate(2026, 12, 31), QTime(9, 15, 0), QTimeZone(8 * 3600));
+
+// The window on COM1 at 9600, station 1, its wall time following the virtual clock; a module that
+// answers a read of CH1 with 25.3 after 20 ms.
+class frmMainRecord : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        sio.addPort(1);
+        now = [this] { return kStart.addMSecs(clock.now()); };
+        sio.onWrite = [this](int port, const QByteArray&) {
+            if (answer)
+                sio.deliver(port, clock.now() + 20, framed("01 03 02 00 FD"));
+        };
+    }
+    void start()
+    {
+        w = makeWindow();
+        box("Slaveaddr")->setText("1");
+        open(0);
+    }
+    // A read of CH1 answered; then the line is quiet.
+    void readCh1()
+    {
+        click("Command8");
+        clock.advance(2000);
+    }
+    QString stamp(qint64 atMs) const { return kStart.addMSecs(atMs).toString("HH:mm:ss.zzz "); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    bool answer = true;
+};
+
+TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEntry)
+{
+    start();
+    click("Command23");
+    readCh1();
+    const QString unstamped = w->monitorText();
+    EXPECT_EQ(unstamped, " 发送: \n" + GetHEXString(framed("01 03 00 28 00 01")) + "\n接收: \n" +
+                             GetHEXString(framed("01 03 02 00 FD")) + "\n");
+
+    w->stampAction()->setChecked(true);
+    click("Command23");
+    const qint64 sentAt = clock.now();
+    readCh1();
+    // The stamps are those of the entries, the texts after them unchanged.
+    const QStringList lines = w->monitorText().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], " " + stamp(sentAt) + "发送: ");
+    EXPECT_EQ(lines[1], GetHEXString(framed("01 03 00 28 00 01")));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} 接收: $").match(lines[2]).hasMatch())
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], GetHEXString(framed("01 03 02 00 FD")));
+    EXPECT_NE(lines[2].left(13), lines[0].mid(1, 13)) << "the reply's own time, not the request's";
+
+    w->stampAction()->setChecked(false);
+    click("Command23");
+    readCh1();
+    EXPECT_EQ(w->monitorText(), unstamped);
+}
+
+TEST_F(frmMainRecord, StampsAreRemembered)
+{
+    start();
+    EXPECT_FALSE(w->stampAction()->isChecked()) << "off by default";
+    w->stampAction()->setChecked(true);
+    w.reset();
+    start();
+    EXPECT_TRUE(w->stampAction()->isChecked());
+    EXPECT_EQ(settings->value("Config/MonitorTime").toString(), "1");
+}
+
+TEST_F(frmMainRecord, SaveWritesWhatTheMonitorHoldsWithStampsAsUtf8)
+{
+    start();
+    const QString path = file("monitor.txt");
+    saveMonitorPath = [&] { return path; };
+    w.reset();
+    start(); // the window takes the services as it is made
+    readCh1();
+    ASSERT_FALSE(w->stampAction()->isChecked());
+    w->saveMonitorAction()->trigger();
+
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.startsWith(stamp(0) + "本软件不支持43000波特率\n自动查找功能只能接一个设备\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("发送: \n" + GetHEXString(framed("01 03 00 28 00 01")) + "\n"));
+    EXPECT_TRUE(text.contains("接收: \n" + GetHEXString(framed("01 03 02 00 FD")) + "\n"));
+    // Every entry the monitor shows has its line in the file, stamped.
+    for (const QString& line : w->monitorText().split('\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    EXPECT_EQ(text.count(
+                  QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ", QRegularExpression::MultilineOption)),
+              w->monitorLog().entries().size());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(frmMainRecord, SaveThatFailsSaysSoAndCancelWritesNothing)
+{
+    QString path = file("no-such-folder/monitor.txt");
+    saveMonitorPath = [&] { return path; };
+    start();
+    w->saveMonitorAction()->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(messages[0].text.contains(path));
+
+    path.clear();
+    w->saveMonitorAction()->trigger();
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(frmMainRecord, ContextMenuKeepsCopyAndSelectAllAndOffersSave)
+{
+    start();
+    std::unique_ptr<QMenu> menu(w->createMonitorMenu());
+    QStringList names;
+    for (const QAction* a : menu->actions())
+        names << a->objectName();
+    EXPECT_TRUE(names.contains("edit-copy")) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains("select-all")) << names.join(',').toStdString();
+    EXPECT_TRUE(menu->actions().contains(w->saveMonitorAction()));
+    EXPECT_EQ(w->saveMonitorAction()->text(), "保存记录…");
+
+    // The monitor's own select-all still takes everything it holds.
+    auto* monitor = w->get<QPlainTextEdit>("txtMonitor");
+    monitor->selectAll();
+    EXPECT_EQ(monitor->textCursor().selectedText().size(), monitor->toPlainText().size());
+}
+
+TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
+{
+    trafficFolder = file("traffic");
+    start();
+    const qint64 sentAt = clock.now();
+    readCh1();
+    answer = false;
+    readCh1();
+
+    ASSERT_NE(w->trafficLog(), nullptr);
+    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    ASSERT_EQ(r.entries.size(), 4);
+    EXPECT_EQ(r.entries[0].outcome, TrafficEntry::Outcome::Sent);
+    EXPECT_EQ(r.entries[0].bytes, framed("01 03 00 28 00 01"));
+    EXPECT_EQ(r.entries[1].outcome, TrafficEntry::Outcome::Decoded);
+    EXPECT_TRUE(r.entries[1].value.contains("25.3"));
+    EXPECT_EQ(r.entries[3].outcome, TrafficEntry::Outcome::NoReply);
+    for (const TrafficEntry& e : r.entries) {
+        EXPECT_EQ(e.port, "COM1");
+        EXPECT_EQ(lineSettingsText(e), "9600 8N1");
+        EXPECT_EQ(e.station, 1);
+    }
+    EXPECT_EQ(r.entries[0].localTime().toString(Qt::ISODateWithMs),
+              kStart.addMSecs(sentAt).toString(Qt::ISODateWithMs));
+    EXPECT_EQ(r.entries[1].localTime().toString(Qt::ISODateWithMs),
+              kStart.addMSecs(sentAt + 500).toString(Qt::ISODateWithMs))
+        << "when the reply timer hands the reply over: its OnComm at 200 ms, then the 300 ms delay";
+
+    QString shown;
+    openFolder = [&](const QString& folder) { shown = folder; };
+    w.reset();
+    start();
+    w->logFolderAction()->trigger();
+    EXPECT_EQ(shown, trafficFolder);
+}
+
+TEST_F(frmMainRecord, TrafficLogTakesTheParityAndStopBitsOfThePortGroup)
+{
+    trafficFolder = file("traffic");
+    w = makeWindow();
+    box("Slaveaddr")->setText("1");
+    combo("Parity")->setCurrentIndex(1);  // Odd
+    combo("StopBit")->setCurrentIndex(1); // 2
+    open(0, "19200");
+    readCh1();
+    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    ASSERT_FALSE(r.entries.isEmpty());
+    EXPECT_EQ(lineSettingsText(r.entries[0]), "19200 8O2");
+}
+
+TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
+{
+    trafficFolder = file("traffic");
+    start();
+    EXPECT_TRUE(w->trafficLogAction()->isChecked()) << "on by default";
+    w->trafficLogAction()->setChecked(false);
+    readCh1();
+    EXPECT_FALSE(QFile::exists(w->trafficLog()->currentPath()));
+    w.reset();
+    start();
+    EXPECT_FALSE(w->trafficLogAction()->isChecked());
+}
+
+TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
+{
+    trafficFolder = file("traffic");
+    QDir().mkpath(trafficFolder);
+    for (int age = 0; age < 20; ++age) {
+        QFile old(QDir(trafficFolder).filePath(TrafficLog::fileNameFor(kStart.date().addDays(-age))));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    int asked = 0;
+    std::optional<int> reply = 3;
+    askKeepDays = [&](int current) {
+        asked = current;
+        return reply;
+    };
+    start();
+    EXPECT_EQ(w->trafficLog()->keepDays(), 14) << "the default";
+    EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 14);
+
+    w->keepDaysAction()->trigger();
+    EXPECT_EQ(asked, 14);
+    EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(settings->value("Config/TrafficKeepDays").toString(), "3");
+
+    reply.reset(); // cancelled
+    w->keepDaysAction()->trigger();
+    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+    w.reset();
+    start();
+    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+}
+
+TEST_F(frmMainRecord, UnwritableLogFolderIsSaidOnceInTheMonitorAndRequestsGoOn)
+{
+    QFile plain(file("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    trafficFolder = file("plain/traffic");
+    start();
+    readCh1();
+    readCh1();
+    EXPECT_EQ(w->monitorText().count("通讯记录文件夹无法写入"), 1) << w->monitorText().toStdString();
+    EXPECT_EQ(w->monitorText().count("接收: "), 2) << "the requests still ran";
+    EXPECT_EQ(box("CH1")->text(), "25.3");
+}
+
+} // namespace
