@@ -56,8 +56,8 @@ const std::vector<CommandRow>& commands()
          MonitorCommand::options, runCommand<MonitorCommand>},
         {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
-        {"calibrate", "calibrate capture|apply|show|clear", "two-point calibration of a channel's B and offset",
-         true, CalibrateCommand::options, runCommand<CalibrateCommand>},
+        {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,
+         CalibrateCommand::options, runCommand<CalibrateCommand>},
     };
     return rows;
 }
