@@ -311,23 +311,30 @@ ExitCode CalibrateCommand::apply(Session& session, CalibrationStore& store, quin
     record.zeroAtCelsius = result.zeroAtCelsius;
     record.checkReferenceCelsius = checkReference;
     record.residualCelsius = report->residualCelsius;
+    if (const ExitCode kept = keep(record); kept != ExitCode::Success)
+        return kept;
+    if (!report->residualCelsius) {
+        Console::message(QStringLiteral("written, but %1").arg(describe(CalibrationRefusal::NotStable)));
+        return ExitCode::UsageOrBadValue;
+    }
+    return ExitCode::Success;
+}
+
+ExitCode CalibrateCommand::keep(const CalibrationRecord& record) const
+{
     QString error;
     if (!CalibrationLog(m_setup.logPath).append(record, &error)) {
         Console::message(QStringLiteral("calibration log: %1").arg(error));
         return ExitCode::UsageOrBadValue;
     }
     Console::line(QStringLiteral("logged in %1").arg(m_setup.logPath));
-    if (!m_setup.certificatePath.isEmpty()) {
-        if (!CalibrationCertificate::write(record, m_setup.certificatePath, &error)) {
-            Console::message(QStringLiteral("certificate: %1").arg(error));
-            return ExitCode::UsageOrBadValue;
-        }
-        Console::line(QStringLiteral("certificate %1").arg(m_setup.certificatePath));
-    }
-    if (!report->residualCelsius) {
-        Console::message(QStringLiteral("written, but %1").arg(describe(CalibrationRefusal::NotStable)));
+    if (m_setup.certificatePath.isEmpty())
+        return ExitCode::Success;
+    if (!CalibrationCertificate::write(record, m_setup.certificatePath, &error)) {
+        Console::message(QStringLiteral("certificate: %1").arg(error));
         return ExitCode::UsageOrBadValue;
     }
+    Console::line(QStringLiteral("certificate %1").arg(m_setup.certificatePath));
     return ExitCode::Success;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 class CalibrationRun;
+struct CalibrationRecord;
 class CalibrationStore;
 class Session;
 
@@ -43,6 +44,8 @@ private:
     ExitCode apply(Session& session, CalibrationStore& store, quint16 moduleId);
     ExitCode show(Session& session, CalibrationStore& store, quint16 moduleId);
     ExitCode clear(CalibrationStore& store, quint16 moduleId);
+    // Appends the log row and writes the certificate when asked for.
+    ExitCode keep(const CalibrationRecord& record) const;
     void configure(CalibrationRun& run) const;
 
     const Invocation& m_invocation;
