@@ -358,6 +358,11 @@ void frmMain::onAdvanced(bool on)
 
 frmMain::~frmMain()
 {
+    // Tool windows borrow the port through this window: they go while it is still whole.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            delete child;
+    }
     Unload();
 }
 
@@ -529,11 +534,19 @@ void frmMain::onClosePort()
     syncDetectAction();
 }
 
+void frmMain::setPortLent(bool lent)
+{
+    m_portLent = lent;
+    m_timerPCComm->setEnabled(!lent && m_oComm->PortOpen());
+    m_client->setEnabled(!lent);
+    syncDetectAction();
+}
+
 void frmMain::syncDetectAction()
 {
     const bool idle = !m_oAC || !m_oAC->running();
     m_detectAction->setEnabled(control(QStringLiteral("Command1"))->isEnabled() && !m_oComm->PortOpen() &&
-                               idle);
+                               idle && !m_portLent);
 }
 
 void frmMain::onPortLost(int status)

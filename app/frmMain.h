@@ -103,6 +103,9 @@ public:
     TrafficLog* trafficLog() const { return m_trafficLog.get(); }
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
+    // While another window talks over the open port (it borrows it), this one neither reads nor sends.
+    void setPortLent(bool lent);
+    bool isPortLent() const { return m_portLent; }
     // The area laid out in twips, below the menu bar and above the status line.
     QWidget* clientArea() const { return m_client; }
 
@@ -205,6 +208,7 @@ private:
     QStatusBar* m_statusBar = nullptr;
     std::function<QString()> m_statusText; // what the status line says, in the current language
     bool m_unloaded = false;
+    bool m_portLent = false;
     bool m_AllowMonitor = false;
     QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
     QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note

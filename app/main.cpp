@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "LanguageMenu.h"
+#include "MainWindowLender.h"
 #include "Module1.h"
 #include "PortDiagnosis.h"
 #include "PortInventory.h"
@@ -9,6 +10,7 @@
 #include "Sio.h"
 #include "StartOptions.h"
 #include "batch/window/BatchWindowLauncher.h"
+#include "calibrate/CalibrationMenuEntry.h"
 #include "frmMain.h"
 #include "trafficlog/TrafficLog.h"
 
@@ -47,8 +49,11 @@ int main(int argc, char** argv)
 
     std::unique_ptr<frmMain> window;
     std::unique_ptr<BatchWindowLauncher> batch;
+    std::unique_ptr<MainWindowLender> lender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
+        lender = std::make_unique<MainWindowLender>(*window, clock);
+        addCalibrationEntry(*window, clock, *lender);
         // The batch uses the main window's port, which the main window closes before the first unit.
         BatchWindow::Services batchServices;
         batchServices.portName = [&] {
@@ -63,7 +68,9 @@ int main(int argc, char** argv)
     });
     const int rc = QApplication::exec();
     batch.reset();
+    // The tool windows (children of the main window) give the port back before the lender goes.
     window.reset();
+    lender.reset();
     sio_setBackend(nullptr);
     return rc;
 }

@@ -2,6 +2,7 @@
 
 #include "ctl/ApplyCommand.h"
 #include "ctl/BatchCommand.h"
+#include "ctl/CalibrateCommand.h"
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
@@ -58,6 +59,8 @@ const std::vector<CommandRow>& commands()
          MonitorCommand::options, runCommand<MonitorCommand>},
         {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
+        {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,
+         CalibrateCommand::options, runCommand<CalibrateCommand>},
     };
     return rows;
 }

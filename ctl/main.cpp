@@ -2,10 +2,33 @@
 #include "ctl/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+// The calibration certificate is drawn with Qt's painter, which needs a GUI application. kt70ctl never
+// shows a window, so the offscreen platform serves, with or without a display; the other commands keep
+// the lighter core application.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const int at = CommandLine::findCommand(arguments);
+    if (at < 0 || arguments.at(at) != QLatin1String("calibrate"))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt70ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT70_VERSION));
     return toInt(CommandLine::run(QCoreApplication::arguments()));

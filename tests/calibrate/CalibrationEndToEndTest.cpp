@@ -1,0 +1,109 @@
+// The calibration window from the main window's menu, against kt70sim through the real serial layer
+// and Qt's timers: a sensor whose true B is 5 % above the module's 3950, two baths, "写入", and the
+// module then reads both baths.
+#include "MainWindowLender.h"
+#include "QtClock.h"
+#include "ToolRig.h"
+#include "calibrate/CalibrationMenuEntry.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+class CalibrationEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            rig.start({QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--no-drift"),
+                       QStringLiteral("--sensor"), QStringLiteral("1:10000:4147.5"), QStringLiteral("--ch1"),
+                       QStringLiteral("0.0")}))
+            << qPrintable(rig.error());
+        ASSERT_TRUE(rig.openPort(19200));
+        lender = std::make_unique<MainWindowLender>(rig.window(), clock);
+        CalibrationWindow::Services services;
+        services.logPath = files.filePath(QStringLiteral("log.csv"));
+        services.openUrl = [this](const QUrl& url) { opened << url.toLocalFile(); };
+        addCalibrationEntry(rig.window(), clock, *lender, services);
+        for (QAction* a : rig.window().toolsMenu()->actions()) {
+            if (a->objectName() == QLatin1String("actionCalibration"))
+                a->trigger();
+        }
+        window = rig.window().findChild<CalibrationWindow*>();
+        ASSERT_TRUE(window);
+        window->findChild<QSpinBox*>(QStringLiteral("spnSamples"))->setValue(3);
+    }
+
+    void TearDown() override
+    {
+        // The tool windows go with the main window, before the lender.
+        delete window;
+        lender.reset();
+    }
+
+    QPushButton* button(const char* name) const
+    {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    QString text(const char* name) const
+    {
+        return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+
+    // Waits until the channel reads this (the label's text) and is stable.
+    bool settledAt(const QString& reading)
+    {
+        return QTest::qWaitFor(
+            [&] { return text("lblCelsius") == reading && button("cmdCapture1")->isEnabled(); }, kWaitMs);
+    }
+
+    QtClock clock;
+    ToolRig rig;
+    QTemporaryDir files;
+    std::unique_ptr<MainWindowLender> lender;
+    QPointer<CalibrationWindow> window;
+    QStringList opened;
+};
+
+TEST_F(CalibrationEndToEnd, TheModuleReadsBothBathsAfterCalibration)
+{
+    button("cmdStart")->click();
+    ASSERT_TRUE(rig.window().isPortLent());
+    ASSERT_TRUE(settledAt(QStringLiteral("-1.14 °C"))) << qPrintable(text("lblCelsius"));
+    button("cmdCapture1")->click();
+    ASSERT_EQ(rig.sim().command(QStringLiteral("bath 1 50.0")), QStringLiteral("ok bath 1 50.0"));
+    ASSERT_TRUE(settledAt(QStringLiteral("51.36 °C"))) << qPrintable(text("lblCelsius"));
+    button("cmdCapture2")->click();
+    ASSERT_TRUE(window->result()) << qPrintable(text("lblResult"));
+    EXPECT_NEAR(window->result()->settings.bValue, 4147.5, 1.0);
+
+    button("cmdWrite")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lastRecord().has_value(); }, kWaitMs))
+        << qPrintable(text("lblResidual"));
+    ASSERT_TRUE(window->lastRecord()->residualCelsius);
+    std::cout << "residual at 50 °C after writing: " << *window->lastRecord()->residualCelsius << " °C\n";
+    EXPECT_LT(std::abs(*window->lastRecord()->residualCelsius), 0.05);
+    ASSERT_EQ(rig.sim().command(QStringLiteral("bath 1 0.0")), QStringLiteral("ok bath 1 0.0"));
+    EXPECT_TRUE(settledAt(QStringLiteral("0.00 °C"))) << qPrintable(text("lblCelsius"));
+
+    EXPECT_TRUE(QFile::exists(files.filePath(QStringLiteral("log.csv"))));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFile::exists(opened.front()));
+
+    window->close();
+    EXPECT_FALSE(rig.window().isPortLent());
+}
+
+} // namespace

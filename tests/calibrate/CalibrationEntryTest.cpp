@@ -1,0 +1,107 @@
+// The entry "传感器校准" in the main window's menu "工具", and the main window lending its open port:
+// offscreen on the virtual clock and the fake serial library.
+#include "MainWindowFixture.h"
+
+#include "MainWindowLender.h"
+#include "calibrate/CalibrationMenuEntry.h"
+#include "calibrate/CalibrationWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+class CalibrationEntry : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        sio.addPort(1);
+        w = makeWindow();
+        lender = std::make_unique<MainWindowLender>(*w, clock);
+        addCalibrationEntry(*w, clock, *lender);
+    }
+
+    CalibrationWindow* openCalibration()
+    {
+        QAction* action = nullptr;
+        for (QAction* a : w->toolsMenu()->actions()) {
+            if (a->objectName() == QLatin1String("actionCalibration"))
+                action = a;
+        }
+        EXPECT_TRUE(action);
+        if (!action)
+            return nullptr;
+        EXPECT_EQ(action->text(), QStringLiteral("传感器校准"));
+        action->trigger();
+        return w->findChild<CalibrationWindow*>();
+    }
+
+    void clickStart(CalibrationWindow* c) { c->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click(); }
+
+    std::unique_ptr<MainWindowLender> lender;
+};
+
+TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
+{
+    combo("Parity")->setCurrentIndex(2);
+    open(0, "19200");
+    box("Slaveaddr")->setText("7");
+    CalibrationWindow* c = openCalibration();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->isVisible());
+    // The same window comes up again.
+    EXPECT_EQ(openCalibration(), c);
+
+    const PortSettings s = lender->settings();
+    EXPECT_EQ(s.port, QStringLiteral("COM1"));
+    EXPECT_EQ(s.baud, 19200);
+    EXPECT_EQ(s.parity, PortSettings::Parity::Even);
+    EXPECT_EQ(s.station, 7);
+
+    const int writesBefore = sio.countOf(QStringLiteral("sio_write"), 1);
+    clickStart(c);
+    EXPECT_TRUE(w->isPortLent());
+    EXPECT_FALSE(w->clientArea()->isEnabled());
+    clock.advance(50);
+    // The calibration window asks station 7 with function 03 over the main window's port.
+    const QByteArray sent = sio.written(1);
+    ASSERT_GT(sio.countOf(QStringLiteral("sio_write"), 1), writesBefore);
+    EXPECT_EQ(quint8(sent.at(sent.size() - 8)), 7);
+    EXPECT_EQ(quint8(sent.at(sent.size() - 7)), 0x03);
+    // Only one borrower at a time.
+    QString why;
+    EXPECT_EQ(lender->borrow(&why), nullptr);
+    EXPECT_FALSE(why.isEmpty());
+
+    c->close();
+    EXPECT_FALSE(w->isPortLent());
+    EXPECT_TRUE(w->clientArea()->isEnabled());
+}
+
+TEST_F(CalibrationEntry, WithThePortClosedNothingIsLent)
+{
+    CalibrationWindow* c = openCalibration();
+    ASSERT_TRUE(c);
+    clickStart(c);
+    EXPECT_FALSE(w->isPortLent());
+    EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+              QStringLiteral("请先在主窗口打开串口"));
+}
+
+TEST_F(CalibrationEntry, TheMainWindowGoesWhileTheCalibrationWindowHoldsThePort)
+{
+    open(0, "9600");
+    CalibrationWindow* c = openCalibration();
+    ASSERT_TRUE(c);
+    clickStart(c);
+    clock.advance(200);
+    ASSERT_TRUE(w->isPortLent());
+    // The calibration window goes first and gives the port back to a main window still whole (the
+    // sanitizer builds catch a use after it went); the main window then closes its port.
+    w.reset();
+    lender.reset();
+    EXPECT_FALSE(sio.isOpen(1));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The window "传感器校准" offscreen, on the virtual clock, against the simulator's register model on a
+// scripted line lent as the main window lends its port.
+#include "calibrate/CalibrationWindow.h"
+
+#include "CalibrationRig.h"
+#include "calibrate/ErrorCurveChart.h"
+#include "trend/LineLender.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RigLender : public LineLender {
+public:
+    explicit RigLender(CalibrationRig& rig) : m_rig(rig) {}
+    Line* borrow(QString* why) override
+    {
+        if (!portOpen) {
+            *why = QStringLiteral("请先在主窗口打开串口");
+            return nullptr;
+        }
+        lent = true;
+        return &m_rig.line;
+    }
+    void giveBack() override { lent = false; }
+    bool reconnect() override { return true; }
+    PortSettings settings() const override { return m_rig.line.settings(); }
+
+    bool portOpen = true;
+    bool lent = false;
+
+private:
+    CalibrationRig& m_rig;
+};
+
+class Window : public ::testing::Test {
+protected:
+    Window()
+    {
+        CalibrationWindow::Services services;
+        services.logPath = dir.filePath(QStringLiteral("log.csv"));
+        services.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+        services.now = [this] {
+            return QDateTime(QDate(2026, 12, 31), QTime(9, 0)).addMSecs(rig.clock.now());
+        };
+        window = std::make_unique<CalibrationWindow>(rig.clock, lender, services);
+        window->show();
+    }
+
+    template <typename T> T* find(const char* name) const
+    {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    void click(const char* button) { find<QPushButton>(button)->click(); }
+
+    // The bath moves, the window fills with its readings and settles.
+    void settleAt(double bath)
+    {
+        rig.module.setBath(0, bath); // the model counts channels from 0
+        rig.clock.advance(6000);
+        ASSERT_TRUE(find<QPushButton>("cmdCapture1")->isEnabled()) << qPrintable(text("lblStable"));
+    }
+
+    CalibrationRig rig;
+    RigLender lender{rig};
+    QTemporaryDir dir;
+    std::vector<QUrl> opened;
+    std::unique_ptr<CalibrationWindow> window;
+};
+
+TEST_F(Window, TwoPointsShowTheSettingsAndCurveBeforeWritingThenWriteAndRecord)
+{
+    EXPECT_FALSE(find<QPushButton>("cmdCapture1")->isEnabled());
+    click("cmdStart");
+    EXPECT_TRUE(lender.lent);
+    settleAt(0.0);
+    EXPECT_EQ(text("lblOhms"), QStringLiteral("35722 Ω"));
+    EXPECT_EQ(text("lblCelsius"), QStringLiteral("-1.14 °C"));
+    EXPECT_EQ(text("lblStable"), QStringLiteral("稳定"));
+    click("cmdCapture1");
+    settleAt(50.0);
+    click("cmdCapture2");
+
+    // Computed and plotted, nothing written yet.
+    ASSERT_TRUE(window->result());
+    EXPECT_NEAR(window->result()->settings.bValue, 4147.5, 1.0);
+    EXPECT_TRUE(
+        text("lblResult").contains(QStringLiteral("B 值: 3950 → %1").arg(window->result()->settings.bValue)))
+        << qPrintable(text("lblResult"));
+    const auto* chart = window->findChild<ErrorCurveChart*>();
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->currentSeries()->count(), 121);
+    ASSERT_EQ(chart->newSeries()->count(), 121);
+    // At 0 °C (the 21st point) the old B reads 1.14 low, the new one right.
+    EXPECT_NEAR(chart->currentSeries()->at(20).y(), -1.14, 0.01);
+    EXPECT_NEAR(chart->newSeries()->at(20).y(), 0.0, 0.01);
+    EXPECT_EQ(rig.writesSent(), 0);
+    EXPECT_EQ(rig.module.read(0x0258), 3950);
+
+    click("cmdWrite");
+    rig.clock.advanceUntil([&] { return window->lastRecord().has_value(); }, 20000);
+    ASSERT_TRUE(window->lastRecord()) << qPrintable(text("lblResidual"));
+    EXPECT_EQ(rig.module.read(0x0258), window->result()->settings.bValue);
+    EXPECT_TRUE(
+        text("lblResidual").contains(QStringLiteral("在 50.00 °C 重新测量: 读数 50.00 °C, 残差 +0.00 °C")))
+        << qPrintable(text("lblResidual"));
+
+    QFile log(dir.filePath(QStringLiteral("log.csv")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.at(1).contains(QStringLiteral(",23100,1,0.00,35722.0,50.00,3409.0,3950,0.0,")))
+        << qPrintable(rows.at(1));
+    EXPECT_TRUE(rows.at(1).endsWith(QStringLiteral(",25.00,50.00,0.00"))) << qPrintable(rows.at(1));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().toLocalFile(), window->lastCertificate());
+    QFile pdf(window->lastCertificate());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
+    EXPECT_TRUE(window->lastCertificate().contains(QStringLiteral("kt70_calibration_23100_ch1_20261231-090")))
+        << qPrintable(window->lastCertificate());
+    EXPECT_TRUE(find<QPushButton>("cmdOpenCertificate")->isEnabled());
+}
+
+TEST_F(Window, PointsTooCloseAreRefusedAndNothingCanBeWritten)
+{
+    click("cmdStart");
+    settleAt(0.0);
+    click("cmdCapture1");
+    find<QDoubleSpinBox>("spnRef2")->setValue(5.0);
+    settleAt(5.0);
+    click("cmdCapture2");
+    EXPECT_FALSE(window->result());
+    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("less than 10 K apart")))
+        << qPrintable(text("lblResult"));
+    EXPECT_FALSE(find<QPushButton>("cmdWrite")->isEnabled());
+    EXPECT_EQ(window->findChild<ErrorCurveChart*>()->newSeries()->count(), 0);
+    click("cmdWrite");
+    rig.clock.advance(2000);
+    EXPECT_EQ(rig.writesSent(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("log.csv"))));
+}
+
+TEST_F(Window, PointsFromTwoModulesAreRefused)
+{
+    click("cmdStart");
+    settleAt(0.0);
+    click("cmdCapture1");
+    rig.module.setHardwareId(4242); // another module on the line
+    settleAt(50.0);
+    click("cmdCapture2");
+    EXPECT_FALSE(window->result());
+    EXPECT_TRUE(text("lblPoint2").contains(QStringLiteral("模块 ID 4242"))) << qPrintable(text("lblPoint2"));
+    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("different IDs"))) << qPrintable(text("lblResult"));
+    EXPECT_FALSE(find<QPushButton>("cmdWrite")->isEnabled());
+}
+
+TEST_F(Window, UnsettledOrFaultedReadingsCannotBeCaptured)
+{
+    rig.module.setNoise(0, 0.2);
+    click("cmdStart");
+    rig.clock.advance(8000);
+    EXPECT_EQ(text("lblStable"), QStringLiteral("未稳定"));
+    EXPECT_FALSE(find<QPushButton>("cmdCapture1")->isEnabled());
+    // The user widens the threshold: the same readings count as stable.
+    find<QDoubleSpinBox>("spnThreshold")->setValue(2.0);
+    rig.clock.advance(600);
+    EXPECT_TRUE(find<QPushButton>("cmdCapture1")->isEnabled());
+
+    rig.module.setSensorFault(0, true);
+    rig.clock.advance(600);
+    EXPECT_EQ(text("lblStable"), QStringLiteral("传感器故障"));
+    EXPECT_FALSE(find<QPushButton>("cmdCapture1")->isEnabled());
+}
+
+TEST_F(Window, WithoutAnOpenPortItSaysSoAndClosingGivesThePortBack)
+{
+    lender.portOpen = false;
+    click("cmdStart");
+    EXPECT_EQ(text("lblMessage"), QStringLiteral("请先在主窗口打开串口"));
+    EXPECT_FALSE(lender.lent);
+
+    lender.portOpen = true;
+    click("cmdStart");
+    EXPECT_TRUE(lender.lent);
+    window->close();
+    EXPECT_FALSE(lender.lent);
+}
+
+} // namespace
