@@ -7,7 +7,10 @@
 
 #include <QLineEdit>
 
-MainWindowLender::MainWindowLender(frmMain& window, Clock& clock) : m_window(window), m_clock(clock) {}
+MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, QString borrower)
+    : m_window(window), m_clock(clock), m_borrower(std::move(borrower))
+{
+}
 
 MainWindowLender::~MainWindowLender()
 {
@@ -32,7 +35,7 @@ Line* MainWindowLender::borrow(QString* why)
         m_line.reset();
         return nullptr;
     }
-    m_window.setPortLent(true);
+    m_window.lendPort(true, m_borrower);
     return m_line.get();
 }
 
@@ -42,7 +45,7 @@ void MainWindowLender::giveBack()
         return;
     m_line->close();
     m_line.reset();
-    m_window.setPortLent(false);
+    m_window.lendPort(false, m_borrower);
 }
 
 bool MainWindowLender::reconnect()

@@ -12,7 +12,8 @@ class frmMain;
 // the main window neither reads the port nor sends on it.
 class MainWindowLender : public LineLender {
 public:
-    MainWindowLender(frmMain& window, Clock& clock);
+    // borrower names the window that polls, in the main window's monitor.
+    MainWindowLender(frmMain& window, Clock& clock, QString borrower);
     ~MainWindowLender() override;
 
     Line* borrow(QString* why) override;
@@ -25,5 +26,6 @@ public:
 private:
     frmMain& m_window;
     Clock& m_clock;
+    QString m_borrower;
     std::unique_ptr<SioLine> m_line;
 };

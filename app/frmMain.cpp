@@ -534,14 +534,6 @@ void frmMain::onClosePort()
     syncDetectAction();
 }
 
-void frmMain::setPortLent(bool lent)
-{
-    m_portLent = lent;
-    m_timerPCComm->setEnabled(!lent && m_oComm->PortOpen());
-    m_client->setEnabled(!lent);
-    syncDetectAction();
-}
-
 void frmMain::syncDetectAction()
 {
     const bool idle = !m_oAC || !m_oAC->running();
@@ -891,7 +883,7 @@ void frmMain::openTrendWindow()
     m_trendWindow->activateWindow();
 }
 
-void frmMain::lendPort(bool lent)
+void frmMain::lendPort(bool lent, const QString& borrower)
 {
     // The port object's poll is the window's only reader of the port.
     m_timerPCComm->setEnabled(!lent && m_oComm->PortOpen());
@@ -908,6 +900,6 @@ void frmMain::lendPort(bool lent)
     if (!lent && !m_oComm->PortOpen())
         control(QStringLiteral("Command1"))->setEnabled(true);
     syncDetectAction();
-    AddMonitorLine(lent ? tr("趋势与记录正在轮询: 串口由它使用, 请求按钮已停用")
-                        : tr("趋势与记录已停止轮询: 串口交还主窗口"));
+    AddMonitorLine(lent ? tr("%1正在轮询: 串口由它使用, 请求按钮已停用").arg(borrower)
+                        : tr("%1已停止轮询: 串口交还主窗口").arg(borrower));
 }

@@ -103,15 +103,12 @@ public:
     TrafficLog* trafficLog() const { return m_trafficLog.get(); }
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
-    // While another window talks over the open port (it borrows it), this one neither reads nor sends.
-    void setPortLent(bool lent);
-    bool isPortLent() const { return m_portLent; }
     // The area laid out in twips, below the menu bar and above the status line.
     QWidget* clientArea() const { return m_client; }
 
-    // Another window polls on the open port: the port object's reading pauses, the request buttons and
-    // the port's close are off, and the monitor says so; false gives it all back.
-    void lendPort(bool lent);
+    // Another window (named by borrower) polls on the open port: the port object's reading pauses, the
+    // request buttons and the port's close are off, and the monitor says so; false gives it all back.
+    void lendPort(bool lent, const QString& borrower);
     bool portLent() const { return m_portLent; }
     // "趋势与记录" in the menu; the window is made on first use.
     QAction* trendAction() const { return m_trendAction; }
@@ -208,7 +205,6 @@ private:
     QStatusBar* m_statusBar = nullptr;
     std::function<QString()> m_statusText; // what the status line says, in the current language
     bool m_unloaded = false;
-    bool m_portLent = false;
     bool m_AllowMonitor = false;
     QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
     QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note

@@ -822,6 +822,10 @@ detect</translation>
         <source>串口 %1 无法使用</source>
         <translation>Port %1 cannot be used</translation>
     </message>
+    <message>
+        <source>趋势与记录</source>
+        <translation>Trend and record</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -922,12 +926,16 @@ detect</translation>
         <translation>Export image</translation>
     </message>
     <message>
-        <source>趋势与记录正在轮询: 串口由它使用, 请求按钮已停用</source>
-        <translation>Trend and record is polling: it uses the port, the request buttons are disabled</translation>
+        <source>%1正在轮询: 串口由它使用, 请求按钮已停用</source>
+        <translation>%1 is polling: it uses the port, the request buttons are disabled</translation>
     </message>
     <message>
-        <source>趋势与记录已停止轮询: 串口交还主窗口</source>
-        <translation>Trend and record stopped polling: the port is back with the main window</translation>
+        <source>%1已停止轮询: 串口交还主窗口</source>
+        <translation>%1 stopped polling: the port is back with the main window</translation>
+    </message>
+    <message>
+        <source>传感器校准</source>
+        <translation>Sensor calibration</translation>
     </message>
 </context>
 <context>

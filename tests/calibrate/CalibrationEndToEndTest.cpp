@@ -32,7 +32,7 @@ protected:
                        QStringLiteral("0.0")}))
             << qPrintable(rig.error());
         ASSERT_TRUE(rig.openPort(19200));
-        lender = std::make_unique<MainWindowLender>(rig.window(), clock);
+        lender = std::make_unique<MainWindowLender>(rig.window(), clock, QStringLiteral("传感器校准"));
         CalibrationWindow::Services services;
         services.logPath = files.filePath(QStringLiteral("log.csv"));
         services.openUrl = [this](const QUrl& url) { opened << url.toLocalFile(); };
@@ -80,7 +80,7 @@ protected:
 TEST_F(CalibrationEndToEnd, TheModuleReadsBothBathsAfterCalibration)
 {
     button("cmdStart")->click();
-    ASSERT_TRUE(rig.window().isPortLent());
+    ASSERT_TRUE(rig.window().portLent());
     ASSERT_TRUE(settledAt(QStringLiteral("-1.14 °C"))) << qPrintable(text("lblCelsius"));
     button("cmdCapture1")->click();
     ASSERT_EQ(rig.sim().command(QStringLiteral("bath 1 50.0")), QStringLiteral("ok bath 1 50.0"));
@@ -103,7 +103,7 @@ TEST_F(CalibrationEndToEnd, TheModuleReadsBothBathsAfterCalibration)
     EXPECT_TRUE(QFile::exists(opened.front()));
 
     window->close();
-    EXPECT_FALSE(rig.window().isPortLent());
+    EXPECT_FALSE(rig.window().portLent());
 }
 
 } // namespace

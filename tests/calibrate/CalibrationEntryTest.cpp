@@ -18,7 +18,7 @@ protected:
     {
         sio.addPort(1);
         w = makeWindow();
-        lender = std::make_unique<MainWindowLender>(*w, clock);
+        lender = std::make_unique<MainWindowLender>(*w, clock, QStringLiteral("传感器校准"));
         addCalibrationEntry(*w, clock, *lender);
     }
 
@@ -61,8 +61,9 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
 
     const int writesBefore = sio.countOf(QStringLiteral("sio_write"), 1);
     clickStart(c);
-    EXPECT_TRUE(w->isPortLent());
-    EXPECT_FALSE(w->clientArea()->isEnabled());
+    EXPECT_TRUE(w->portLent());
+    EXPECT_FALSE(w->control(QStringLiteral("Command8"))->isEnabled()) << "the main window may still send";
+    EXPECT_TRUE(w->monitorText().contains(QStringLiteral("传感器校准正在轮询")));
     clock.advance(50);
     // The calibration window asks station 7 with function 03 over the main window's port.
     const QByteArray sent = sio.written(1);
@@ -75,8 +76,8 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
     EXPECT_FALSE(why.isEmpty());
 
     c->close();
-    EXPECT_FALSE(w->isPortLent());
-    EXPECT_TRUE(w->clientArea()->isEnabled());
+    EXPECT_FALSE(w->portLent());
+    EXPECT_TRUE(w->control(QStringLiteral("Command8"))->isEnabled());
 }
 
 TEST_F(CalibrationEntry, WithThePortClosedNothingIsLent)
@@ -84,7 +85,7 @@ TEST_F(CalibrationEntry, WithThePortClosedNothingIsLent)
     CalibrationWindow* c = openCalibration();
     ASSERT_TRUE(c);
     clickStart(c);
-    EXPECT_FALSE(w->isPortLent());
+    EXPECT_FALSE(w->portLent());
     EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
               QStringLiteral("请先在主窗口打开串口"));
 }
@@ -96,7 +97,7 @@ TEST_F(CalibrationEntry, TheMainWindowGoesWhileTheCalibrationWindowHoldsThePort)
     ASSERT_TRUE(c);
     clickStart(c);
     clock.advance(200);
-    ASSERT_TRUE(w->isPortLent());
+    ASSERT_TRUE(w->portLent());
     // The calibration window goes first and gives the port back to a main window still whole (the
     // sanitizer builds catch a use after it went); the main window then closes its port.
     w.reset();
