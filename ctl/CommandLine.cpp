@@ -6,6 +6,7 @@
 #include "ctl/DumpCommand.h"
 #include "ctl/Invocation.h"
 #include "ctl/LineOptions.h"
+#include "ctl/LogCommand.h"
 #include "ctl/MonitorCommand.h"
 #include "ctl/PortsCommand.h"
 #include "ctl/RawCommand.h"
@@ -49,12 +50,14 @@ const std::vector<CommandRow>& commands()
          runCommand<ApplyCommand>},
         {"detect", "detect", "find port, rate and station of every module attached", true,
          DetectCommand::options, runCommand<DetectCommand>},
-        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true,
-         ScanCommand::options, runCommand<ScanCommand>},
+        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true, ScanCommand::options,
+         runCommand<ScanCommand>},
         {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
          MonitorCommand::options, runCommand<MonitorCommand>},
         {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
+        {"log", "log show FILE", "a traffic log (--log FILE) as a table, filtered", false,
+         LogCommand::options, runCommand<LogCommand>},
     };
     return rows;
 }

@@ -38,6 +38,8 @@ public:
     const Outcome& openOutcome() const { return m_openOutcome; }
     int ratesTried() const { return m_tried; }
     bool isDone() const { return m_done; }
+    TransactionEngine& engine() { return *m_engine; }
+    const Line& line() const { return m_line; }
 
 signals:
     void finished();

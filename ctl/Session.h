@@ -16,7 +16,10 @@
 
 // One module on one open line, for the commands that talk to a single station: the line options
 // resolved (given, else remembered by the window, else 9600 8N1 at station 1), the port opened, an
-// engine and a typed client on it.
+// engine and a typed client on it, and with --log its traffic in a log file.
+class TrafficLog;
+class TrafficRecorder;
+
 class Session {
 public:
     // The engine's allowance for the module to start answering, for commands where silence is a
@@ -51,6 +54,8 @@ private:
     SerialLine m_line;
     std::unique_ptr<TransactionEngine> m_engine;
     std::unique_ptr<DeviceClient> m_client;
+    std::unique_ptr<TrafficLog> m_log;
+    std::unique_ptr<TrafficRecorder> m_recorder;
 };
 
 // "8N1", "8E2" ...
