@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/Outcome.h"
+#include "device/PortLine.h"
 #include "device/PortSettings.h"
-#include "device/SerialLine.h"
 #include "device/TransactionEngine.h"
 
 #include <QObject>
@@ -53,7 +53,7 @@ private:
 
     PortSettings m_base;
     std::vector<int> m_rates;
-    SerialLine m_line;
+    PortLine m_line;
     std::unique_ptr<TransactionEngine> m_engine;
     std::size_t m_next = 0;
     int m_tried = 0;

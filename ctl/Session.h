@@ -5,7 +5,7 @@
 #include "ctl/LineOptions.h"
 
 #include "device/DeviceClient.h"
-#include "device/SerialLine.h"
+#include "device/PortLine.h"
 #include "device/TransactionEngine.h"
 
 #include "QtClock.h"
@@ -44,14 +44,14 @@ public:
     // "COM3 (/dev/ttyUSB0) at 9600 8N1, station 1"
     QString lineText() const;
     QtClock& clock() { return m_clock; }
-    SerialLine& line() { return m_line; }
+    PortLine& line() { return m_line; }
     TransactionEngine& engine() { return *m_engine; }
     DeviceClient& client() { return *m_client; }
 
 private:
     PortSettings m_settings;
     QtClock m_clock;
-    SerialLine m_line;
+    PortLine m_line;
     std::unique_ptr<TransactionEngine> m_engine;
     std::unique_ptr<DeviceClient> m_client;
     std::unique_ptr<TrafficLog> m_log;
