@@ -15,10 +15,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const QHash<QString, std::function<int(const BenchOptions&)>> commands = {
-        {QStringLiteral("latency"), runLatency},
-        {QStringLiteral("idle"), runIdle},
-        {QStringLiteral("unplug"), runUnplug},
-        {QStringLiteral("flood"), runFlood},
+        {QStringLiteral("latency"), runLatency}, {QStringLiteral("idle"), runIdle},
+        {QStringLiteral("unplug"), runUnplug},   {QStringLiteral("flood"), runFlood},
         {QStringLiteral("sweep"), runSweep},
     };
 
@@ -33,7 +31,7 @@ int main(int argc, char** argv)
                       QStringLiteral("idle, unplug, flood: measured period (default 60, 30, 60)."), "s",
                       "0"});
     parser.addOption({QStringLiteral("delay-ms"),
-                      QStringLiteral("latency: simulator reply delay (default 5)."), "ms", "5"});
+                      QStringLiteral("latency: simulator reply delay (default 0)."), "ms", "0"});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
