@@ -1,5 +1,9 @@
 #include "PanelTable.h"
 
+#include "RegisterMap.h"
+
+#include <array>
+
 namespace {
 
 using K = ControlSpec::Kind;
@@ -10,7 +14,31 @@ constexpr quint32 kRed = 0xFF0000;
 
 constexpr const char* kOffsetTip = "设置范围为(-12.8~+12.7)";
 constexpr const char* kBValueTip = "设置范围为(-32768~65535)";
-constexpr const char* kBaudItems = "不支持|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
+// The "bt" list's items, "不支持|600|...|115200", from the module's baud list itself.
+constexpr auto kBaudItemsText = [] {
+    std::array<char, 128> text{};
+    std::size_t at = 0;
+    const auto put = [&](const char* s) {
+        while (*s)
+            text[at++] = *s++;
+    };
+    for (const qint32 rate : Reg::kModuleBaudRates) {
+        if (at > 0)
+            put("|");
+        if (rate == 0) {
+            put("不支持"); // position 0: a rate the module does not support
+            continue;
+        }
+        char digits[12] = {};
+        int n = 0;
+        for (qint32 r = rate; r > 0; r /= 10)
+            digits[n++] = char('0' + r % 10);
+        while (n > 0)
+            text[at++] = digits[--n];
+    }
+    return text;
+}();
+constexpr const char* kBaudItems = kBaudItemsText.data();
 
 // clang-format off
 constexpr ControlSpec kPanels[] = {
