@@ -1,21 +1,22 @@
 #include "Benchmarks.h"
 
 #include "EventLoop.h"
-#include "PtyPair.h"
-#include "ToolRig.h"
 #include "LineSettings.h"
 #include "ProcessUsage.h"
+#include "PtyPair.h"
 #include "ReadFloor.h"
 #include "SampleStats.h"
 #include "TickMonitor.h"
+#include "ToolRig.h"
+#include "WirePacing.h"
 #include "cComm.h"
 #include "frmMain.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
@@ -106,8 +107,11 @@ ReadFloor floorFor(const ToolRig& tool, int baud, int delayMs)
     line.baud = quint32(baud);
     ReadFloor floor;
     floor.baud = baud;
-    // The module waits out the frame gap that ends the request, then its reply delay.
-    floor.moduleMs = double(line.frameGap().count()) / 1000.0 + delayMs;
+    floor.bitsPerByte = WirePacing::bitsPerCharacter(line);
+    // 3.5 characters (not under the frame-gap floor), the module's processing time, then --delay-ms.
+    floor.turnaroundMs = std::chrono::duration<double, std::milli>(
+                             WirePacing(line).turnaround(std::chrono::milliseconds(delayMs)))
+                             .count();
     floor.pollMs = int(cComm::kPollInterval.count());
     floor.silenceMs = tool.window().comm().RecvTimeout();
     floor.replyTimerMs = tool.window().timer1().interval();
@@ -152,7 +156,8 @@ int runLatency(const BenchOptions& options)
     ToolRig tool;
     const int baud = 9600;
     if (!tool.start(
-            {"--com", "1", "--no-drift", "--ch1", kCh1, "--delay-ms", QString::number(options.delayMs)}, true) ||
+            {"--com", "1", "--no-drift", "--ch1", kCh1, "--delay-ms", QString::number(options.delayMs)},
+            true) ||
         !tool.openPort(baud))
         return cannotRun(tool);
     const ReadFloor floor = floorFor(tool, baud, options.delayMs);
@@ -191,24 +196,22 @@ int runLatency(const BenchOptions& options)
           << "    of which OnComm on the third poll   " << steady.text() << "\n"
           << "floor the design sets:\n"
           << floor.describe()
-          << QStringLiteral("  (module answer = the simulator's frame gap, %1 ms = 3.5 characters of 11 "
-                            "bits, + --delay-ms %2)\n")
-                 .arg(floor.moduleMs - options.delayMs, 0, 'f', 2)
+          << QStringLiteral("  (module turnaround = 3.5 characters, at least %1 ms, + %2 ms processing + "
+                            "--delay-ms %3)\n")
+                 .arg(std::chrono::duration<double, std::milli>(LineSettings::kMinFrameGap).count())
+                 .arg(WirePacing::kProcessing.count())
                  .arg(options.delayMs);
-    auto overhead = [&](double median, bool onWire) {
-        return QString::number(median - floor.medianMs(onWire), 'f', 1) + QStringLiteral(" ms");
+    auto overhead = [&](double median) {
+        return QString::number(median - floor.medianMs(), 'f', 1) + QStringLiteral(" ms");
     };
     // Reads that got OnComm a poll early beat the floor by 50 ms; the steady-tick reads alone show
     // what the tool adds, and their phases are as evenly spread as all reads'.
-    const double steadyOverhead = steady.median - floor.medianMs(false);
+    const double steadyOverhead = steady.median - floor.medianMs();
     const bool met = wrong == 0 && steady.count > 0 && steadyOverhead <= kOverheadTargetMs;
     out() << "overhead = median - expected median of the floor:\n"
-          << "  all reads           " << overhead(total.median, false) << " against the pty floor, "
-          << overhead(total.median, true) << " against the floor on a wire\n"
-          << "  third-poll reads    " << overhead(steady.median, false) << " against the pty floor, "
-          << overhead(steady.median, true) << " against the floor on a wire\n"
-          << "target <= " << kOverheadTargetMs << " ms (third-poll reads, pty floor): " << verdict(met)
-          << "\n"
+          << "  all reads           " << overhead(total.median) << "\n"
+          << "  third-poll reads    " << overhead(steady.median) << "\n"
+          << "target <= " << kOverheadTargetMs << " ms (third-poll reads): " << verdict(met) << "\n"
           << Qt::flush;
     return met ? 0 : 1;
 }
@@ -265,7 +268,8 @@ int runFlood(const BenchOptions& options)
     sinceSimStart.start();
     // The simulator floods from its start for this long, then answers again.
     if (!tool.start({"--com", "1", "--baud", QString::number(baud), "--no-drift", "--ch1", kCh1,
-                     "--flood-seconds", QString::number(seconds)}, true) ||
+                     "--flood-seconds", QString::number(seconds)},
+                    true) ||
         !tool.openPort(baud))
         return cannotRun(tool);
 

@@ -1,9 +1,8 @@
 #include "ReadFloor.h"
 
-double ReadFloor::minMs(bool onWire) const
+double ReadFloor::minMs() const
 {
-    const double wire = onWire ? requestWireMs() + replyWireMs() : 0.0;
-    return wire + moduleMs + silenceWaitMs() + replyTimerMs;
+    return requestWireMs() + turnaroundMs + replyWireMs() + silenceWaitMs() + replyTimerMs;
 }
 
 QString ReadFloor::describe() const
@@ -15,9 +14,9 @@ QString ReadFloor::describe() const
                 .arg(requestBytes)
                 .arg(bitsPerByte)
                 .arg(baud);
+    text += QStringLiteral("  module turnaround     %1 ms\n").arg(ms(turnaroundMs));
     text +=
         QStringLiteral("  reply on the wire     %1 ms (%2 bytes)\n").arg(ms(replyWireMs())).arg(replyBytes);
-    text += QStringLiteral("  module answer         %1 ms\n").arg(ms(moduleMs));
     text += QStringLiteral("  poll phase            0 .. %1 ms (median %2)\n").arg(pollMs).arg(pollMs / 2.0);
     text += QStringLiteral(
                 "  silence to OnComm     %1 ms (first %2 ms poll more than %3 ms after the one that took "
@@ -26,13 +25,11 @@ QString ReadFloor::describe() const
                 .arg(pollMs)
                 .arg(silenceMs);
     text += QStringLiteral("  reply timer Timer1    %1 ms\n").arg(replyTimerMs);
-    for (bool onWire : {true, false}) {
-        text +=
-            QStringLiteral("  floor %1  min %2, expected median %3, max %4 ms\n")
-                .arg(onWire ? QStringLiteral("on a wire           ") : QStringLiteral("on the pty (no wire)"))
-                .arg(ms(minMs(onWire)))
-                .arg(ms(medianMs(onWire)))
-                .arg(ms(maxMs(onWire)));
-    }
+    text +=
+        QStringLiteral("  floor (on a wire, and on the simulator, which paces like one)  min %1, expected "
+                       "median %2, max %3 ms\n")
+            .arg(ms(minMs()))
+            .arg(ms(medianMs()))
+            .arg(ms(maxMs()));
     return text;
 }

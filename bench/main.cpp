@@ -16,10 +16,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const QHash<QString, std::function<int(const BenchOptions&)>> commands = {
-        {QStringLiteral("latency"), runLatency},
-        {QStringLiteral("idle"), runIdle},
-        {QStringLiteral("unplug"), runUnplug},
-        {QStringLiteral("flood"), runFlood},
+        {QStringLiteral("latency"), runLatency}, {QStringLiteral("idle"), runIdle},
+        {QStringLiteral("unplug"), runUnplug},   {QStringLiteral("flood"), runFlood},
         {QStringLiteral("sweep"), runSweep},
         {QStringLiteral("trend-live"), runTrendLive},
         {QStringLiteral("trend-hour"), runTrendHour},
@@ -40,7 +38,7 @@ int main(int argc, char** argv)
                         "trend-hour, trend-day: simulated length (default 3600, 86400)."),
          "s", "0"});
     parser.addOption({QStringLiteral("delay-ms"),
-                      QStringLiteral("latency: simulator reply delay (default 5)."), "ms", "5"});
+                      QStringLiteral("latency: simulator reply delay (default 0)."), "ms", "0"});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();

@@ -8,6 +8,7 @@
 #include "ctl/DumpCommand.h"
 #include "ctl/Invocation.h"
 #include "ctl/LineOptions.h"
+#include "ctl/LogCommand.h"
 #include "ctl/MonitorCommand.h"
 #include "ctl/PortsCommand.h"
 #include "ctl/RawCommand.h"
@@ -61,6 +62,8 @@ const std::vector<CommandRow>& commands()
          RawCommand::options, runCommand<RawCommand>},
         {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,
          CalibrateCommand::options, runCommand<CalibrateCommand>},
+        {"log", "log show FILE", "a traffic log (--log FILE) as a table, filtered", false,
+         LogCommand::options, runCommand<LogCommand>},
     };
     return rows;
 }

@@ -5,8 +5,10 @@
 #include "ctl/PortSweep.h"
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
+#include "ctl/TrafficRecorder.h"
 
 #include "device/RegisterMap.h"
+#include "trafficlog/TrafficLog.h"
 
 #include "ComPortMap.h"
 #include "QtClock.h"
@@ -155,6 +157,13 @@ ExitCode DetectCommand::run()
                 events.quit();
         });
         ++running;
+    }
+    std::unique_ptr<TrafficLog> log;
+    std::vector<std::unique_ptr<TrafficRecorder>> recorders;
+    if (!line->logFile.isEmpty()) {
+        log = TrafficRecorder::openFileLog(clock, line->logFile);
+        for (const auto& s : sweeps)
+            recorders.push_back(std::make_unique<TrafficRecorder>(s->engine(), s->line(), *log, s->device()));
     }
     for (const auto& s : sweeps)
         s->start();

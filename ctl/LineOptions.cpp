@@ -15,6 +15,7 @@ const QString kParity = QStringLiteral("parity");
 const QString kStop = QStringLiteral("stop");
 const QString kAddress = QStringLiteral("address");
 const QString kTimeout = QStringLiteral("timeout");
+const QString kLog = QStringLiteral("log");
 
 std::optional<int> wholeNumber(const QString& text, int min, int max)
 {
@@ -110,6 +111,8 @@ QList<QCommandLineOption> LineOptions::options()
         {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
         {kTimeout, QStringLiteral("Reply timeout, 50ms or 1s (default: from the rate)."),
          QStringLiteral("time")},
+        {kLog, QStringLiteral("Append every frame and its outcome to a traffic log."),
+         QStringLiteral("file")},
     };
 }
 
@@ -135,5 +138,12 @@ std::optional<LineOptions> LineOptions::parse(const QCommandLineParser& parser,
         o.settings.baud = *remembered.baud;
     if (!takePort(parser, o, error) || !takeNumbers(parser, o, error) || !takeFraming(parser, o, error))
         return std::nullopt;
+    if (parser.isSet(kLog)) {
+        o.logFile = parser.value(kLog);
+        if (o.logFile.isEmpty()) {
+            fail(error, QStringLiteral("--log takes a file name"));
+            return std::nullopt;
+        }
+    }
     return o;
 }

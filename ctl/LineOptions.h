@@ -13,12 +13,13 @@
 #include <optional>
 
 // The line options every talking command shares: --port, --baud, --parity, --stop, --address,
-// --timeout. What is not given comes from the window's remembered port and baud rate, then from
-// 9600 8N1 at station 1.
+// --timeout, and --log, the traffic log file that every frame on the line goes to. What is not given comes
+// from the window's remembered port and baud rate, then from 9600 8N1 at station 1.
 struct LineOptions {
     PortSettings settings; // its port is empty when neither given nor remembered
     std::optional<std::chrono::milliseconds>
-        timeout; // the core's own, derived from the baud rate, when empty
+        timeout;     // the core's own, derived from the baud rate, when empty
+    QString logFile; // no traffic log when empty
     bool portGiven = false;
     bool baudGiven = false;
 

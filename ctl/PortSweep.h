@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/Outcome.h"
+#include "device/PortLine.h"
 #include "device/PortSettings.h"
-#include "device/SerialLine.h"
 #include "device/TransactionEngine.h"
 
 #include <QObject>
@@ -38,6 +38,8 @@ public:
     const Outcome& openOutcome() const { return m_openOutcome; }
     int ratesTried() const { return m_tried; }
     bool isDone() const { return m_done; }
+    TransactionEngine& engine() { return *m_engine; }
+    const Line& line() const { return m_line; }
 
 signals:
     void finished();
@@ -51,7 +53,7 @@ private:
 
     PortSettings m_base;
     std::vector<int> m_rates;
-    SerialLine m_line;
+    PortLine m_line;
     std::unique_ptr<TransactionEngine> m_engine;
     std::size_t m_next = 0;
     int m_tried = 0;

@@ -1,33 +1,13 @@
 #include "ctl/PortsCommand.h"
 
 #include "ctl/Console.h"
-#include "ctl/PortInventory.h"
-#include "ctl/TextTable.h"
+#include "ctl/PortListing.h"
 
-#include "ComPortMap.h"
+#include "serial/ComPortMap.h"
+#include "serial/PortDiagnosis.h"
+#include "serial/PortInventory.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-
-namespace {
-
-QString orDash(const QString& text)
-{
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QJsonObject toJson(const PortEntry& e)
-{
-    return {
-        {QStringLiteral("com"), e.com},       {QStringLiteral("port"), QStringLiteral("COM%1").arg(e.com)},
-        {QStringLiteral("device"), e.device}, {QStringLiteral("vid_pid"), e.vidPid},
-        {QStringLiteral("maker"), e.maker},   {QStringLiteral("serial"), e.serial},
-        {QStringLiteral("by_id"), e.byId},    {QStringLiteral("may_open"), e.mayOpen},
-    };
-}
-
-} // namespace
 
 QList<QCommandLineOption> PortsCommand::options()
 {
@@ -36,11 +16,12 @@ QList<QCommandLineOption> PortsCommand::options()
 
 ExitCode PortsCommand::run()
 {
-    const QList<PortEntry> ports = listPorts(ComPortMap());
+    const ComPortMap map;
+    const QList<PortInfo> ports = PortInventory(map).scan();
+    // From /proc and sysfs only: opening a port to test it would raise DTR and reset some devices.
+    const QList<QList<PortProblem>> problems = PortDiagnosis().diagnose(ports);
     if (m_invocation.isSet(QStringLiteral("json"))) {
-        QJsonArray list;
-        for (const PortEntry& e : ports)
-            list.append(toJson(e));
+        const QJsonArray list = PortListing::json(ports, problems);
         Console::out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
         return ExitCode::Success;
     }
@@ -48,14 +29,6 @@ ExitCode PortsCommand::run()
         Console::message(QStringLiteral("no serial ports found"));
         return ExitCode::Success;
     }
-    TextTable table({QStringLiteral("PORT"), QStringLiteral("DEVICE"), QStringLiteral("VID:PID"),
-                     QStringLiteral("MAKER"), QStringLiteral("SERIAL"), QStringLiteral("BY-ID"),
-                     QStringLiteral("ACCESS")});
-    for (const PortEntry& e : ports) {
-        table.addRow({QStringLiteral("COM%1").arg(e.com), e.device, orDash(e.vidPid), orDash(e.maker),
-                      orDash(e.serial), orDash(e.byId),
-                      e.mayOpen ? QStringLiteral("yes") : QStringLiteral("no (permission)")});
-    }
-    Console::out(table.text());
+    Console::out(PortListing::table(ports, problems));
     return ExitCode::Success;
 }

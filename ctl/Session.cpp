@@ -1,8 +1,10 @@
 #include "ctl/Session.h"
 
 #include "ctl/Console.h"
+#include "ctl/TrafficRecorder.h"
 
 #include "device/RegisterMap.h"
+#include "trafficlog/TrafficLog.h"
 
 #include "QSerialPortBackend.h"
 #include "Sio.h"
@@ -67,6 +69,11 @@ Session::Session(const LineOptions& options, std::chrono::milliseconds turnaroun
     engineOptions.timeout = options.timeout;
     m_engine = std::make_unique<TransactionEngine>(m_line, m_clock, engineOptions);
     m_client = std::make_unique<DeviceClient>(*m_engine, m_settings.station);
+    if (!options.logFile.isEmpty()) {
+        m_log = TrafficRecorder::openFileLog(m_clock, options.logFile);
+        m_recorder =
+            std::make_unique<TrafficRecorder>(*m_engine, m_line, *m_log, m_line.devicePath(m_settings.port));
+    }
 }
 
 Session::~Session() = default;

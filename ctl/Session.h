@@ -5,7 +5,7 @@
 #include "ctl/LineOptions.h"
 
 #include "device/DeviceClient.h"
-#include "device/SerialLine.h"
+#include "device/PortLine.h"
 #include "device/TransactionEngine.h"
 
 #include "QtClock.h"
@@ -16,7 +16,10 @@
 
 // One module on one open line, for the commands that talk to a single station: the line options
 // resolved (given, else remembered by the window, else 9600 8N1 at station 1), the port opened, an
-// engine and a typed client on it.
+// engine and a typed client on it, and with --log its traffic in a log file.
+class TrafficLog;
+class TrafficRecorder;
+
 class Session {
 public:
     // The engine's allowance for the module to start answering, for commands where silence is a
@@ -41,16 +44,18 @@ public:
     // "COM3 (/dev/ttyUSB0) at 9600 8N1, station 1"
     QString lineText() const;
     QtClock& clock() { return m_clock; }
-    SerialLine& line() { return m_line; }
+    PortLine& line() { return m_line; }
     TransactionEngine& engine() { return *m_engine; }
     DeviceClient& client() { return *m_client; }
 
 private:
     PortSettings m_settings;
     QtClock m_clock;
-    SerialLine m_line;
+    PortLine m_line;
     std::unique_ptr<TransactionEngine> m_engine;
     std::unique_ptr<DeviceClient> m_client;
+    std::unique_ptr<TrafficLog> m_log;
+    std::unique_ptr<TrafficRecorder> m_recorder;
 };
 
 // "8N1", "8E2" ...

@@ -1,6 +1,7 @@
 #include "device/RegisterMap.h"
 
 #include "Conversions.h"
+#include "protocol/RegisterMap.h"
 
 #include <QLocale>
 
@@ -14,6 +15,20 @@ using Q = Quantity;
 using U = Unit;
 
 constexpr quint16 kFaultWord = quint16(kFaultTemperature);
+
+// The module's baud positions are one list: the window's request and reply tables read the same
+// positions from protocol/, which cannot see this map.
+static_assert(
+    [] {
+        if (std::size(Reg::kModuleBaudRates) != kModuleBaudPositions.size())
+            return false;
+        for (std::size_t i = 0; i < kModuleBaudPositions.size(); ++i) {
+            if (kModuleBaudPositions[i].value != Reg::kModuleBaudRates[i])
+                return false;
+        }
+        return true;
+    }(),
+    "the module's baud positions differ between device/ and protocol/");
 constexpr double kWordMax = 65535;
 constexpr double kTenthsMin = -3276.8;
 constexpr double kTenthsMax = 3276.7;

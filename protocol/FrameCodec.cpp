@@ -91,11 +91,8 @@ bool CheckCRC(const QByteArray& Data, int Nums)
 
 QString GetHEXString(const QByteArray& bData)
 {
-    QStringList pieces;
-    pieces.reserve(bData.size());
-    for (const char b : bData)
-        pieces.append(QStringLiteral("%1").arg(quint8(b), 2, 16, QLatin1Char('0')).toUpper());
-    return pieces.join(QLatin1Char(' '));
+    // One pass over the bytes: the monitor writes this for every frame sent and received.
+    return QString::fromLatin1(bData.toHex(' ').toUpper());
 }
 
 QByteArray AppendCRC(QByteArray message)

@@ -1,6 +1,7 @@
 #include "SensorMath.h"
 
-#include <cfenv>
+#include "device/RegisterMap.h"
+
 #include <cmath>
 
 namespace SensorMath {
@@ -22,14 +23,8 @@ std::optional<double> celsiusFrom(double ohms, double nominalR25, double b)
 
 qint64 roundHalfEven(double value)
 {
-    constexpr double kSnap = 1e6;
-    const double snapped = std::round(value * kSnap) / kSnap;
-    // nearbyint rounds in the current mode, which is to-nearest-even unless someone changed it.
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(snapped);
-    std::fesetround(mode);
-    return qint64(r);
+    // The register map's rounding, so that the simulator and the tools agree on every half.
+    return roundScaled(value, 0);
 }
 
 } // namespace SensorMath

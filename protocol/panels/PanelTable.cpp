@@ -1,5 +1,9 @@
 #include "PanelTable.h"
 
+#include "RegisterMap.h"
+
+#include <array>
+
 namespace {
 
 using K = ControlSpec::Kind;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSerialPort>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,68 @@ TEST_F(CtlEndToEnd, EachExitCode)
     const CtlRun::Result busy = ctl({"read", "ch1"});
     EXPECT_EQ(busy.exitCode, 5) << describeRun(busy);
     EXPECT_TRUE(busy.err.contains(QLatin1String("in use"))) << describeRun(busy);
+}
+
+// Three runs append to one log: a read that is answered, a request that gets an exception and one to a
+// station that is not there; log show reads it back whole and filtered.
+TEST_F(CtlEndToEnd, LogRecordsEveryFrameAndLogShowFiltersIt)
+{
+    startSim({"--ch1", "21.5"});
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("bench.log"));
+    const QStringList logOption{QStringLiteral("--log"), log};
+    EXPECT_EQ(
+        ctlRun
+            ->run(QStringList{QStringLiteral("--log"), log, QStringLiteral("read"), QStringLiteral("ch1")} +
+                  port())
+            .exitCode,
+        0);
+    EXPECT_EQ(ctlRun->run(words({"raw", "01 03 00 30 00 01"}) + port() + logOption).exitCode, 3);
+    EXPECT_EQ(ctlRun->run(words({"read", "ch1", "--address", "9", "--timeout", "60ms"}) + port() + logOption)
+                  .exitCode,
+              2);
+
+    const CtlRun::Result all = ctlWithout({"log", "show"});
+    EXPECT_EQ(all.exitCode, 1) << describeRun(all);
+    const CtlRun::Result shown = ctlRun->run(words({"log", "show"}) << log);
+    ASSERT_EQ(shown.exitCode, 0) << describeRun(shown);
+    QStringList rows = shown.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 7) << qPrintable(shown.out); // heading, three requests, two answers, no reply
+    const QString com = QStringLiteral("COM%1").arg(sim.comNumber());
+    const char* const expected[][2] = {
+        {"tx", "1 +sent +01 03 00 28 00 01 [0-9A-F ]+$"},
+        {"rx", "1 +decoded +01 03 02 00 D7 [0-9A-F ]+ch1=21.5$"},
+        {"tx", "1 +sent +01 03 00 30 00 01 [0-9A-F ]+$"},
+        {"rx", "1 +exception +01 83 02 [0-9A-F ]+code 2; exception 02 \\(illegal data address\\)$"},
+        {"tx", "9 +sent +09 03 00 28 00 01 [0-9A-F ]+$"},
+        {"ev", "9 +no-reply +no reply$"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const QRegularExpression row(
+            QStringLiteral("^[-0-9]+ [0-9:.]+ +%1 +%2 +9600 8N1 +%3")
+                .arg(QLatin1String(expected[i][0]), com, QLatin1String(expected[i][1])));
+        EXPECT_TRUE(row.match(rows[i + 1]).hasMatch()) << expected[i][1] << "\n" << qPrintable(rows[i + 1]);
+    }
+
+    const CtlRun::Result failures =
+        ctlRun->run(words({"log", "show", "--outcome", "no-reply,exception"}) << log);
+    ASSERT_EQ(failures.exitCode, 0) << describeRun(failures);
+    rows = failures.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << qPrintable(failures.out);
+    EXPECT_TRUE(rows[1].contains(QLatin1String("exception")) && rows[2].contains(QLatin1String("no-reply")))
+        << qPrintable(failures.out);
+    const CtlRun::Result station9 =
+        ctlRun->run(QStringList{QStringLiteral("log"), QStringLiteral("show"), log,
+                                QStringLiteral("--station"), QStringLiteral("9")});
+    EXPECT_EQ(station9.out.count(QLatin1Char('\n')), 3) << qPrintable(station9.out);
+
+    const CtlRun::Result missing = ctlRun->run(words({"log", "show", "--station", "x"}) << log);
+    EXPECT_EQ(missing.exitCode, 1) << describeRun(missing);
+    EXPECT_TRUE(missing.err.contains(QLatin1String("cannot use the option --station x")))
+        << describeRun(missing);
+    const CtlRun::Result unreadable = ctlRun->run(words({"log", "show"}) << dir.filePath("none.log"));
+    EXPECT_EQ(unreadable.exitCode, 1) << describeRun(unreadable);
+    EXPECT_TRUE(unreadable.err.contains(QLatin1String("cannot read the file"))) << describeRun(unreadable);
 }
 
 TEST_F(CtlEndToEnd, PortsListsTheLinkedDeviceAndWhetherItMayBeOpened)

@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray frame(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     if (data[0] & 1)
         frame = AppendCRC(frame);
-    const QLocale locale(data[0] & 2 ? QLocale::German : QLocale::English);
+    // Built once: a locale looked up by language for every input would cost more than the decoding.
+    static const QLocale german(QLocale::German);
+    static const QLocale english(QLocale::English);
+    const QLocale& locale = data[0] & 2 ? german : english;
     for (const qint32 code : kCodes) {
         for (const bool tempHigh : {false, true}) {
             const DecodedReply reply = decodeReply(frame, code, tempHigh, 1.5f, locale);

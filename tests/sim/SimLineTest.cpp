@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,32 @@ constexpr qsizetype kOneRegisterReply = 7;
 QStringList exact(QStringList args)
 {
     return args << QStringLiteral("--no-drift");
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The simulator's request log is written line by line: waits, bounded, until it holds text. A loaded
+// machine may schedule the simulator well after the test's own step.
+bool logGets(const QString& path, const char* text, std::chrono::milliseconds limit = 5s)
+{
+    return QTest::qWaitFor([&] { return fileText(path).contains(QLatin1String(text)); }, int(limit.count()));
+}
+
+// Waits, bounded, until at least count bytes have arrived on the descriptor.
+bool bytesArrive(int fd, int count, std::chrono::milliseconds limit = 2s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int available = 0;
+    while (::ioctl(fd, FIONREAD, &available) == 0 && available < count && timer.elapsed() < limit.count()) {
+        pollfd p{fd, POLLIN, 10};
+        ::poll(&p, 1, 10);
+    }
+    return available >= count;
 }
 
 struct AnswerCase {
@@ -173,7 +200,8 @@ TEST(SimLineChange, WrongCrcGetsNoAnswerButTheNextFrameDoes)
 TEST(SimLineChange, UnreadReplyDoesNotReachTheNextProgram)
 {
     SimProcess sim;
-    ASSERT_TRUE(sim.start(exact({}))) << qPrintable(sim.errorString());
+    const QString logPath = sim.overrideDir() + QStringLiteral("/requests.log");
+    ASSERT_TRUE(sim.start(exact({"--log", logPath}))) << qPrintable(sim.errorString());
     {
         // A bare descriptor, so that no library reads the reply behind the test's back.
         const int careless = ::open(QFile::encodeName(sim.devicePath()).constData(), O_RDWR | O_NOCTTY);
@@ -184,10 +212,12 @@ TEST(SimLineChange, UnreadReplyDoesNotReachTheNextProgram)
         ::cfsetspeed(&t, B9600);
         ASSERT_EQ(::tcsetattr(careless, TCSANOW, &t), 0);
         ASSERT_EQ(::write(careless, kReadCh1.constData(), size_t(kReadCh1.size())), kReadCh1.size());
-        pollfd p{careless, POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 1000), 1) << "the reply is there";
+        // The whole reply, paced a character at a time, lies unread when the program closes.
+        ASSERT_TRUE(bytesArrive(careless, kOneRegisterReply)) << "the reply is there";
         ::close(careless);
     }
+    // The next program comes once the simulator has seen the first one go.
+    ASSERT_TRUE(logGets(logPath, "port closed")) << qPrintable(fileText(logPath));
     ToolPort next;
     ASSERT_TRUE(next.open(sim.devicePath(), 9600));
     EXPECT_TRUE(next.collect(ToolPort::kSilence).isEmpty());
@@ -349,17 +379,13 @@ TEST(SimLog, RecordsEveryRequestAndWhatBecameOfIt)
     EXPECT_TRUE(tool.transact(bytesOf("01 03 00 28 00 01 04 03"), 1, ToolPort::kSilence).isEmpty());
     ASSERT_TRUE(tool.configure(19200));
     EXPECT_TRUE(tool.transact(kReadCh1, kOneRegisterReply, ToolPort::kSilence).isEmpty());
+    // Silence says nothing came back, not that the simulator has taken the request yet.
+    EXPECT_TRUE(logGets(logPath, "ignored: sent at 19200")) << qPrintable(fileText(logPath));
     tool.close();
-    // The simulator notices the closed port on its next look at the line: stopping it before then
-    // would test how fast it looks, not what it logs.
-    const auto logText = [&logPath] {
-        QFile log(logPath);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains(QLatin1String("port closed")); }, 3000));
+    EXPECT_TRUE(logGets(logPath, "port closed")) << qPrintable(fileText(logPath));
     ASSERT_TRUE(sim.stop());
 
-    const QString text = logText();
+    const QString text = fileText(logPath);
     for (const char* expected : {
              "RX 01 03 00 28 00 01 04 02 -> answered, TX 01 03 02 00 FD 79 C5",
              "RX 01 03 00 28 00 01 04 03 -> no reply: wrong CRC",

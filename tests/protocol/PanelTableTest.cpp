@@ -1,0 +1,32 @@
+// The panels' list items that come from the module's own lists.
+#include "PanelTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const ControlSpec* find(const char* name)
+{
+    const auto table = panelTable();
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const ControlSpec& c) { return std::strcmp(c.name, name) == 0; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+TEST(PanelTableTest, ModuleBaudListShowsEveryPositionOfTheModulesList)
+{
+    const ControlSpec* bt = find("bt");
+    ASSERT_NE(bt, nullptr);
+    const QString items = QString::fromUtf8(bt->items);
+    EXPECT_EQ(items, QStringLiteral("不支持|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200"));
+    EXPECT_EQ(items.split(QLatin1Char('|')).size(), kBaudListEntries);
+    EXPECT_EQ(items.split(QLatin1Char('|')).at(kBaudListForbidden), QStringLiteral("43000"));
+}
+
+} // namespace
