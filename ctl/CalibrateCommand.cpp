@@ -31,7 +31,7 @@ const QString kThreshold = QStringLiteral("threshold");
 const QString kTimeLimit = QStringLiteral("time-limit");
 const QString kInterval = QStringLiteral("interval");
 const QString kState = QStringLiteral("state");
-const QString kLog = QStringLiteral("log");
+const QString kLog = QStringLiteral("calibration-log");
 const QString kCertificate = QStringLiteral("certificate");
 
 const QStringList kActions = {QStringLiteral("capture"), QStringLiteral("apply"), QStringLiteral("show"),

@@ -32,7 +32,7 @@ protected:
             QStringList{QStringLiteral("--port"), QStringLiteral("COM%1").arg(sim.comNumber()),
                         QStringLiteral("--samples"), QStringLiteral("4"), QStringLiteral("--interval"),
                         QStringLiteral("100ms"), QStringLiteral("--time-limit"), QStringLiteral("5s"),
-                        QStringLiteral("--state"), files.path(), QStringLiteral("--log"), logPath()});
+                        QStringLiteral("--state"), files.path(), QStringLiteral("--calibration-log"), logPath()});
     }
 
     QJsonObject read(const QStringList& params)
