@@ -16,6 +16,8 @@ version=$(sed -n 's/^project(kt70tool VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLi
 deb="$build/kt70tool_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "package-check: $deb was not built" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package-check: package version is not $version" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q "libqt6sql6-sqlite" ||
+  { echo "package-check: the package does not pull in the SQLite driver the unit records need" >&2; exit 1; }
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
