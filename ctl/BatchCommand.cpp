@@ -1,12 +1,14 @@
 #include "ctl/BatchCommand.h"
 
 #include "ctl/Console.h"
+#include "ctl/MonitorMqtt.h"
 #include "ctl/Session.h"
 
 #include "batch/BatchProfile.h"
 #include "batch/BatchRunner.h"
 #include "batch/BatchSummary.h"
 #include "batch/UnitCsv.h"
+#include "batch/UnitRecordJson.h"
 #include "batch/UnitRecordStore.h"
 
 #include "device/RegisterMap.h"
@@ -72,7 +74,7 @@ bool writeCsv(const QString& path, const QVector<UnitRecord>& units)
 
 QList<QCommandLineOption> BatchCommand::options()
 {
-    return {
+    QList<QCommandLineOption> options{
         {kDb, QStringLiteral("SQLite file that keeps every unit (default: the user's data folder)."),
          QStringLiteral("file")},
         {kOnce, QStringLiteral("Configure the one module attached, exit 0 PASS, nonzero FAIL.")},
@@ -85,6 +87,7 @@ QList<QCommandLineOption> BatchCommand::options()
              .arg(kDefaultWaitSeconds),
          QStringLiteral("s")},
     };
+    return options + MonitorMqtt::options();
 }
 
 ExitCode exitCodeForUnit(const UnitRecord& unit)
@@ -129,6 +132,9 @@ ExitCode BatchCommand::run()
     const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
     if (!line)
         return ExitCode::UsageOrBadValue;
+    std::optional<MqttSettings> mqtt;
+    if (MonitorMqtt::wanted(m_invocation) && !(mqtt = MonitorMqtt::settings(m_invocation)))
+        return ExitCode::UsageOrBadValue;
 
     QtClock clock;
     SerialLine serial;
@@ -137,12 +143,23 @@ ExitCode BatchCommand::run()
     options.waitLimit = std::chrono::seconds(*wait);
     const BatchContext context{batchId(), m_invocation.value(kOperator), m_invocation.value(kBench)};
     BatchRunner runner(clock, serial, *loaded.profile, store, context, options);
+    // Every unit's record also goes to the plant's broker, failures included.
+    std::unique_ptr<MonitorMqtt> publisher;
+    if (mqtt) {
+        publisher = std::make_unique<MonitorMqtt>(clock, *mqtt, QString(), QStringList());
+        QObject::connect(&runner, &BatchRunner::unitFinished, [&publisher](const UnitRecord& unit) {
+            publisher->publishRecord(PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown")),
+                                     unitRecordJson(unit));
+        });
+    }
     Console::line(
         QStringLiteral("batch %1: profile %2 (sha256 %3), factory line %4, target %5, database %6")
             .arg(context.batchId, loaded.profile->name, QString::fromLatin1(loaded.profile->sha256),
                  options.factory.text() + QStringLiteral(" station %1").arg(options.factory.station),
                  runner.target().text() + QStringLiteral(" station %1").arg(runner.target().station), db));
     const ExitCode code = m_invocation.isSet(kOnce) ? exitCodeForUnit(runUnit(runner, 1)) : loop(runner);
+    if (publisher)
+        publisher->finish();
     const QVector<UnitRecord> units = store.units(context.batchId);
     if (m_invocation.isSet(kCsv) && !writeCsv(m_invocation.value(kCsv), units))
         return ExitCode::UsageOrBadValue;

@@ -81,6 +81,11 @@ void MonitorMqtt::publish(const PollRow& row)
     m_poll.publish(row);
 }
 
+void MonitorMqtt::publishRecord(const QString& moduleId, const QJsonObject& record)
+{
+    m_publisher.publishRecord(moduleId, record);
+}
+
 void MonitorMqtt::finish()
 {
     if (m_publisher.isConnected() && m_publisher.queue().size() > 0) {

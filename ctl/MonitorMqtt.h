@@ -12,8 +12,9 @@
 
 class Clock;
 
-// The monitor's polls published to an MQTT broker (--mqtt URL --topic PREFIX): one message per
-// column and poll, the module's status retained and sent again whenever it starts or stops answering.
+// What kt70ctl publishes to an MQTT broker (--mqtt URL --topic PREFIX): the monitor's polls, one message
+// per column and poll with the module's status retained and sent again whenever it starts or stops
+// answering, and the batch's unit records.
 // Credentials and TLS files come from the settings file only (--mqtt-settings, else
 // ~/.config/kt70tool/mqtt.ini). The broker's state goes to stderr once per change.
 class MonitorMqtt {
@@ -34,6 +35,8 @@ public:
                 const QStringList& columns);
 
     void publish(const PollRow& row);
+    // A production unit's record (kt70ctl batch), under its module.
+    void publishRecord(const QString& moduleId, const QJsonObject& record);
     // Waits a little for the broker to acknowledge what is queued, then marks the module and the bench
     // offline and disconnects.
     void finish();

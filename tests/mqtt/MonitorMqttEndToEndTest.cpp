@@ -6,6 +6,7 @@
 #include "SubscriberProcess.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -116,6 +117,39 @@ TEST_F(MonitorMqttEndToEnd, CredentialsInTheUrlAreRefused)
     EXPECT_EQ(r.exitCode, 1) << qPrintable(r.err);
     EXPECT_TRUE(r.err.contains("settings file")) << qPrintable(r.err);
     EXPECT_FALSE(r.err.contains("sesame")) << qPrintable(r.err);
+}
+
+TEST_F(MonitorMqttEndToEnd, ABatchUnitsRecordReachesTheBroker)
+{
+    SubscriberProcess sub;
+    ASSERT_TRUE(sub.start(broker.port(), "plant/kt70/+/record")) << qPrintable(sub.output());
+    const QString profile = sim.overrideDir() + "/line-a.json";
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"name": "line A", "parameters": {"offset1": 0.5}})");
+    file.close();
+    const CtlRun::Result r = ctl->run(
+        {"batch", profile, "--once", "--db", sim.overrideDir() + "/units.sqlite", "--operator", "ann",
+         "--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()), "--topic", "plant/kt70",
+         "--mqtt-settings", settingsFile(0600), "--port", QStringLiteral("COM%1").arg(sim.comNumber())});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out + r.err);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.messagesOn("plant/kt70/5A3C/record").isEmpty(); }, kWaitMs))
+        << qPrintable(sub.output());
+    const QJsonObject record = json(sub.messagesOn("plant/kt70/5A3C/record").front().payload);
+    EXPECT_EQ(record["verdict"].toString(), "PASS");
+    EXPECT_EQ(record["operator"].toString(), "ann");
+    EXPECT_EQ(record["profile"].toString(), "line A");
+    EXPECT_EQ(record["profile_sha256"].toString().size(), 64);
+    bool offsetSeen = false;
+    for (const QJsonValue v : record["values"].toArray()) {
+        if (v["param"].toString() != "offset1")
+            continue;
+        offsetSeen = true;
+        EXPECT_EQ(v["written"].toDouble(), 0.5);
+        EXPECT_EQ(v["read_back"].toDouble(), 0.5);
+    }
+    EXPECT_TRUE(offsetSeen) << qPrintable(sub.messagesOn("plant/kt70/5A3C/record").front().payload);
 }
 
 } // namespace
