@@ -1,6 +1,7 @@
 #include "ctl/CommandLine.h"
 
 #include "ctl/ApplyCommand.h"
+#include "ctl/ChamberCommand.h"
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
@@ -49,10 +50,12 @@ const std::vector<CommandRow>& commands()
          runCommand<ApplyCommand>},
         {"detect", "detect", "find port, rate and station of every module attached", true,
          DetectCommand::options, runCommand<DetectCommand>},
-        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true,
-         ScanCommand::options, runCommand<ScanCommand>},
+        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true, ScanCommand::options,
+         runCommand<ScanCommand>},
         {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
          MonitorCommand::options, runCommand<MonitorCommand>},
+        {"chamber", "chamber", "many stations polled in turn, judged per module", true,
+         ChamberCommand::options, runCommand<ChamberCommand>},
         {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
     };
