@@ -71,22 +71,22 @@ ChamberRun::~ChamberRun()
         m_engine.cancelAll();
 }
 
-milliseconds ChamberRun::shortestInterval(int stations) const
+milliseconds ChamberRun::shortestInterval(const ChamberSetup& setup, int stations)
 {
-    LineCapacity capacity{m_setup.line, paramsOf(m_setup.columns)};
+    LineCapacity capacity{setup.line, paramsOf(setup.columns)};
     return capacity.shortestInterval(stations);
 }
 
-std::optional<QString> ChamberRun::intervalRefusal(int stations) const
+std::optional<QString> ChamberRun::intervalRefusal(const ChamberSetup& setup, int stations)
 {
-    const milliseconds shortest = shortestInterval(stations);
-    if (m_setup.interval >= shortest)
+    const milliseconds shortest = shortestInterval(setup, stations);
+    if (setup.interval >= shortest)
         return std::nullopt;
     return QStringLiteral("an interval of %1 ms is too short for %2 stations at %3 bit/s: the line carries "
                           "one cycle in %4 ms at the least")
-        .arg(m_setup.interval.count())
+        .arg(setup.interval.count())
         .arg(stations)
-        .arg(m_setup.line.baud)
+        .arg(setup.line.baud)
         .arg(shortest.count());
 }
 

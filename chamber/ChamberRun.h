@@ -35,8 +35,13 @@ public:
     ~ChamberRun() override;
 
     // Why the line cannot carry the setup's interval for n stations; nothing when it can.
-    std::optional<QString> intervalRefusal(int stations) const;
-    std::chrono::milliseconds shortestInterval(int stations) const;
+    std::optional<QString> intervalRefusal(int stations) const { return intervalRefusal(m_setup, stations); }
+    std::chrono::milliseconds shortestInterval(int stations) const
+    {
+        return shortestInterval(m_setup, stations);
+    }
+    static std::optional<QString> intervalRefusal(const ChamberSetup& setup, int stations);
+    static std::chrono::milliseconds shortestInterval(const ChamberSetup& setup, int stations);
 
     void start();
     // Ends the run: the open step closes and is judged, the verdicts are final.

@@ -1,16 +1,14 @@
 #include "ctl/ChamberCommand.h"
 
 #include "chamber/ChamberRun.h"
+#include "chamber/StationList.h"
 #include "ctl/ChamberLine.h"
 #include "ctl/Console.h"
 #include "ctl/Interval.h"
-#include "ctl/ScanCommand.h"
 #include "ctl/StopRequest.h"
 #include "ctl/TextTable.h"
 
 #include <QEventLoop>
-
-#include <set>
 
 namespace {
 
@@ -179,15 +177,7 @@ QList<QCommandLineOption> ChamberCommand::options()
 
 std::optional<QVector<int>> ChamberCommand::parseStations(const QString& text)
 {
-    std::set<int> stations;
-    for (const QString& part : text.split(u',')) {
-        const std::optional<ScanCommand::Range> r = ScanCommand::parseRange(part);
-        if (!r)
-            return std::nullopt;
-        for (int s = r->first; s <= r->last; ++s)
-            stations.insert(s);
-    }
-    return QVector<int>(stations.begin(), stations.end());
+    return parseStationList(text);
 }
 
 ExitCode ChamberCommand::run()

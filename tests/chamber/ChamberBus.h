@@ -17,11 +17,14 @@
 struct ChamberBus {
     static constexpr int kTurnaroundMs = 3;
 
-    explicit ChamberBus(QList<int> stations, int baud = 115200)
+    // ownEngine: an engine of the bus's own on the line; a window under test brings its own instead.
+    explicit ChamberBus(QList<int> stations, int baud = 115200, bool ownEngine = true)
     {
         PortSettings s;
         s.baud = baud;
         line.open(s);
+        if (ownEngine)
+            engine = std::make_unique<TransactionEngine>(line, clock);
         for (const int st : stations) {
             ModuleSetup setup;
             setup.station = quint16(st);
@@ -50,7 +53,7 @@ struct ChamberBus {
 
     VirtualClock clock;
     FakeLine line{clock};
-    TransactionEngine engine{line, clock};
+    std::unique_ptr<TransactionEngine> engine;
     std::map<int, std::unique_ptr<ModuleRegisters>> modules;
     std::map<int, std::unique_ptr<ModbusResponder>> responders;
     std::map<int, double> offset;

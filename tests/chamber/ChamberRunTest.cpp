@@ -68,16 +68,16 @@ TEST(LineCapacity, PerStationCostFollowsTheRate)
 TEST(ChamberRun, RefusesAnIntervalTheLineCannotCarry)
 {
     ChamberBus bus(sixteen(), 9600);
-    ChamberRun tooFast(bus.engine, bus.clock, setupFor(bus, sixteen(), 500ms));
+    ChamberRun tooFast(*bus.engine, bus.clock, setupFor(bus, sixteen(), 500ms));
     const auto shortest = tooFast.shortestInterval(16);
     EXPECT_NEAR(double(shortest.count()), 560.0, 1.5);
     ASSERT_TRUE(tooFast.intervalRefusal(16));
     EXPECT_TRUE(tooFast.intervalRefusal(16)->contains(QStringLiteral("%1 ms").arg(shortest.count())))
         << tooFast.intervalRefusal(16)->toStdString();
     EXPECT_FALSE(tooFast.intervalRefusal(8)); // half the stations fit
-    ChamberRun justShort(bus.engine, bus.clock, setupFor(bus, sixteen(), shortest - 1ms));
+    ChamberRun justShort(*bus.engine, bus.clock, setupFor(bus, sixteen(), shortest - 1ms));
     EXPECT_TRUE(justShort.intervalRefusal(16));
-    ChamberRun fits(bus.engine, bus.clock, setupFor(bus, sixteen(), shortest));
+    ChamberRun fits(*bus.engine, bus.clock, setupFor(bus, sixteen(), shortest));
     EXPECT_FALSE(fits.intervalRefusal(16));
 }
 
@@ -86,7 +86,7 @@ TEST(ChamberRun, PollsEveryStationOncePerCycleAndReadsTheIds)
     ChamberBus bus(sixteen());
     ChamberSetup s = setupFor(bus, sixteen(), 500ms);
     s.cycles = 4;
-    ChamberRun run(bus.engine, bus.clock, s);
+    ChamberRun run(*bus.engine, bus.clock, s);
     std::vector<PollRow> rows;
     QObject::connect(&run, &ChamberRun::row, [&](const PollRow& r) { rows.push_back(r); });
     run.start();
@@ -108,7 +108,7 @@ TEST(ChamberRun, SilentStationIsTriedLessOftenAndCostsAtMostOneTimeoutPerCycle)
     ChamberBus bus(sixteen());
     ChamberSetup s = setupFor(bus, sixteen(), 1s);
     s.cycles = 24;
-    ChamberRun run(bus.engine, bus.clock, s);
+    ChamberRun run(*bus.engine, bus.clock, s);
     std::vector<std::chrono::milliseconds> cycleTimes;
     std::pair<int, int> duringSilence;
     QObject::connect(&run, &ChamberRun::cycleDone, [&] {
@@ -124,7 +124,7 @@ TEST(ChamberRun, SilentStationIsTriedLessOftenAndCostsAtMostOneTimeoutPerCycle)
     runUntilFinished(bus, run, 60000);
     ASSERT_EQ(cycleTimes.size(), 24u);
     const auto healthy = cycleTimes[0];
-    const auto timeout = bus.engine.timeoutFor(Frame::readHolding(9, info(Param::Ch1).reg, 2));
+    const auto timeout = bus.engine->timeoutFor(Frame::readHolding(9, info(Param::Ch1).reg, 2));
     // Cycle 2 finds both gone (two timeouts); after that at most one silent station is tried per cycle.
     for (std::size_t c = 3; c < 16; ++c)
         EXPECT_LE(cycleTimes[c], healthy + timeout + 2ms) << "cycle " << c;
@@ -195,7 +195,7 @@ TEST(ChamberRun, FindsTheStepsAndJudgesEachModule)
     s.criteria.maxStdDev = 0.2;
     QTemporaryDir dir;
     s.csvPath = dir.filePath(QStringLiteral("chamber.csv"));
-    ChamberRun run(bus.engine, bus.clock, s);
+    ChamberRun run(*bus.engine, bus.clock, s);
     QObject::connect(&run, &ChamberRun::cycleDone, [&] {
         if (run.cycles() == 200)
             bus.muted = {9};
@@ -267,7 +267,7 @@ TEST(ChamberRun, MarkedStepsAgainstATypedReference)
     ChamberSetup s = setupFor(bus, {1, 2}, 1s);
     s.reference.value = 25.2;
     s.criteria.stepError = 0.3;
-    ChamberRun run(bus.engine, bus.clock, s);
+    ChamberRun run(*bus.engine, bus.clock, s);
     run.start();
     bus.clock.advance(5500);
     run.markStep();
@@ -290,7 +290,7 @@ TEST(ChamberRun, ScanFindsTheStationsThatAnswer)
     ChamberSetup s = setupFor(bus, {}, 1s);
     s.scan = ChamberSetup::ScanRange{1, 10};
     s.cycles = 1;
-    ChamberRun run(bus.engine, bus.clock, s);
+    ChamberRun run(*bus.engine, bus.clock, s);
     run.start();
     runUntilFinished(bus, run, 10000);
     ASSERT_EQ(run.modules().size(), 3u);
