@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "AutoDetectSession.h"
+#include "ChamberLender.h"
 #include "Clock.h"
 #include "FrameCodec.h"
 #include "PanelTable.h"
@@ -15,6 +16,7 @@
 #include "Timer.h"
 #include "WindowMetrics.h"
 #include "cComm.h"
+#include "chamber/ChamberWindow.h"
 #include "trafficlog/MonitorStamp.h"
 #include "trafficlog/SessionTraffic.h"
 #include "trafficlog/TrafficLog.h"
@@ -290,6 +292,9 @@ void frmMain::buildMenuAndStatus()
             onAutoDetect();
     });
     connect(m_advancedAction, &QAction::toggled, this, &frmMain::onAdvanced);
+    m_chamberAction = m_toolsMenu->addAction(QStringLiteral("多模块测试"));
+    m_chamberAction->setObjectName(QStringLiteral("actionChamber"));
+    connect(m_chamberAction, &QAction::triggered, this, &frmMain::openChamberWindow);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
@@ -392,7 +397,9 @@ void frmMain::fillPortList()
     const qint32 count = m_oComm->GetComPortList(ports);
     if (m_services.refusedDevices) {
         for (const QString& device : m_services.refusedDevices())
-            AddMonitorLine(QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录").arg(device));
+            AddMonitorLine(
+                QStringLiteral("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录")
+                    .arg(device));
     }
     if (count <= 0) {
         showMessage(QMessageBox::Information, QStringLiteral("警告"), QStringLiteral("未发现串口!"));
@@ -410,10 +417,13 @@ void frmMain::fillPortList()
 
 void frmMain::connectControls()
 {
-    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this, &frmMain::onOpenPort);
-    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this, &frmMain::onClosePort);
+    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this,
+            &frmMain::onOpenPort);
+    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this,
+            &frmMain::onClosePort);
     connect(get<QPushButton>(QStringLiteral("Command23")), &QPushButton::clicked, this, &frmMain::onClear);
-    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmMain::onAutoDetect);
+    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this,
+            &frmMain::onAutoDetect);
     for (const QString& button : requestButtons()) {
         auto* b = get<QPushButton>(button);
         Q_ASSERT_X(b, "frmMain", qPrintable(button));
@@ -708,8 +718,9 @@ void frmMain::applyUpdate(const FieldUpdate& update)
     if (update.colour == FieldUpdate::Colour::Unchanged)
         return;
     QPalette palette = box->palette();
-    const QColor colour = update.colour == FieldUpdate::Colour::Red ? QColor(255, 0, 0)
-                                                                    : QApplication::palette().color(QPalette::ButtonText);
+    const QColor colour = update.colour == FieldUpdate::Colour::Red
+                              ? QColor(255, 0, 0)
+                              : QApplication::palette().color(QPalette::ButtonText);
     palette.setColor(QPalette::Text, colour);
     box->setPalette(palette);
 }
@@ -769,9 +780,41 @@ void frmMain::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Its run gives the port back, so it goes while the port object is still here.
+    m_chamberWindow.reset();
+    m_chamberLender.reset();
     // Nothing may parse once the port object has gone, whatever keeps the event loop alive.
     m_session->shutdown();
     m_oComm->CloseComm();
     m_oAC.reset();
     m_oComm.reset();
+}
+
+void frmMain::openChamberWindow()
+{
+    if (!m_chamberWindow) {
+        m_chamberLender = std::make_unique<ChamberLender>(m_clock, *this);
+        m_chamberWindow = std::make_unique<ChamberWindow>(m_clock, *m_chamberLender);
+    }
+    m_chamberWindow->show();
+    m_chamberWindow->raise();
+    m_chamberWindow->activateWindow();
+}
+
+void frmMain::lendPort(bool lent)
+{
+    // The port object's poll is the window's only reader of the port.
+    m_timerPCComm->setEnabled(!lent && m_oComm->PortOpen());
+    if (lent == m_portLent)
+        return;
+    m_portLent = lent;
+    if (lent)
+        m_session->cancel();
+    for (const QString& button : requestButtons())
+        control(button)->setEnabled(!lent);
+    SetButtonState();
+    control(QStringLiteral("cmdClosePort"))->setEnabled(!lent && m_oComm->PortOpen());
+    syncDetectAction();
+    AddMonitorLine(lent ? QStringLiteral("多模块测试正在轮询: 串口由它使用, 请求按钮已停用")
+                        : QStringLiteral("多模块测试已停止轮询: 串口交还主窗口"));
 }

@@ -28,6 +28,8 @@ class QStatusBar;
 class RequestSession;
 class TrafficLog;
 class Timer;
+class ChamberLender;
+class ChamberWindow;
 class cComm;
 struct DecodedReply;
 struct FieldChange;
@@ -96,6 +98,13 @@ public:
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
     TrafficLog* trafficLog() const { return m_trafficLog.get(); }
+    // Another window polls on the open port: the port object's reading pauses, the request buttons and
+    // the port's close are off, and the monitor says so; false gives it all back.
+    void lendPort(bool lent);
+    bool portLent() const { return m_portLent; }
+    // "多模块测试" in the menu; the window is made on first use.
+    QAction* chamberAction() const { return m_chamberAction; }
+    ChamberWindow* chamberWindow() const { return m_chamberWindow.get(); }
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
     // The area laid out in twips, below the menu bar and above the status line.
@@ -133,6 +142,7 @@ private:
     SessionTraffic::Line trafficLine() const;
     void layoutWindow();
     void syncDetectAction();
+    void openChamberWindow();
     void selectStoredPort();
     void selectStoredBaud();
     void reportOpenFailure(qint32 port, qint32 baud, qint32 status);
@@ -161,6 +171,10 @@ private:
     Services m_services;
     std::unique_ptr<Timer> m_timerPCComm;
     std::unique_ptr<RequestSession> m_session;
+    QAction* m_chamberAction = nullptr;
+    std::unique_ptr<ChamberLender> m_chamberLender;
+    std::unique_ptr<ChamberWindow> m_chamberWindow;
+    bool m_portLent = false;
     std::unique_ptr<cComm> m_oComm;
     std::unique_ptr<AutoDetectSession> m_oAC;
     QFont m_font;

@@ -67,7 +67,7 @@ ChamberWindow::ChamberWindow(Clock& clock, LineLender& lender, Services services
     buildControls();
     fillReferenceChoices();
     updateCapacity();
-    resize(1100, 760);
+    resize(1400, 900);
 }
 
 ChamberWindow::~ChamberWindow()
@@ -205,8 +205,14 @@ void ChamberWindow::buildControls()
         auto* chart = new QChart;
         chart->setTitle(c.name());
         chart->legend()->setVisible(false);
-        chart->addAxis(new QValueAxis, Qt::AlignBottom);
-        chart->addAxis(new QValueAxis, Qt::AlignLeft);
+        auto* time = new QValueAxis;
+        time->setTitleText(QStringLiteral("s"));
+        time->setLabelFormat(QStringLiteral("%.0f"));
+        auto* value = new QValueAxis;
+        value->setTitleText(QStringLiteral("°C"));
+        value->setLabelFormat(QStringLiteral("%.1f"));
+        chart->addAxis(time, Qt::AlignBottom);
+        chart->addAxis(value, Qt::AlignLeft);
         auto* view = new QChartView(chart);
         view->setObjectName(QStringLiteral("plot-%1").arg(c.name()));
         view->setMinimumHeight(220);
@@ -384,6 +390,7 @@ void ChamberWindow::onCycle()
                           .arg(m_run->lastCycleTime().count())
                           .arg(number(m_run->reference())));
     fillTable();
+    fillSteps();
     fillPlots();
 }
 
@@ -422,6 +429,7 @@ void ChamberWindow::fillTable()
             m_table->setItem(r, c, item);
         }
     }
+    m_table->resizeColumnsToContents();
 }
 
 void ChamberWindow::fillSteps()
@@ -446,6 +454,7 @@ void ChamberWindow::fillSteps()
             m_steps->setItem(r, c, new QTableWidgetItem(cells[c]));
         ++r;
     }
+    m_steps->resizeColumnsToContents();
 }
 
 void ChamberWindow::fillPlots()
