@@ -160,6 +160,11 @@ void ChamberWindow::buildControls()
     criteriaRow->addWidget(m_maxStdDev);
     form->addRow(QStringLiteral("判定"), criteriaRow);
 
+    m_record = new QLineEdit;
+    m_record->setObjectName(QStringLiteral("recordFile"));
+    m_record->setPlaceholderText(QStringLiteral("不记录 (CSV 文件路径, 每次轮询一行)"));
+    form->addRow(QStringLiteral("记录文件"), m_record);
+
     auto* buttons = new QHBoxLayout;
     m_start = new QPushButton(QStringLiteral("开始"));
     m_start->setObjectName(QStringLiteral("start"));
@@ -267,6 +272,7 @@ ChamberSetup ChamberWindow::setupFromControls() const
     s.criteria.stepError = m_stepError->value();
     s.criteria.maxMisses = m_maxMisses->value();
     s.criteria.maxStdDev = m_maxStdDev->value();
+    s.csvPath = m_record->text().trimmed();
     if (m_services.now)
         s.now = m_services.now;
     return s;
@@ -324,7 +330,7 @@ void ChamberWindow::onStart()
     connect(m_run.get(), &ChamberRun::stepsChanged, this, &ChamberWindow::fillSteps);
     connect(m_run.get(), &ChamberRun::finished, this, &ChamberWindow::onFinished, Qt::QueuedConnection);
     for (QWidget* w : std::initializer_list<QWidget*>{m_start, m_stations, m_scan, m_interval, m_reference,
-                                                      m_referenceValue, m_export})
+                                                      m_referenceValue, m_record, m_export})
         w->setEnabled(false);
     m_stop->setEnabled(true);
     m_mark->setEnabled(true);
@@ -347,15 +353,16 @@ void ChamberWindow::onFinished()
     fillSteps();
     fillPlots();
     const QString failure = m_run->failure();
-    m_status->setText(failure.isEmpty() ? QStringLiteral("结束: %1 个周期").arg(m_run->cycles())
-                                        : QStringLiteral("结束: %1").arg(failure));
+    if (!failure.isEmpty() || m_run->cycles() > 0)
+        m_status->setText(failure.isEmpty() ? QStringLiteral("结束: %1 个周期").arg(m_run->cycles())
+                                            : QStringLiteral("结束: %1").arg(failure));
     m_engine->cancelAll();
     m_lender.giveBack();
     m_stop->setEnabled(false);
     m_mark->setEnabled(false);
     m_endStep->setEnabled(false);
     m_export->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_stations, m_scan, m_interval, m_reference})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_stations, m_scan, m_interval, m_reference, m_record})
         w->setEnabled(true);
     m_referenceValue->setEnabled(m_reference->currentData().toInt() == 0);
     m_finished = std::move(m_run);
@@ -366,6 +373,12 @@ void ChamberWindow::onFinished()
 void ChamberWindow::onModulesKnown()
 {
     const std::vector<ChamberModule>& modules = m_run->modules();
+    if (const std::optional<QString> refusal = m_run->intervalRefusal(int(modules.size()));
+        refusal && m_run->setup().scan) {
+        m_status->setText(*refusal);
+        m_run->stop();
+        return;
+    }
     m_table->setRowCount(int(modules.size()));
     for (std::size_t c = 0; c < m_plots.size(); ++c) {
         QChart* chart = m_plots[c]->chart();

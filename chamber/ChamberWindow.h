@@ -79,6 +79,7 @@ private:
     QDoubleSpinBox* m_referenceValue = nullptr;
     QDoubleSpinBox* m_band = nullptr;
     QSpinBox* m_hold = nullptr;
+    QLineEdit* m_record = nullptr;
     QDoubleSpinBox* m_stepError = nullptr;
     QSpinBox* m_maxMisses = nullptr;
     QDoubleSpinBox* m_maxStdDev = nullptr;
