@@ -107,8 +107,7 @@ void ChamberRun::start()
         return;
     EngineOptions options = m_engine.options();
     options.turnaround = m_setup.turnaround;
-    options.retries = 0;
-    options.timeout.reset();
+    options.retries = 0; // a miss is the answer: the module is tried again next time
     m_engine.setOptions(options);
     m_startTick = m_clock.tickCount();
     m_started = m_setup.now();

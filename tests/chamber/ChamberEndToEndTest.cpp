@@ -5,6 +5,7 @@
 #include "record/PollCsvReader.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,22 @@ QString verdictRow(const QString& out, int station)
             return line.simplified();
     }
     return {};
+}
+
+TEST(ChamberEndToEnd, RefusesAnIntervalTheLineCannotCarryBeforeTouchingIt)
+{
+    QTemporaryDir ports; // no port at all: the refusal comes first
+    CtlRun ctl(ports.path());
+    const CtlRun::Result r = ctl.run(
+        {"chamber", "--port", "COM99", "--baud", "115200", "--stations", "1-16", "--interval", "200ms"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("an interval of 200 ms is too short for 16 stations at 115200 bit/s: "
+                                      "the line carries one cycle in 240 ms at the least")))
+        << qPrintable(r.err);
+    const CtlRun::Result both = ctl.run({"chamber", "--port", "COM99", "--stations", "1-2", "--scan"});
+    EXPECT_EQ(both.exitCode, 1);
+    EXPECT_TRUE(both.err.contains(QStringLiteral("--stations"))) << qPrintable(both.err);
 }
 
 TEST(ChamberEndToEnd, SixteenStationsThroughAChamberProfile)
