@@ -10,11 +10,6 @@
 
 namespace {
 
-QString borrower()
-{
-    return QCoreApplication::translate("TrendLender", "趋势与记录");
-}
-
 PortSettings::Parity parityAt(int position)
 {
     switch (position) {
@@ -29,7 +24,10 @@ PortSettings::Parity parityAt(int position)
 
 } // namespace
 
-TrendLender::TrendLender(Clock& clock, frmMain& window) : m_clock(clock), m_window(window) {}
+TrendLender::TrendLender(Clock& clock, frmMain& window, QString borrower)
+    : m_clock(clock), m_window(window), m_borrower(std::move(borrower))
+{
+}
 
 TrendLender::~TrendLender()
 {
@@ -57,11 +55,11 @@ Line* TrendLender::borrow(QString* why)
     m_settings.stopBits = m_open.stopBit == 0 ? PortSettings::StopBits::One : PortSettings::StopBits::Two;
     m_settings.station = quint8(ok && station >= 1 && station <= 247 ? station : 1);
 
-    m_window.lendPort(true, borrower());
+    m_window.lendPort(true, m_borrower);
     m_line = std::make_unique<SioLine>(m_clock, m_open.port);
     if (!m_line->open(m_settings).ok()) {
         m_line.reset();
-        m_window.lendPort(false, borrower());
+        m_window.lendPort(false, m_borrower);
         *why = QCoreApplication::translate("TrendLender", "串口 %1 无法使用").arg(m_settings.port);
         return nullptr;
     }
@@ -74,7 +72,7 @@ void TrendLender::giveBack()
         return;
     m_line->close();
     m_line.reset();
-    m_window.lendPort(false, borrower());
+    m_window.lendPort(false, m_borrower);
 }
 
 bool TrendLender::reconnect()
@@ -84,6 +82,6 @@ bool TrendLender::reconnect()
     cComm& comm = m_window.comm();
     comm.CloseComm();
     const qint32 status = comm.OpenComm(m_open.port, m_open.baud, m_open.stopBit, m_open.parity);
-    m_window.lendPort(true, borrower()); // opening resumed the window's reading
+    m_window.lendPort(true, m_borrower); // opening resumed the window's reading
     return status == cComm::Opened && m_line->open(m_settings).ok();
 }

@@ -17,6 +17,7 @@
 #include "TrendLender.h"
 #include "WindowMetrics.h"
 #include "cComm.h"
+#include "chamber/ChamberWindow.h"
 #include "trafficlog/MonitorStamp.h"
 #include "trafficlog/SessionTraffic.h"
 #include "trafficlog/TrafficLog.h"
@@ -323,6 +324,10 @@ void frmMain::buildMenuAndStatus()
     m_trendAction->setObjectName(QStringLiteral("actionTrend"));
     m_texts.set(m_trendAction, &QAction::setText, QT_TR_NOOP("趋势与记录"));
     connect(m_trendAction, &QAction::triggered, this, &frmMain::openTrendWindow);
+    m_chamberAction = m_toolsMenu->addAction(QString());
+    m_chamberAction->setObjectName(QStringLiteral("actionChamber"));
+    m_texts.set(m_chamberAction, &QAction::setText, QT_TR_NOOP("多模块测试"));
+    connect(m_chamberAction, &QAction::triggered, this, &frmMain::openChamberWindow);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
@@ -449,10 +454,13 @@ void frmMain::fillPortList()
 
 void frmMain::connectControls()
 {
-    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this, &frmMain::onOpenPort);
-    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this, &frmMain::onClosePort);
+    connect(get<QPushButton>(QStringLiteral("cmdOpenPort")), &QPushButton::clicked, this,
+            &frmMain::onOpenPort);
+    connect(get<QPushButton>(QStringLiteral("cmdClosePort")), &QPushButton::clicked, this,
+            &frmMain::onClosePort);
     connect(get<QPushButton>(QStringLiteral("Command23")), &QPushButton::clicked, this, &frmMain::onClear);
-    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmMain::onAutoDetect);
+    connect(get<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this,
+            &frmMain::onAutoDetect);
     for (const QString& button : requestButtons()) {
         auto* b = get<QPushButton>(button);
         Q_ASSERT_X(b, "frmMain", qPrintable(button));
@@ -758,8 +766,9 @@ void frmMain::applyUpdate(const FieldUpdate& update)
     if (update.colour == FieldUpdate::Colour::Unchanged)
         return;
     QPalette palette = box->palette();
-    const QColor colour = update.colour == FieldUpdate::Colour::Red ? QColor(255, 0, 0)
-                                                                    : QApplication::palette().color(QPalette::ButtonText);
+    const QColor colour = update.colour == FieldUpdate::Colour::Red
+                              ? QColor(255, 0, 0)
+                              : QApplication::palette().color(QPalette::ButtonText);
     palette.setColor(QPalette::Text, colour);
     box->setPalette(palette);
 }
@@ -854,6 +863,8 @@ void frmMain::Unload()
     // Its run gives the port back, so it goes while the port object is still here.
     m_trendWindow.reset();
     m_trendLender.reset();
+    m_chamberWindow.reset();
+    m_chamberLender.reset();
     // Nothing may parse once the port object has gone, whatever keeps the event loop alive.
     m_session->shutdown();
     m_oComm->CloseComm();
@@ -861,10 +872,21 @@ void frmMain::Unload()
     m_oComm.reset();
 }
 
+void frmMain::openChamberWindow()
+{
+    if (!m_chamberWindow) {
+        m_chamberLender = std::make_unique<TrendLender>(m_clock, *this, tr("多模块测试"));
+        m_chamberWindow = std::make_unique<ChamberWindow>(m_clock, *m_chamberLender);
+    }
+    m_chamberWindow->show();
+    m_chamberWindow->raise();
+    m_chamberWindow->activateWindow();
+}
+
 void frmMain::openTrendWindow()
 {
     if (!m_trendWindow) {
-        m_trendLender = std::make_unique<TrendLender>(m_clock, *this);
+        m_trendLender = std::make_unique<TrendLender>(m_clock, *this, tr("趋势与记录"));
         TrendWindow::Services services;
         services.settings = m_services.settings;
         services.pickRecordFile = [this](const QString& suggested) {

@@ -33,6 +33,7 @@ class TrafficLog;
 class Timer;
 class TrendLender;
 class TrendWindow;
+class ChamberWindow;
 class cComm;
 struct DecodedReply;
 struct FieldChange;
@@ -101,6 +102,9 @@ public:
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
     TrafficLog* trafficLog() const { return m_trafficLog.get(); }
+    // "多模块测试" in the menu; the window is made on first use.
+    QAction* chamberAction() const { return m_chamberAction; }
+    ChamberWindow* chamberWindow() const { return m_chamberWindow.get(); }
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
     // The area laid out in twips, below the menu bar and above the status line.
@@ -150,6 +154,7 @@ private:
     void openTrendWindow();
     void layoutWindow();
     void syncDetectAction();
+    void openChamberWindow();
     void selectStoredPort();
     void selectStoredBaud();
     void reportOpenFailure(qint32 port, qint32 baud, qint32 status);
@@ -179,6 +184,10 @@ private:
     Services m_services;
     std::unique_ptr<Timer> m_timerPCComm;
     std::unique_ptr<RequestSession> m_session;
+    QAction* m_chamberAction = nullptr;
+    std::unique_ptr<TrendLender> m_chamberLender;
+    std::unique_ptr<ChamberWindow> m_chamberWindow;
+    bool m_portLent = false;
     std::unique_ptr<cComm> m_oComm;
     std::unique_ptr<AutoDetectSession> m_oAC;
     QFont m_font;
@@ -201,7 +210,6 @@ private:
     QAction* m_trendAction = nullptr;
     std::unique_ptr<TrendLender> m_trendLender;
     std::unique_ptr<TrendWindow> m_trendWindow;
-    bool m_portLent = false;
     QStatusBar* m_statusBar = nullptr;
     std::function<QString()> m_statusText; // what the status line says, in the current language
     bool m_unloaded = false;

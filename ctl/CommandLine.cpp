@@ -3,6 +3,7 @@
 #include "ctl/ApplyCommand.h"
 #include "ctl/BatchCommand.h"
 #include "ctl/CalibrateCommand.h"
+#include "ctl/ChamberCommand.h"
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
@@ -58,6 +59,8 @@ const std::vector<CommandRow>& commands()
          runCommand<ScanCommand>},
         {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
          MonitorCommand::options, runCommand<MonitorCommand>},
+        {"chamber", "chamber", "many stations polled in turn, judged per module", true,
+         ChamberCommand::options, runCommand<ChamberCommand>},
         {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
          RawCommand::options, runCommand<RawCommand>},
         {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,

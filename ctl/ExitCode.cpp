@@ -16,6 +16,7 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::Exception, "the module answered with a Modbus exception"},
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
     {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
+    {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
 };
 
 } // namespace

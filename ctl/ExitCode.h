@@ -10,6 +10,7 @@ enum class ExitCode : int {
     Exception = 3,
     ReadBackDiffers = 4,
     PortUnavailable = 5,
+    ModuleFailed = 6,
 };
 
 struct Outcome;

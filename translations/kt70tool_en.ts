@@ -822,10 +822,6 @@ detect</translation>
         <source>串口 %1 无法使用</source>
         <translation>Port %1 cannot be used</translation>
     </message>
-    <message>
-        <source>趋势与记录</source>
-        <translation>Trend and record</translation>
-    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -936,6 +932,10 @@ detect</translation>
     <message>
         <source>传感器校准</source>
         <translation>Sensor calibration</translation>
+    </message>
+    <message>
+        <source>多模块测试</source>
+        <translation>Multi-module test</translation>
     </message>
 </context>
 <context>

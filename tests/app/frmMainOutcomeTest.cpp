@@ -4,12 +4,15 @@
 #include "RequestSession.h"
 #include "Timer.h"
 #include "cComm.h"
+#include "chamber/ChamberWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -289,6 +292,19 @@ protected:
     }
 };
 
+TEST_F(frmMainTools, TheChamberEntryOpensItsWindowWhichNeedsTheOpenPort)
+{
+    w->chamberAction()->trigger();
+    ASSERT_TRUE(w->chamberWindow());
+    EXPECT_EQ(w->chamberWindow()->windowTitle(), "多模块测试");
+    auto* start = w->chamberWindow()->findChild<QPushButton*>("start");
+    ASSERT_TRUE(start);
+    start->click();
+    EXPECT_FALSE(w->chamberWindow()->run()) << "no port open: nothing to borrow";
+    EXPECT_EQ(w->chamberWindow()->findChild<QLabel*>("status")->text(), "串口未打开: 请先在主窗口打开串口");
+    EXPECT_FALSE(w->portLent());
+}
+
 TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
 {
     ASSERT_EQ(w->menuBar()->actions().size(), 1);
@@ -296,8 +312,8 @@ TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
     QStringList entries;
     for (const QAction* a : w->toolsMenu()->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"自动查找", "高级参数", "趋势与记录", "", "显示时间", "保存记录…", "通讯记录",
-                                    "通讯记录保存天数…", "打开日志文件夹", "", "语言 / Language"}));
+    EXPECT_EQ(entries, (QStringList{"自动查找", "高级参数", "趋势与记录", "多模块测试", "", "显示时间", "保存记录…",
+                                    "通讯记录", "通讯记录保存天数…", "打开日志文件夹", "", "语言 / Language"}));
     EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
     EXPECT_TRUE(w->detectAction()->isEnabled());
 

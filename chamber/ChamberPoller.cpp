@@ -1,0 +1,68 @@
+#include "chamber/ChamberPoller.h"
+
+#include "device/DeviceClient.h"
+#include "device/TransactionEngine.h"
+
+namespace {
+
+PollOutcome pollOutcome(const Outcome& outcome)
+{
+    using K = Outcome::Kind;
+    switch (outcome.kind) {
+    case K::Ok:
+        return PollOutcome::Ok;
+    case K::Exception:
+        return PollOutcome::Exception;
+    case K::CheckFailed:
+    case K::EchoMismatch:
+        return PollOutcome::CheckFailed;
+    default:
+        return PollOutcome::NoReply;
+    }
+}
+
+} // namespace
+
+ChamberPoller::ChamberPoller(TransactionEngine& engine)
+    : m_engine(engine), m_client(std::make_unique<DeviceClient>(engine, quint8(1)))
+{
+}
+
+ChamberPoller::~ChamberPoller() = default;
+
+bool ChamberPoller::answered(const Outcome& outcome)
+{
+    return outcome.ok() || outcome.kind == Outcome::Kind::Exception;
+}
+
+void ChamberPoller::poll(int station, const QVector<Param>& params, std::function<void(const Sample&)> done)
+{
+    m_client->setStation(quint8(station));
+    m_client->read(params, [params, done = std::move(done)](const ReadResult& r) {
+        Sample sample;
+        sample.result = r.outcome;
+        sample.outcome = pollOutcome(r.outcome);
+        bool fault = false;
+        for (const Param p : params) {
+            const std::optional<Reading> reading = r.outcome.ok() ? r.find(p) : std::nullopt;
+            fault = fault || (reading && reading->fault);
+            sample.values.push_back(reading && !reading->fault ? std::optional<double>(reading->value)
+                                                               : std::nullopt);
+        }
+        if (sample.outcome == PollOutcome::Ok && fault)
+            sample.outcome = PollOutcome::Fault;
+        done(sample);
+    });
+}
+
+void ChamberPoller::identify(int station, std::function<void(const Identity&)> done)
+{
+    m_client->setStation(quint8(station));
+    m_client->identify([done = std::move(done)](const ReadResult& r) {
+        Identity identity;
+        identity.result = r.outcome;
+        if (const std::optional<Reading> id = r.find(Param::Id); r.outcome.ok() && id)
+            identity.id = id->raw;
+        done(identity);
+    });
+}

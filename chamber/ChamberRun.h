@@ -1,0 +1,121 @@
+#pragma once
+
+#include "chamber/ChamberModule.h"
+#include "chamber/ChamberSetup.h"
+#include "chamber/ChamberStep.h"
+#include "chamber/StepFinder.h"
+#include "record/PollRow.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+struct Outcome;
+class ChamberPoller;
+class PollCsvWriter;
+class Timer;
+class TransactionEngine;
+
+// A chamber run on one RS-485 line: scan (or take) the stations, read each module's ID, then poll every
+// station's readings in turn, once per interval. A module that misses is marked silent and tried every
+// second, fourth ... eighth cycle until it answers, and at most one silent module is tried per cycle, so
+// the others never lose more than one timeout per cycle to the silent ones. Each cycle's reference
+// feeds the steps; at each step's end every module's mean error and noise over it are judged.
+class ChamberRun : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Idle, Scanning, Identifying, Polling, Finished };
+
+    ChamberRun(TransactionEngine& engine, Clock& clock, ChamberSetup setup, QObject* parent = nullptr);
+    ~ChamberRun() override;
+
+    // Why the line cannot carry the setup's interval for n stations; nothing when it can.
+    std::optional<QString> intervalRefusal(int stations) const { return intervalRefusal(m_setup, stations); }
+    std::chrono::milliseconds shortestInterval(int stations) const
+    {
+        return shortestInterval(m_setup, stations);
+    }
+    static std::optional<QString> intervalRefusal(const ChamberSetup& setup, int stations);
+    static std::chrono::milliseconds shortestInterval(const ChamberSetup& setup, int stations);
+
+    void start();
+    // Ends the run: the open step closes and is judged, the verdicts are final.
+    void stop();
+    // The user marks a chamber step from now (which turns off finding them), or ends the one open.
+    void markStep();
+    void endStep();
+
+    Phase phase() const { return m_phase; }
+    const ChamberSetup& setup() const { return m_setup; }
+    const std::vector<ChamberModule>& modules() const { return m_modules; }
+    const std::vector<ChamberStep>& steps() const { return m_steps; }
+    std::optional<double> reference() const { return m_reference; }
+    qint64 cycles() const { return m_cycle; }
+    std::chrono::milliseconds lastCycleTime() const { return m_lastCycleTime; }
+    std::chrono::milliseconds elapsed() const;
+    // What ended the run when it was not the user, count or duration: the line, the record file.
+    QString failure() const { return m_failure; }
+    // One line per module: station, ID, PASS or FAIL, the first failure.
+    QStringList verdictLines() const;
+
+signals:
+    void phaseChanged(Phase phase);
+    void modulesKnown();
+    void row(const PollRow& row);
+    void cycleDone();
+    void stepsChanged();
+    void finished();
+
+private:
+    struct Poll;
+
+    void setPhase(Phase phase);
+    void scanNext(int station);
+    void identifyNext(std::size_t index);
+    void beginPolling();
+    void onTick();
+    void startCycle();
+    void pollNext();
+    void onPolled(std::size_t index, const PollRow& row, bool answered);
+    void endCycle();
+    void feedSteps(std::chrono::milliseconds at);
+    void openStep(std::chrono::milliseconds at, bool marked);
+    void closeStep(std::chrono::milliseconds at);
+    void judgeStep(const ChamberStep& step);
+    void judgeCounts(ChamberModule& module, std::chrono::milliseconds at);
+    void finish(const QString& failure = QString());
+    bool lineGone(const Outcome& outcome);
+    std::optional<double> referenceOf(const std::vector<std::optional<PollRow>>& cycle) const;
+
+    TransactionEngine& m_engine;
+    Clock& m_clock;
+    ChamberSetup m_setup;
+    std::unique_ptr<ChamberPoller> m_poller;
+    std::unique_ptr<Timer> m_timer;
+    std::unique_ptr<PollCsvWriter> m_csv;
+    std::optional<StepFinder> m_finder;
+    Phase m_phase = Phase::Idle;
+    std::vector<ChamberModule> m_modules;
+    std::vector<ChamberStep> m_steps;
+    bool m_stepOpen = false;
+    std::optional<double> m_reference;
+    QVector<int> m_stations;
+    std::vector<std::optional<PollRow>> m_cycleRows;
+    std::vector<std::size_t> m_cycleOrder;
+    std::size_t m_cyclePos = 0;
+    qint64 m_cycle = 0;
+    std::size_t m_probeTurn = 0;
+    quint32 m_startTick = 0;
+    quint32 m_cycleStartTick = 0;
+    std::chrono::milliseconds m_lastCycleTime{0};
+    QDateTime m_started;
+    bool m_busy = false;
+    bool m_due = false;
+    quint64 m_generation = 0;
+    QString m_failure;
+};

@@ -1,0 +1,576 @@
+#include "chamber/ChamberWindow.h"
+
+#include "chamber/ChamberRun.h"
+#include "chamber/StationList.h"
+#include "device/TransactionEngine.h"
+#include "trend/LineLender.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The table's columns; values show as "ch1 / ch2".
+enum Column { Station, Id, Last, Min, Max, Mean, StdDev, Misses, Verdict, ColumnCount };
+const char* const kHeaders[] = {"站号", "ID", "当前值", "最小", "最大", "平均", "标准差", "漏读", "判定"};
+
+QString number(std::optional<double> v, int decimals = 2)
+{
+    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("-");
+}
+
+QString verdictText(const ChamberModule& m)
+{
+    switch (m.verdict()) {
+    case ChamberModule::Verdict::Pass:
+        return QStringLiteral("合格");
+    case ChamberModule::Verdict::Fail:
+        return QStringLiteral("不合格: ") + describe(*m.firstFailure());
+    case ChamberModule::Verdict::Running:
+        break;
+    }
+    return QStringLiteral("进行中");
+}
+
+} // namespace
+
+ChamberWindow::ChamberWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent)
+    : QWidget(parent), m_clock(clock), m_lender(lender), m_services(std::move(services))
+{
+    setWindowTitle(QStringLiteral("多模块测试"));
+    setObjectName(QStringLiteral("frmChamber"));
+    buildControls();
+    fillReferenceChoices();
+    updateCapacity();
+    resize(1400, 900);
+}
+
+ChamberWindow::~ChamberWindow()
+{
+    if (!m_run)
+        return;
+    m_run->stop();
+    m_run.reset();
+    m_engine.reset();
+    m_lender.giveBack();
+}
+
+void ChamberWindow::buildControls()
+{
+    auto* form = new QFormLayout;
+    auto* stationsRow = new QHBoxLayout;
+    m_stations = new QLineEdit(QStringLiteral("1-16"));
+    m_stations->setObjectName(QStringLiteral("stations"));
+    m_scan = new QCheckBox(QStringLiteral("扫描 1-247"));
+    m_scan->setObjectName(QStringLiteral("scan"));
+    stationsRow->addWidget(m_stations);
+    stationsRow->addWidget(m_scan);
+    form->addRow(QStringLiteral("站号"), stationsRow);
+
+    auto* intervalRow = new QHBoxLayout;
+    m_interval = new QSpinBox;
+    m_interval->setObjectName(QStringLiteral("interval"));
+    m_interval->setRange(10, 3'600'000);
+    m_interval->setValue(5000);
+    m_interval->setSuffix(QStringLiteral(" ms"));
+    m_capacity = new QLabel;
+    m_capacity->setObjectName(QStringLiteral("capacity"));
+    intervalRow->addWidget(m_interval);
+    intervalRow->addWidget(m_capacity, 1);
+    form->addRow(QStringLiteral("周期"), intervalRow);
+
+    auto* refRow = new QHBoxLayout;
+    m_reference = new QComboBox;
+    m_reference->setObjectName(QStringLiteral("reference"));
+    m_reference->addItem(QStringLiteral("输入值"), 0);
+    m_referenceValue = new QDoubleSpinBox;
+    m_referenceValue->setObjectName(QStringLiteral("referenceValue"));
+    m_referenceValue->setRange(-200, 300);
+    m_referenceValue->setDecimals(2);
+    m_referenceValue->setValue(25.0);
+    m_referenceValue->setSuffix(QStringLiteral(" °C"));
+    refRow->addWidget(m_reference);
+    refRow->addWidget(m_referenceValue);
+    form->addRow(QStringLiteral("参考"), refRow);
+
+    auto* stepRow = new QHBoxLayout;
+    m_band = new QDoubleSpinBox;
+    m_band->setObjectName(QStringLiteral("band"));
+    m_band->setRange(0.01, 10);
+    m_band->setValue(0.2);
+    m_band->setSuffix(QStringLiteral(" °C"));
+    m_hold = new QSpinBox;
+    m_hold->setObjectName(QStringLiteral("hold"));
+    m_hold->setRange(1, 36000);
+    m_hold->setValue(120);
+    m_hold->setSuffix(QStringLiteral(" s"));
+    stepRow->addWidget(new QLabel(QStringLiteral("稳定带")));
+    stepRow->addWidget(m_band);
+    stepRow->addWidget(new QLabel(QStringLiteral("持续")));
+    stepRow->addWidget(m_hold);
+    form->addRow(QStringLiteral("温度台阶"), stepRow);
+
+    auto* criteriaRow = new QHBoxLayout;
+    m_stepError = new QDoubleSpinBox;
+    m_stepError->setObjectName(QStringLiteral("stepError"));
+    m_stepError->setRange(0.01, 20);
+    m_stepError->setValue(0.5);
+    m_stepError->setPrefix(QStringLiteral("±"));
+    m_stepError->setSuffix(QStringLiteral(" °C"));
+    m_maxMisses = new QSpinBox;
+    m_maxMisses->setObjectName(QStringLiteral("maxMisses"));
+    m_maxMisses->setRange(0, 1'000'000);
+    m_maxMisses->setValue(10);
+    m_maxStdDev = new QDoubleSpinBox;
+    m_maxStdDev->setObjectName(QStringLiteral("maxStdDev"));
+    m_maxStdDev->setRange(0.001, 10);
+    m_maxStdDev->setDecimals(3);
+    m_maxStdDev->setValue(0.1);
+    m_maxStdDev->setSuffix(QStringLiteral(" °C"));
+    criteriaRow->addWidget(new QLabel(QStringLiteral("台阶误差")));
+    criteriaRow->addWidget(m_stepError);
+    criteriaRow->addWidget(new QLabel(QStringLiteral("漏读至多")));
+    criteriaRow->addWidget(m_maxMisses);
+    criteriaRow->addWidget(new QLabel(QStringLiteral("噪声至多")));
+    criteriaRow->addWidget(m_maxStdDev);
+    form->addRow(QStringLiteral("判定"), criteriaRow);
+
+    m_record = new QLineEdit;
+    m_record->setObjectName(QStringLiteral("recordFile"));
+    m_record->setPlaceholderText(QStringLiteral("不记录 (CSV 文件路径, 每次轮询一行)"));
+    form->addRow(QStringLiteral("记录文件"), m_record);
+
+    auto* buttons = new QHBoxLayout;
+    m_start = new QPushButton(QStringLiteral("开始"));
+    m_start->setObjectName(QStringLiteral("start"));
+    m_stop = new QPushButton(QStringLiteral("停止"));
+    m_stop->setObjectName(QStringLiteral("stop"));
+    m_mark = new QPushButton(QStringLiteral("标记台阶"));
+    m_mark->setObjectName(QStringLiteral("markStep"));
+    m_endStep = new QPushButton(QStringLiteral("结束台阶"));
+    m_endStep->setObjectName(QStringLiteral("endStep"));
+    m_export = new QPushButton(QStringLiteral("PDF 报告…"));
+    m_export->setObjectName(QStringLiteral("report"));
+    for (QPushButton* b : {m_start, m_stop, m_mark, m_endStep, m_export})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    m_stop->setEnabled(false);
+    m_mark->setEnabled(false);
+    m_endStep->setEnabled(false);
+    m_export->setEnabled(false);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("status"));
+
+    m_table = new QTableWidget(0, ColumnCount);
+    m_table->setObjectName(QStringLiteral("modules"));
+    QStringList headers;
+    for (const char* h : kHeaders)
+        headers << QString::fromUtf8(h);
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_steps = new QTableWidget(0, 5);
+    m_steps->setObjectName(QStringLiteral("steps"));
+    m_steps->setHorizontalHeaderLabels({QStringLiteral("台阶"), QStringLiteral("开始 s"),
+                                        QStringLiteral("结束 s"), QStringLiteral("参考 °C"),
+                                        QStringLiteral("模块间差异 °C")});
+    m_steps->horizontalHeader()->setStretchLastSection(true);
+    m_steps->verticalHeader()->hide();
+    m_steps->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* plots = new QHBoxLayout;
+    for (const ReadingColumn& c : ChamberSetup{}.columns) {
+        auto* chart = new QChart;
+        chart->setTitle(c.name());
+        chart->legend()->setVisible(false);
+        auto* time = new QValueAxis;
+        time->setTitleText(QStringLiteral("s"));
+        time->setLabelFormat(QStringLiteral("%.0f"));
+        auto* value = new QValueAxis;
+        value->setTitleText(QStringLiteral("°C"));
+        value->setLabelFormat(QStringLiteral("%.1f"));
+        chart->addAxis(time, Qt::AlignBottom);
+        chart->addAxis(value, Qt::AlignLeft);
+        auto* view = new QChartView(chart);
+        view->setObjectName(QStringLiteral("plot-%1").arg(c.name()));
+        view->setMinimumHeight(220);
+        m_plots.push_back(view);
+        m_series.emplace_back();
+        plots->addWidget(view);
+    }
+
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(m_table, 3);
+    tables->addWidget(m_steps, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(m_status);
+    layout->addLayout(plots, 3);
+    layout->addLayout(tables, 2);
+
+    connect(m_start, &QPushButton::clicked, this, &ChamberWindow::onStart);
+    connect(m_stop, &QPushButton::clicked, this, &ChamberWindow::onStop);
+    connect(m_export, &QPushButton::clicked, this, &ChamberWindow::onExport);
+    connect(m_mark, &QPushButton::clicked, this, [this] {
+        if (m_run)
+            m_run->markStep();
+    });
+    connect(m_endStep, &QPushButton::clicked, this, [this] {
+        if (m_run)
+            m_run->endStep();
+    });
+    connect(m_stations, &QLineEdit::textChanged, this, &ChamberWindow::updateCapacity);
+    connect(m_stations, &QLineEdit::textChanged, this, &ChamberWindow::fillReferenceChoices);
+    connect(m_interval, &QSpinBox::valueChanged, this, &ChamberWindow::updateCapacity);
+    connect(m_scan, &QCheckBox::toggled, this, &ChamberWindow::updateCapacity);
+    connect(m_reference, &QComboBox::currentIndexChanged, this,
+            [this] { m_referenceValue->setEnabled(m_reference->currentData().toInt() == 0); });
+}
+
+ChamberSetup ChamberWindow::setupFromControls() const
+{
+    ChamberSetup s;
+    s.line = m_lender.settings();
+    if (m_scan->isChecked())
+        s.scan = ChamberSetup::ScanRange{};
+    else
+        s.stations = parseStationList(m_stations->text()).value_or(QVector<int>{});
+    s.interval = std::chrono::milliseconds(m_interval->value());
+    if (const int station = m_reference->currentData().toInt(); station > 0)
+        s.reference.station = station;
+    s.reference.value = m_referenceValue->value();
+    s.stepBand = m_band->value();
+    s.stepHold = std::chrono::seconds(m_hold->value());
+    s.criteria.stepError = m_stepError->value();
+    s.criteria.maxMisses = m_maxMisses->value();
+    s.criteria.maxStdDev = m_maxStdDev->value();
+    s.csvPath = m_record->text().trimmed();
+    if (m_services.now)
+        s.now = m_services.now;
+    return s;
+}
+
+void ChamberWindow::updateCapacity()
+{
+    const ChamberSetup s = setupFromControls();
+    const int stations = int(s.stations.size());
+    QString text;
+    if (s.scan)
+        text = QStringLiteral("线路 %1 bit/s: 扫描后计算最短周期").arg(s.line.baud);
+    else if (stations == 0)
+        text = QStringLiteral("站号如 1,2,5-8");
+    else
+        text = QStringLiteral("线路 %1 bit/s 可承载: %2 站最短周期 %3 ms")
+                   .arg(s.line.baud)
+                   .arg(stations)
+                   .arg(ChamberRun::shortestInterval(s, stations).count());
+    const bool refused = !s.scan && stations > 0 && ChamberRun::intervalRefusal(s, stations);
+    m_capacity->setStyleSheet(refused ? QStringLiteral("color: #b00000") : QString());
+    m_start->setEnabled(!m_run && (s.scan || (stations > 0 && !refused)));
+    m_capacity->setText(refused ? text + QStringLiteral(" (周期太短)") : text);
+}
+
+void ChamberWindow::fillReferenceChoices()
+{
+    const int chosen = m_reference->currentData().toInt();
+    const QVector<int> stations = parseStationList(m_stations->text()).value_or(QVector<int>{});
+    m_reference->blockSignals(true);
+    m_reference->clear();
+    m_reference->addItem(QStringLiteral("输入值"), 0);
+    for (const int s : stations)
+        m_reference->addItem(QStringLiteral("站 %1 ch1").arg(s), s);
+    m_reference->setCurrentIndex(std::max(0, m_reference->findData(chosen)));
+    m_reference->blockSignals(false);
+    m_referenceValue->setEnabled(m_reference->currentData().toInt() == 0);
+}
+
+void ChamberWindow::onStart()
+{
+    if (m_run)
+        return;
+    const ChamberSetup setup = setupFromControls();
+    QString why;
+    Line* line = m_lender.borrow(&why);
+    if (!line) {
+        m_status->setText(why);
+        return;
+    }
+    m_engine = std::make_unique<TransactionEngine>(*line, m_clock);
+    m_run = std::make_unique<ChamberRun>(*m_engine, m_clock, setup);
+    connect(m_run.get(), &ChamberRun::modulesKnown, this, &ChamberWindow::onModulesKnown);
+    connect(m_run.get(), &ChamberRun::cycleDone, this, &ChamberWindow::onCycle);
+    connect(m_run.get(), &ChamberRun::stepsChanged, this, &ChamberWindow::fillSteps);
+    connect(m_run.get(), &ChamberRun::finished, this, &ChamberWindow::onFinished, Qt::QueuedConnection);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_start, m_stations, m_scan, m_interval, m_reference,
+                                                      m_referenceValue, m_record, m_export})
+        w->setEnabled(false);
+    m_stop->setEnabled(true);
+    m_mark->setEnabled(true);
+    m_endStep->setEnabled(true);
+    m_status->setText(setup.scan ? QStringLiteral("扫描中…") : QStringLiteral("读取 ID…"));
+    m_run->start();
+}
+
+void ChamberWindow::onStop()
+{
+    if (m_run && m_run->phase() != ChamberRun::Phase::Finished)
+        m_run->stop();
+}
+
+void ChamberWindow::onFinished()
+{
+    if (!m_run)
+        return;
+    fillTable();
+    fillSteps();
+    fillPlots();
+    const QString failure = m_run->failure();
+    if (!failure.isEmpty() || m_run->cycles() > 0)
+        m_status->setText(failure.isEmpty() ? QStringLiteral("结束: %1 个周期").arg(m_run->cycles())
+                                            : QStringLiteral("结束: %1").arg(failure));
+    m_engine->cancelAll();
+    m_lender.giveBack();
+    m_stop->setEnabled(false);
+    m_mark->setEnabled(false);
+    m_endStep->setEnabled(false);
+    m_export->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_stations, m_scan, m_interval, m_reference, m_record})
+        w->setEnabled(true);
+    m_referenceValue->setEnabled(m_reference->currentData().toInt() == 0);
+    m_finished = std::move(m_run);
+    m_finishedEngine = std::move(m_engine);
+    updateCapacity();
+}
+
+void ChamberWindow::onModulesKnown()
+{
+    const std::vector<ChamberModule>& modules = m_run->modules();
+    if (const std::optional<QString> refusal = m_run->intervalRefusal(int(modules.size()));
+        refusal && m_run->setup().scan) {
+        m_status->setText(*refusal);
+        m_run->stop();
+        return;
+    }
+    m_table->setRowCount(int(modules.size()));
+    for (std::size_t c = 0; c < m_plots.size(); ++c) {
+        QChart* chart = m_plots[c]->chart();
+        chart->removeAllSeries();
+        m_series[c].clear();
+        for (const ChamberModule& m : modules) {
+            auto* series = new QLineSeries;
+            series->setName(QStringLiteral("%1").arg(m.station()));
+            chart->addSeries(series);
+            for (QAbstractAxis* axis : chart->axes())
+                series->attachAxis(axis);
+            m_series[c].push_back(series);
+        }
+    }
+    fillTable();
+}
+
+void ChamberWindow::onCycle()
+{
+    m_status->setText(QStringLiteral("周期 %1, 用时 %2 ms, 参考 %3 °C")
+                          .arg(m_run->cycles())
+                          .arg(m_run->lastCycleTime().count())
+                          .arg(number(m_run->reference())));
+    fillTable();
+    fillSteps();
+    fillPlots();
+}
+
+void ChamberWindow::fillTable()
+{
+    const ChamberRun* run = m_run ? m_run.get() : m_finished.get();
+    if (!run)
+        return;
+    const std::vector<ChamberModule>& modules = run->modules();
+    m_table->setRowCount(int(modules.size()));
+    const std::size_t columns = run->setup().columns.size();
+    auto pair = [&](auto get) {
+        QStringList parts;
+        for (std::size_t c = 0; c < columns; ++c)
+            parts << get(c);
+        return parts.join(QStringLiteral(" / "));
+    };
+    for (int r = 0; r < int(modules.size()); ++r) {
+        const ChamberModule& m = modules[std::size_t(r)];
+        const RunStatistics& s = m.statistics();
+        const QStringList cells = {
+            QString::number(m.station()),
+            m.id() ? QString::number(*m.id()) : QStringLiteral("-"),
+            pair([&](std::size_t c) { return number(m.last(c), 1); }),
+            pair([&](std::size_t c) { return number(s.reading(c).min(), 1); }),
+            pair([&](std::size_t c) { return number(s.reading(c).max(), 1); }),
+            pair([&](std::size_t c) { return number(s.reading(c).mean()); }),
+            pair([&](std::size_t c) { return number(s.reading(c).stdDev(), 3); }),
+            QString::number(s.misses()) + (m.isSilent() ? QStringLiteral(" (无应答)") : QString()),
+            verdictText(m),
+        };
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == Verdict && m.verdict() == ChamberModule::Verdict::Fail)
+                item->setForeground(QColor(0xb0, 0, 0));
+            m_table->setItem(r, c, item);
+        }
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void ChamberWindow::fillSteps()
+{
+    const ChamberRun* run = m_run ? m_run.get() : m_finished.get();
+    if (!run)
+        return;
+    m_steps->setRowCount(int(run->steps().size()));
+    int r = 0;
+    for (const ChamberStep& s : run->steps()) {
+        QStringList spread;
+        for (std::size_t c = 0; c < run->setup().columns.size(); ++c)
+            spread << QStringLiteral("%1 %2").arg(run->setup().columns[c].name(), number(s.spread(c)));
+        const QStringList cells = {
+            QString::number(s.number()) + (s.isMarked() ? QStringLiteral(" (标记)") : QString()),
+            QString::number(double(s.start().count()) / 1000.0, 'f', 1),
+            s.end() ? QString::number(double(s.end()->count()) / 1000.0, 'f', 1) : QStringLiteral("…"),
+            number(s.reference().mean()),
+            spread.join(QStringLiteral(", ")),
+        };
+        for (int c = 0; c < cells.size(); ++c)
+            m_steps->setItem(r, c, new QTableWidgetItem(cells[c]));
+        ++r;
+    }
+    m_steps->resizeColumnsToContents();
+}
+
+void ChamberWindow::fillPlots()
+{
+    const ChamberRun* run = m_run ? m_run.get() : m_finished.get();
+    if (!run)
+        return;
+    for (std::size_t c = 0; c < m_series.size() && c < run->setup().columns.size(); ++c) {
+        std::optional<double> lo, hi;
+        double tMax = 1.0;
+        for (std::size_t m = 0; m < m_series[c].size() && m < run->modules().size(); ++m) {
+            QList<QPointF> points;
+            for (const QList<QPointF>& segment : run->modules()[m].plot(c).segments())
+                points << segment;
+            for (const QPointF& p : std::as_const(points)) {
+                lo = lo ? std::min(*lo, p.y()) : p.y();
+                hi = hi ? std::max(*hi, p.y()) : p.y();
+                tMax = std::max(tMax, p.x());
+            }
+            m_series[c][m]->replace(points);
+        }
+        const QList<QAbstractAxis*> axes = m_plots[c]->chart()->axes();
+        if (axes.size() == 2 && lo) {
+            axes[0]->setRange(0.0, tMax);
+            axes[1]->setRange(std::floor(*lo - 0.5), std::ceil(*hi + 0.5));
+        }
+    }
+}
+
+void ChamberWindow::onExport()
+{
+    const QString path =
+        m_services.reportPath
+            ? m_services.reportPath()
+            : QFileDialog::getSaveFileName(this, QStringLiteral("PDF 报告"), QStringLiteral("chamber.pdf"),
+                                           QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!writeReport(path)) {
+        m_status->setText(QStringLiteral("无法写入 %1").arg(path));
+        return;
+    }
+    if (m_services.openFile)
+        m_services.openFile(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool ChamberWindow::writeReport(const QString& path)
+{
+    const ChamberRun* run = m_run ? m_run.get() : m_finished.get();
+    if (!run)
+        return false;
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(150);
+    pdf.setTitle(QStringLiteral("多模块测试"));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    const int width = pdf.width();
+    QFont font = painter.font();
+    font.setPointSize(10);
+    painter.setFont(font);
+    const int line = painter.fontMetrics().height() + 4;
+    int y = line;
+    painter.drawText(0, y,
+                     QStringLiteral("多模块测试 %1, %2 bit/s, %3 个周期, 周期 %4 ms")
+                         .arg(run->setup().line.port)
+                         .arg(run->setup().line.baud)
+                         .arg(run->cycles())
+                         .arg(run->setup().interval.count()));
+    y += line;
+    for (const QString& text : run->verdictLines()) {
+        painter.drawText(0, y, text);
+        y += line;
+    }
+    for (const ChamberStep& s : run->steps()) {
+        QStringList spread;
+        for (std::size_t c = 0; c < run->setup().columns.size(); ++c)
+            spread << QStringLiteral("%1 %2 °C").arg(run->setup().columns[c].name(), number(s.spread(c)));
+        painter.drawText(0, y,
+                         QStringLiteral("台阶 %1: 参考 %2 °C, 模块间差异 %3")
+                             .arg(s.number())
+                             .arg(number(s.reference().mean()), spread.join(QStringLiteral(", "))));
+        y += line;
+    }
+    y += line;
+    const int plotHeight = width / 2;
+    for (QChartView* view : m_plots) {
+        if (y + plotHeight > pdf.height()) {
+            pdf.newPage();
+            y = 0;
+        }
+        view->chart()->scene()->render(&painter, QRectF(0, y, width, plotHeight),
+                                       view->chart()->sceneBoundingRect());
+        y += plotHeight + line;
+    }
+    return painter.end();
+}
+
+void ChamberWindow::closeEvent(QCloseEvent* event)
+{
+    onStop();
+    QWidget::closeEvent(event);
+}

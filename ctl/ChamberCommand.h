@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ctl/Invocation.h"
+
+#include <QCommandLineOption>
+#include <QVector>
+
+#include <optional>
+
+// kt70ctl chamber: many modules on one RS-485 line, polled in turn for a chamber run, ending with one
+// line per module: station, ID, PASS or FAIL and the first criterion that failed.
+class ChamberCommand {
+public:
+    static QList<QCommandLineOption> options();
+    explicit ChamberCommand(const Invocation& invocation) : m_invocation(invocation) {}
+    ExitCode run();
+
+    // "1,2,5-8": ascending, each once, inside 1..247; nothing for anything else.
+    static std::optional<QVector<int>> parseStations(const QString& text);
+
+private:
+    const Invocation& m_invocation;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FakeLine.h"
+#include "ModbusResponder.h"
+#include "ModuleRegisters.h"
+#include "VirtualClock.h"
+#include "device/TransactionEngine.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+// Many simulated modules on one scripted line on the virtual clock: each request goes to the module
+// at its station, which answers after the reply's wire time and a short turnaround, unless muted. The
+// chamber's temperature follows profile (elapsed ms -> °C) and each module adds its own offset.
+struct ChamberBus {
+    static constexpr int kTurnaroundMs = 3;
+
+    // ownEngine: an engine of the bus's own on the line; a window under test brings its own instead.
+    explicit ChamberBus(QList<int> stations, int baud = 115200, bool ownEngine = true)
+    {
+        PortSettings s;
+        s.baud = baud;
+        line.open(s);
+        if (ownEngine)
+            engine = std::make_unique<TransactionEngine>(line, clock);
+        for (const int st : stations) {
+            ModuleSetup setup;
+            setup.station = quint16(st);
+            setup.drift = false;
+            setup.hardwareId = quint16(23100 + st);
+            modules[st] = std::make_unique<ModuleRegisters>(setup);
+            responders[st] = std::make_unique<ModbusResponder>(*modules[st]);
+        }
+        line.responder = [this](const QByteArray& request) -> FakeLine::Script {
+            const int st = quint8(request.at(0));
+            ++requests[st];
+            if (muted.count(st) || !modules.count(st))
+                return {};
+            ModuleRegisters& m = *modules[st];
+            m.setElapsed(std::chrono::milliseconds(clock.now()));
+            const double t = profile(clock.now()) + offset[st];
+            m.setBath(0, t); // channels count from 0 here
+            m.setBath(1, t);
+            const ModbusResponse r = responders[st]->respond(request);
+            if (r.reply.isEmpty())
+                return {};
+            const auto wire = line.settings().wireTime(int(request.size() + r.reply.size()));
+            return {{std::chrono::ceil<std::chrono::milliseconds>(wire).count() + kTurnaroundMs, r.reply}};
+        };
+    }
+
+    VirtualClock clock;
+    FakeLine line{clock};
+    std::unique_ptr<TransactionEngine> engine;
+    std::map<int, std::unique_ptr<ModuleRegisters>> modules;
+    std::map<int, std::unique_ptr<ModbusResponder>> responders;
+    std::map<int, double> offset;
+    std::map<int, int> requests; // every request sent to a station, answered or not
+    std::set<int> muted;
+    std::function<double(qint64)> profile = [](qint64) { return 25.0; };
+};

@@ -1,0 +1,303 @@
+// The chamber run on the virtual clock, against simulated modules on one scripted line.
+#include "chamber/ChamberRun.h"
+#include "ChamberBus.h"
+#include "chamber/LineCapacity.h"
+#include "chamber/StepFinder.h"
+#include "record/PollCsvReader.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using C = ChamberFailure::Criterion;
+
+QList<int> sixteen()
+{
+    QList<int> s;
+    for (int i = 1; i <= 16; ++i)
+        s << i;
+    return s;
+}
+
+ChamberSetup setupFor(const ChamberBus& bus, const QList<int>& stations, std::chrono::milliseconds interval)
+{
+    ChamberSetup s;
+    s.line = bus.line.settings();
+    s.stations = QVector<int>(stations.begin(), stations.end());
+    s.interval = interval;
+    return s;
+}
+
+// Runs until the run finishes or limit ms of virtual time pass.
+void runUntilFinished(ChamberBus& bus, ChamberRun& run, qint64 limitMs)
+{
+    bus.clock.advanceUntil([&] { return run.phase() == ChamberRun::Phase::Finished; }, limitMs, 5);
+}
+
+const ChamberModule& moduleAt(const ChamberRun& run, int station)
+{
+    for (const ChamberModule& m : run.modules())
+        if (m.station() == station)
+            return m;
+    throw std::runtime_error("no such station");
+}
+
+TEST(LineCapacity, PerStationCostFollowsTheRate)
+{
+    // 9600 8N1: a character is 1.0417 ms. Reading ch1 and ch2 (adjacent): 8 bytes out, 9 back, 3.5
+    // characters of silence after each, and the module's 10 ms: 8.33 + 9.38 + 7.29 + 10 = 35.0 ms.
+    LineCapacity slow{PortSettings{}, {Param::Ch1, Param::Ch2}};
+    EXPECT_NEAR(double(slow.perStation().count()), 35000.0, 50.0);
+    EXPECT_NEAR(double(slow.shortestInterval(16).count()), 560.0, 1.0);
+    // 115200: 0.69 + 0.78 + 2 × 1.75 (the fixed silence above 19200) + 10 = 14.97 ms.
+    PortSettings fast;
+    fast.baud = 115200;
+    LineCapacity quick{fast, {Param::Ch1, Param::Ch2}};
+    EXPECT_NEAR(double(quick.perStation().count()), 14970.0, 30.0);
+    EXPECT_NEAR(quick.wireLimitedRate(), 1e6 / 4970.0, 5.0);
+    // Registers apart cost a request each.
+    LineCapacity apart{PortSettings{}, {Param::Ch1, Param::ModuleTemp}};
+    EXPECT_GT(apart.perStation(), slow.perStation() + 20ms);
+}
+
+TEST(ChamberRun, RefusesAnIntervalTheLineCannotCarry)
+{
+    ChamberBus bus(sixteen(), 9600);
+    ChamberRun tooFast(*bus.engine, bus.clock, setupFor(bus, sixteen(), 500ms));
+    const auto shortest = tooFast.shortestInterval(16);
+    EXPECT_NEAR(double(shortest.count()), 560.0, 1.5);
+    ASSERT_TRUE(tooFast.intervalRefusal(16));
+    EXPECT_TRUE(tooFast.intervalRefusal(16)->contains(QStringLiteral("%1 ms").arg(shortest.count())))
+        << tooFast.intervalRefusal(16)->toStdString();
+    EXPECT_FALSE(tooFast.intervalRefusal(8)); // half the stations fit
+    ChamberRun justShort(*bus.engine, bus.clock, setupFor(bus, sixteen(), shortest - 1ms));
+    EXPECT_TRUE(justShort.intervalRefusal(16));
+    ChamberRun fits(*bus.engine, bus.clock, setupFor(bus, sixteen(), shortest));
+    EXPECT_FALSE(fits.intervalRefusal(16));
+}
+
+TEST(ChamberRun, PollsEveryStationOncePerCycleAndReadsTheIds)
+{
+    ChamberBus bus(sixteen());
+    ChamberSetup s = setupFor(bus, sixteen(), 500ms);
+    s.cycles = 4;
+    ChamberRun run(*bus.engine, bus.clock, s);
+    std::vector<PollRow> rows;
+    QObject::connect(&run, &ChamberRun::row, [&](const PollRow& r) { rows.push_back(r); });
+    run.start();
+    runUntilFinished(bus, run, 10000);
+    ASSERT_EQ(run.phase(), ChamberRun::Phase::Finished);
+    ASSERT_EQ(rows.size(), 64u);
+    for (int st = 1; st <= 16; ++st) {
+        EXPECT_EQ(moduleAt(run, st).id(), quint16(23100 + st));
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const PollRow& r) { return r.station == st; }),
+                  4);
+    }
+    // Cycles start an interval apart: the fourth cycle's first poll at 1.5 s after the first's.
+    EXPECT_EQ((rows[48].elapsed - rows[0].elapsed).count(), 1500);
+    EXPECT_EQ(rows[17].station, 2);
+}
+
+TEST(ChamberRun, SilentStationIsTriedLessOftenAndCostsAtMostOneTimeoutPerCycle)
+{
+    ChamberBus bus(sixteen());
+    ChamberSetup s = setupFor(bus, sixteen(), 1s);
+    s.cycles = 24;
+    ChamberRun run(*bus.engine, bus.clock, s);
+    std::vector<std::chrono::milliseconds> cycleTimes;
+    std::pair<int, int> duringSilence;
+    QObject::connect(&run, &ChamberRun::cycleDone, [&] {
+        cycleTimes.push_back(run.lastCycleTime());
+        if (run.cycles() == 2)
+            bus.muted = {9, 12};
+        if (run.cycles() == 16) {
+            bus.muted = {};
+            duringSilence = {bus.requests[9], bus.requests[12]};
+        }
+    });
+    run.start();
+    runUntilFinished(bus, run, 60000);
+    ASSERT_EQ(cycleTimes.size(), 24u);
+    const auto healthy = cycleTimes[0];
+    const auto timeout = bus.engine->timeoutFor(Frame::readHolding(9, info(Param::Ch1).reg, 2));
+    // Cycle 2 finds both gone (two timeouts); after that at most one silent station is tried per cycle.
+    for (std::size_t c = 3; c < 16; ++c)
+        EXPECT_LE(cycleTimes[c], healthy + timeout + 2ms) << "cycle " << c;
+    EXPECT_GT(cycleTimes[2], healthy + timeout);
+    // The ID read and cycles 0-1 answered; silent from cycle 2, tried again two, then four cycles on,
+    // never both in one cycle: 9 at 2, 4, 8 and 12 at 2, 5, 9.
+    EXPECT_EQ(duringSilence.first, 1 + 2 + 3);
+    EXPECT_EQ(duringSilence.second, 1 + 2 + 3);
+    // Back once a try finds it answering (9 due at 16, 12 at 17), then every cycle again.
+    EXPECT_FALSE(moduleAt(run, 9).isSilent());
+    EXPECT_FALSE(moduleAt(run, 12).isSilent());
+    EXPECT_EQ(bus.requests[9], 1 + 2 + 3 + 8);
+    EXPECT_EQ(bus.requests[12], 1 + 2 + 3 + 7);
+    EXPECT_EQ(bus.requests[5], 1 + 24);
+}
+
+TEST(StepFinder, StartsAfterTheHoldAndEndsWhenTheReferenceLeaves)
+{
+    StepFinder f(0.2, 60s);
+    using Ch = StepFinder::Change;
+    std::vector<std::pair<int, Ch>> changes;
+    // 25 °C with ±0.05 ripple for 3 min, a ramp to 40 °C over 5 min, then 40 °C for 3 min.
+    for (int s = 0; s <= 660; s += 5) {
+        double v = s < 180   ? 25.0 + (s % 10 ? 0.05 : -0.05)
+                   : s < 480 ? 25.0 + 15.0 * (s - 180) / 300.0
+                             : 40.0;
+        const Ch c = f.add(std::chrono::seconds(s), v);
+        if (c != Ch::None)
+            changes.push_back({s, c});
+    }
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0], std::make_pair(60, Ch::Started));
+    EXPECT_EQ(changes[1].second, Ch::Ended);
+    EXPECT_EQ(changes[1].first, 185); // 25.25 is more than 0.2 from 25.0
+    EXPECT_EQ(changes[2], std::make_pair(540, Ch::Started));
+    EXPECT_NEAR(f.level(), 40.0, 1e-9);
+}
+
+// A compressed chamber profile: 25 °C, ramp to 40 °C, hold, ramp to -10 °C, hold.
+double profile(qint64 ms)
+{
+    const double s = double(ms) / 1000.0;
+    if (s < 120)
+        return 25.0;
+    if (s < 180)
+        return 25.0 + 15.0 * (s - 120) / 60.0;
+    if (s < 300)
+        return 40.0;
+    if (s < 360)
+        return 40.0 - 50.0 * (s - 300) / 60.0;
+    return -10.0;
+}
+
+TEST(ChamberRun, FindsTheStepsAndJudgesEachModule)
+{
+    ChamberBus bus(sixteen());
+    bus.profile = profile;
+    bus.offset[4] = 0.8;              // out of tolerance on every step
+    bus.offset[11] = -0.3;            // inside ±0.5
+    bus.modules[7]->setNoise(0, 0.4); // noisy ch1
+    ChamberSetup s = setupFor(bus, sixteen(), 1s);
+    s.duration = 480s;
+    s.reference.station = 1;
+    s.stepBand = 0.3;
+    s.stepHold = 30s;
+    s.criteria.stepError = 0.5;
+    s.criteria.maxMisses = 3;
+    s.criteria.maxStdDev = 0.2;
+    QTemporaryDir dir;
+    s.csvPath = dir.filePath(QStringLiteral("chamber.csv"));
+    ChamberRun run(*bus.engine, bus.clock, s);
+    QObject::connect(&run, &ChamberRun::cycleDone, [&] {
+        if (run.cycles() == 200)
+            bus.muted = {9};
+    });
+    run.start();
+    runUntilFinished(bus, run, 500000);
+    ASSERT_EQ(run.phase(), ChamberRun::Phase::Finished);
+
+    ASSERT_EQ(run.steps().size(), 3u);
+    const double levels[] = {25.0, 40.0, -10.0};
+    const int starts[] = {30, 210, 390}; // hold after each plateau begins
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(*run.steps()[i].reference().mean(), levels[i], 0.1) << i;
+        EXPECT_NEAR(double(run.steps()[i].start().count()) / 1000.0, starts[i], 1.5) << i;
+    }
+    // Station 4 is 0.8 off, the others within a tenth: the spread of each step is that 0.8.
+    EXPECT_NEAR(*run.steps()[1].spread(0), 0.8 + 0.3, 0.15);
+
+    for (const ChamberModule& m : run.modules()) {
+        const std::optional<ChamberFailure> f = m.firstFailure();
+        switch (m.station()) {
+        case 4:
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->criterion, C::StepError);
+            EXPECT_EQ(f->step, 1);
+            EXPECT_NEAR(f->found, 0.8, 0.1);
+            break;
+        case 7:
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->criterion, C::StdDev);
+            EXPECT_EQ(f->column, ReadingColumn{Reading::Ch1});
+            break;
+        case 9:
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->criterion, C::Misses);
+            // Silent from cycle 200 of 480: tried at 200, 202, 206, then every eighth cycle.
+            EXPECT_EQ(m.statistics().misses(), 3 + 34);
+            break;
+        default:
+            EXPECT_EQ(m.verdict(), ChamberModule::Verdict::Pass)
+                << m.station() << " " << describe(*f).toStdString();
+        }
+    }
+
+    // Every poll is a row of the record, the verdict lines after them.
+    QString error;
+    const std::optional<PollCsvContent> csv = PollCsvReader::readFile(s.csvPath, &error);
+    ASSERT_TRUE(csv) << error.toStdString();
+    int polls = 0;
+    for (const ChamberModule& m : run.modules())
+        polls += m.statistics().polls();
+    EXPECT_EQ(int(csv->rows.size()), polls);
+    EXPECT_TRUE(csv->stationColumn);
+    EXPECT_TRUE(csv->malformedLines.isEmpty());
+    EXPECT_EQ(
+        std::count_if(csv->rows.begin(), csv->rows.end(),
+                      [](const PollRow& r) { return r.station == 9 && r.outcome == PollOutcome::NoReply; }),
+        37);
+    ASSERT_FALSE(csv->runs.isEmpty());
+    EXPECT_TRUE(csv->runs[0].verdicts.join(u'\n').contains(
+        QStringLiteral("station 4 (ID 23104): FAIL: step 1 ch1 error")))
+        << csv->runs[0].verdicts.join(u'\n').toStdString();
+}
+
+TEST(ChamberRun, MarkedStepsAgainstATypedReference)
+{
+    ChamberBus bus({1, 2});
+    bus.offset[2] = 0.4;
+    ChamberSetup s = setupFor(bus, {1, 2}, 1s);
+    s.reference.value = 25.2;
+    s.criteria.stepError = 0.3;
+    ChamberRun run(*bus.engine, bus.clock, s);
+    run.start();
+    bus.clock.advance(5500);
+    run.markStep();
+    bus.clock.advance(10000);
+    run.endStep();
+    bus.clock.advance(5000);
+    run.stop();
+    ASSERT_EQ(run.steps().size(), 1u);
+    EXPECT_TRUE(run.steps()[0].isMarked());
+    EXPECT_EQ(run.steps()[0].reference().values(), 10);
+    EXPECT_NEAR(*run.steps()[0].error(0, 0).mean(), -0.2, 0.06);
+    EXPECT_NEAR(*run.steps()[0].error(1, 0).mean(), 0.2, 0.06);
+    EXPECT_EQ(run.modules()[0].verdict(), ChamberModule::Verdict::Pass);
+    EXPECT_EQ(run.modules()[1].verdict(), ChamberModule::Verdict::Pass);
+}
+
+TEST(ChamberRun, ScanFindsTheStationsThatAnswer)
+{
+    ChamberBus bus({3, 5, 6});
+    ChamberSetup s = setupFor(bus, {}, 1s);
+    s.scan = ChamberSetup::ScanRange{1, 10};
+    s.cycles = 1;
+    ChamberRun run(*bus.engine, bus.clock, s);
+    run.start();
+    runUntilFinished(bus, run, 10000);
+    ASSERT_EQ(run.modules().size(), 3u);
+    EXPECT_EQ(run.modules()[1].station(), 5);
+    EXPECT_EQ(run.modules()[1].id(), quint16(23105));
+    for (int st = 1; st <= 10; ++st)
+        EXPECT_EQ(bus.requests[st], st == 3 || st == 5 || st == 6 ? 2 : 1) << st;
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The window "多模块测试" offscreen, on simulated modules on a scripted line and the virtual clock.
+#include "chamber/ChamberWindow.h"
+#include "ChamberBus.h"
+#include "chamber/ChamberRun.h"
+#include "trend/LineLender.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class BusLender : public LineLender {
+public:
+    explicit BusLender(ChamberBus& bus) : m_bus(bus) {}
+    Line* borrow(QString* why) override
+    {
+        if (refuse) {
+            *why = QStringLiteral("串口未打开");
+            return nullptr;
+        }
+        ++borrowed;
+        return &m_bus.line;
+    }
+    void giveBack() override { ++givenBack; }
+    bool reconnect() override { return true; }
+    PortSettings settings() const override { return m_bus.line.settings(); }
+
+    bool refuse = false;
+    int borrowed = 0;
+    int givenBack = 0;
+
+private:
+    ChamberBus& m_bus;
+};
+
+class ChamberWindowTest : public ::testing::Test {
+protected:
+    ChamberWindowTest()
+    {
+        services.openFile = [this](const QString& path) { opened << path; };
+        services.reportPath = [this] { return dir.filePath(QStringLiteral("report.pdf")); };
+    }
+    template <typename T> T* find(const char* name) { return window->findChild<T*>(QString::fromUtf8(name)); }
+    QString cell(int row, int column) { return find<QTableWidget>("modules")->item(row, column)->text(); }
+
+    QList<int> stations{1, 2, 3, 4};
+    ChamberBus bus{stations, 115200, false};
+    BusLender lender{bus};
+    QTemporaryDir dir;
+    QStringList opened;
+    ChamberWindow::Services services;
+    std::unique_ptr<ChamberWindow> window;
+};
+
+TEST_F(ChamberWindowTest, SaysWhatTheLineCarriesAndRefusesAShorterInterval)
+{
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-16"));
+    find<QSpinBox>("interval")->setValue(200);
+    EXPECT_TRUE(find<QLabel>("capacity")->text().contains(QStringLiteral("16 站最短周期 240 ms")))
+        << find<QLabel>("capacity")->text().toStdString();
+    EXPECT_FALSE(find<QPushButton>("start")->isEnabled());
+    find<QSpinBox>("interval")->setValue(240);
+    EXPECT_TRUE(find<QPushButton>("start")->isEnabled());
+    // One reference choice per station, after the typed value.
+    EXPECT_EQ(find<QComboBox>("reference")->count(), 17);
+}
+
+TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
+{
+    bus.offset[3] = 1.0;
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(500);
+    find<QComboBox>("reference")->setCurrentIndex(1); // station 1's ch1
+    find<QSpinBox>("hold")->setValue(5);
+    find<QPushButton>("start")->click();
+    ASSERT_EQ(lender.borrowed, 1);
+    bus.clock.advance(20000);
+    bus.profile = [](qint64) { return 35.0; };
+    bus.clock.advance(20000);
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents(); // the run's end comes queued
+    EXPECT_EQ(lender.givenBack, 1);
+
+    QTableWidget* table = find<QTableWidget>("modules");
+    ASSERT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(cell(2, 0), QStringLiteral("3"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("23103"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("36.0 / 36.0"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("26.0 / 26.0"));
+    EXPECT_TRUE(cell(2, 8).startsWith(QStringLiteral("不合格: step 1 ch1 error +1.00")))
+        << cell(2, 8).toStdString();
+    EXPECT_EQ(cell(0, 8), QStringLiteral("合格"));
+    EXPECT_EQ(find<QTableWidget>("steps")->rowCount(), 2);
+
+    const auto* plot = find<QChartView>("plot-ch1");
+    ASSERT_EQ(plot->chart()->series().size(), 4);
+    EXPECT_EQ(static_cast<QLineSeries*>(plot->chart()->series()[0])->count(), 80);
+
+    ASSERT_TRUE(find<QPushButton>("report")->isEnabled());
+    find<QPushButton>("report")->click();
+    ASSERT_EQ(opened.size(), 1);
+    QFile pdf(opened.front());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 10000);
+}
+
+TEST_F(ChamberWindowTest, NoLineNoRun)
+{
+    lender.refuse = true;
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QPushButton>("start")->click();
+    EXPECT_FALSE(window->run());
+    EXPECT_EQ(find<QLabel>("status")->text(), QStringLiteral("串口未打开"));
+    EXPECT_TRUE(find<QPushButton>("start")->isEnabled());
+}
+
+} // namespace
