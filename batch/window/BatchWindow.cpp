@@ -4,10 +4,13 @@
 
 #include "batch/BatchRunner.h"
 #include "batch/UnitCsv.h"
+#include "batch/UnitRecordJson.h"
 
 #include "device/Line.h"
 #include "device/RegisterMap.h"
+#include "mqtt/PollPublisher.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -98,6 +101,10 @@ void BatchWindow::build()
     form->addRow(tr("工位"), m_bench);
     m_port = new QLabel(this);
     form->addRow(tr("串口"), m_port);
+    m_mqtt = new QCheckBox(tr("发布到 MQTT"), this);
+    m_mqtt->setObjectName(QStringLiteral("checkMqtt"));
+    m_mqtt->setToolTip(tr("每台的记录发布到 MQTT 服务器 (地址, 主题和凭据见设置文件)"));
+    form->addRow(QString(), m_mqtt);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -193,6 +200,8 @@ void BatchWindow::onStart()
         showVerdict(tr("无法记录"), kFailColour, m_store.error());
         return;
     }
+    if (!startPublishing())
+        return;
     if (m_services.takePort)
         m_services.takePort();
     BatchRunner::Options options;
@@ -207,6 +216,25 @@ void BatchWindow::onStart()
     connect(m_runner.get(), &BatchRunner::unitFinished, this, &BatchWindow::onUnitFinished);
     m_table->setRowCount(0);
     onNext();
+}
+
+// Settings that others may read, or that name no broker, keep the batch from starting; a broker that is
+// only away does not (the records wait for it).
+bool BatchWindow::startPublishing()
+{
+    m_publisher.reset();
+    if (!m_mqtt->isChecked())
+        return true;
+    const QString path =
+        m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath() : m_services.mqttSettingsPath;
+    const auto resolved = MqttSettings::resolve(path, QString(), QString());
+    if (const auto* failure = std::get_if<MqttFailure>(&resolved)) {
+        showVerdict(tr("无法发布"), kFailColour, describe(*failure));
+        return false;
+    }
+    m_publisher = std::make_unique<MqttPublisher>(m_clock, std::get<MqttSettings>(resolved));
+    m_publisher->start();
+    return true;
 }
 
 void BatchWindow::onNext()
@@ -238,6 +266,9 @@ void BatchWindow::onStep(BatchStep step, const QString& detail)
 void BatchWindow::onUnitFinished(const UnitRecord& unit)
 {
     appendRow(unit);
+    if (m_publisher)
+        m_publisher->publishRecord(PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown")),
+                                   unitRecordJson(unit));
     const QString id = unit.moduleId ? plainText(Param::Id, *unit.moduleId) : QString();
     const QString duplicate = unit.duplicate ? tr("  该ID已记录过 (重复)") : QString();
     if (unit.pass)

@@ -12,6 +12,8 @@
 #include <optional>
 
 class BatchRunner;
+class MqttPublisher;
+class QCheckBox;
 class Clock;
 class Line;
 class QLabel;
@@ -35,6 +37,8 @@ public:
         std::function<QString(const QString& suggestedName)> savePath;
         // Opens a file with the desktop's viewer; QDesktopServices when empty.
         std::function<bool(const QUrl&)> openUrl;
+        // The MQTT settings file (broker, credentials, topic) for "发布到 MQTT"; empty: the default one.
+        QString mqttSettingsPath;
     };
 
     BatchWindow(Clock& clock, Line& line, Services services, QWidget* parent = nullptr);
@@ -57,6 +61,7 @@ public:
     QTableWidget* unitTable() const { return m_table; }
     QLineEdit* operatorEdit() const { return m_operator; }
     QLineEdit* benchEdit() const { return m_bench; }
+    QCheckBox* mqttCheck() const { return m_mqtt; }
     QString batchId() const { return m_batchId; }
     // This batch's units as the database holds them.
     QVector<UnitRecord> units() { return m_store.units(m_batchId); }
@@ -74,6 +79,7 @@ private:
     void showVerdict(const QString& text, const QString& colour, const QString& reason);
     void appendRow(const UnitRecord& unit);
     void syncButtons();
+    bool startPublishing();
     QString askPath(const QString& suggested, const QString& filter);
 
     Clock& m_clock;
@@ -82,6 +88,7 @@ private:
     std::optional<BatchProfile> m_profile;
     UnitRecordStore m_store;
     std::unique_ptr<BatchRunner> m_runner;
+    std::unique_ptr<MqttPublisher> m_publisher; // while a batch that publishes its records runs
     QString m_batchId;
 
     QLineEdit* m_profilePath = nullptr;
@@ -89,6 +96,7 @@ private:
     QLineEdit* m_database = nullptr;
     QLineEdit* m_operator = nullptr;
     QLineEdit* m_bench = nullptr;
+    QCheckBox* m_mqtt = nullptr;
     QLabel* m_port = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_next = nullptr;
