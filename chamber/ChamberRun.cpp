@@ -7,34 +7,13 @@
 #include "record/PollCsvWriter.h"
 #include "serial/Clock.h"
 #include "serial/Timer.h"
+#include "trend/ReadingParams.h"
 
 #include <cmath>
 
 namespace {
 
 using std::chrono::milliseconds;
-
-Param paramOf(const ReadingColumn& column)
-{
-    const bool fine = column.resolution == Resolution::Hundredths;
-    switch (column.reading) {
-    case Reading::Ch1:
-        return fine ? Param::Ch1Fine : Param::Ch1;
-    case Reading::Ch2:
-        return fine ? Param::Ch2Fine : Param::Ch2;
-    case Reading::ModuleTemperature:
-        break;
-    }
-    return Param::ModuleTemp;
-}
-
-QVector<Param> paramsOf(const ReadingColumns& columns)
-{
-    QVector<Param> params;
-    for (const ReadingColumn& c : columns)
-        params << paramOf(c);
-    return params;
-}
 
 QString idText(std::optional<quint16> id)
 {
@@ -73,7 +52,7 @@ ChamberRun::~ChamberRun()
 
 milliseconds ChamberRun::shortestInterval(const ChamberSetup& setup, int stations)
 {
-    LineCapacity capacity{setup.line, paramsOf(setup.columns)};
+    LineCapacity capacity{setup.line, paramsFor(setup.columns)};
     return capacity.shortestInterval(stations);
 }
 
@@ -238,7 +217,7 @@ void ChamberRun::pollNext()
     row.elapsed = elapsed();
     row.station = m_modules[index].station();
     const quint64 generation = m_generation;
-    m_poller->poll(row.station.value(), paramsOf(m_setup.columns),
+    m_poller->poll(row.station.value(), paramsFor(m_setup.columns),
                    [this, generation, index, row](const ChamberPoller::Sample& sample) mutable {
                        if (generation != m_generation || lineGone(sample.result))
                            return;
