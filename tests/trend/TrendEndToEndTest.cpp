@@ -92,12 +92,18 @@ TEST_F(TrendEndToEnd, TheRecordFollowsTheBathsThroughSilenceAndAFault)
     EXPECT_GE(silent, 2);
     EXPECT_GE(faulted, 1);
 
-    // The rhythm: the median gap between polls is the interval chosen, within 2 %.
+    // The rhythm, in what holds however loaded the machine is: no poll before its slot and never two in
+    // one (each row at or after row index × interval), and no gross stretch of the gaps. The exact slots
+    // are checked on the virtual clock; here a late timer may only push a poll back.
+    constexpr qint64 interval = 200;
     std::vector<qint64> gaps;
-    for (std::size_t i = 1; i < content->rows.size(); ++i)
-        gaps.push_back((content->rows[i].elapsed - content->rows[i - 1].elapsed).count());
+    for (std::size_t i = 0; i < content->rows.size(); ++i) {
+        EXPECT_GE(content->rows[i].elapsed.count(), qint64(i) * interval - 1) << "row " << i << " came early";
+        if (i > 0)
+            gaps.push_back((content->rows[i].elapsed - content->rows[i - 1].elapsed).count());
+    }
     std::nth_element(gaps.begin(), gaps.begin() + qsizetype(gaps.size() / 2), gaps.end());
-    EXPECT_NEAR(double(gaps[gaps.size() / 2]), 200.0, 4.0);
+    EXPECT_LT(gaps[gaps.size() / 2], interval * 3 / 2);
 }
 
 } // namespace
