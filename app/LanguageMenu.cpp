@@ -1,4 +1,4 @@
-#include "LanguageMenu.h"
+#include "app/LanguageMenu.h"
 
 #include <QActionGroup>
 #include <QEvent>

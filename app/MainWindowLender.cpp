@@ -1,9 +1,9 @@
-#include "MainWindowLender.h"
+#include "app/MainWindowLender.h"
 
-#include "Sio.h"
-#include "cComm.h"
+#include "serial/Sio.h"
+#include "serial/cComm.h"
 #include "device/SioLine.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
-#include "Module1.h"
+#include "app/Module1.h"
 
-#include "AppInfo.h"
-#include "frmSplash.h"
+#include "app/AppInfo.h"
+#include "app/frmSplash.h"
 
 #include <QApplication>
 

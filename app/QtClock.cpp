@@ -1,4 +1,4 @@
-#include "QtClock.h"
+#include "app/QtClock.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "ShellTable.h"
+#include "app/ShellTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "StartOptions.h"
+#include "app/StartOptions.h"
 
-#include "AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

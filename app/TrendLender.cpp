@@ -1,8 +1,8 @@
-#include "TrendLender.h"
+#include "app/TrendLender.h"
 
-#include "cComm.h"
+#include "serial/cComm.h"
 #include "device/SioLine.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

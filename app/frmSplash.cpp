@@ -1,11 +1,11 @@
-#include "frmSplash.h"
+#include "app/frmSplash.h"
 
-#include "AppInfo.h"
-#include "Clock.h"
-#include "ModOpenFile.h"
-#include "Module1.h"
-#include "Timer.h"
-#include "WindowMetrics.h"
+#include "app/AppInfo.h"
+#include "serial/Clock.h"
+#include "app/ModOpenFile.h"
+#include "app/Module1.h"
+#include "serial/Timer.h"
+#include "protocol/panels/WindowMetrics.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

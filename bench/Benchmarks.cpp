@@ -1,16 +1,16 @@
-#include "Benchmarks.h"
+#include "bench/Benchmarks.h"
 
-#include "EventLoop.h"
-#include "LineSettings.h"
-#include "ProcessUsage.h"
-#include "PtyPair.h"
-#include "ReadFloor.h"
-#include "SampleStats.h"
-#include "TickMonitor.h"
-#include "ToolRig.h"
-#include "WirePacing.h"
-#include "cComm.h"
-#include "frmMain.h"
+#include "bench/EventLoop.h"
+#include "sim/LineSettings.h"
+#include "bench/ProcessUsage.h"
+#include "tests/support/PtyPair.h"
+#include "bench/ReadFloor.h"
+#include "bench/SampleStats.h"
+#include "bench/TickMonitor.h"
+#include "tests/support/ToolRig.h"
+#include "sim/WirePacing.h"
+#include "serial/cComm.h"
+#include "app/frmMain.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "BusLine.h"
+#include "bench/BusLine.h"
 
-#include "VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 //                                           rate; the cycle time with station 9 silent
 //   kt70_chamberbench day                   a simulated 24 h at 16 stations and 5 s on the virtual clock:
 //                                           resident memory every few hours
-#include "BusLine.h"
-#include "EventLoop.h"
-#include "ModbusResponder.h"
-#include "ModuleRegisters.h"
-#include "ProcessUsage.h"
-#include "QtClock.h"
-#include "SimProcess.h"
-#include "VirtualClock.h"
+#include "bench/BusLine.h"
+#include "bench/EventLoop.h"
+#include "sim/ModbusResponder.h"
+#include "sim/ModuleRegisters.h"
+#include "bench/ProcessUsage.h"
+#include "app/QtClock.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/VirtualClock.h"
 #include "chamber/ChamberRun.h"
 #include "chamber/LineCapacity.h"
 #include "device/SerialLine.h"

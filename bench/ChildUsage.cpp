@@ -1,4 +1,4 @@
-#include "ChildUsage.h"
+#include "bench/ChildUsage.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "CtlBenchmarks.h"
+#include "bench/CtlBenchmarks.h"
 
-#include "PtyPair.h"
-#include "SampleStats.h"
-#include "SimProcess.h"
+#include "tests/support/PtyPair.h"
+#include "bench/SampleStats.h"
+#include "tests/support/SimProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "EventLoop.h"
+#include "bench/EventLoop.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // kt70_mqttbench: many publishers to one local broker (see README.md, "MQTT").
-#include "MqttBenchPublisher.h"
-#include "MqttBenchRun.h"
+#include "bench/MqttBenchPublisher.h"
+#include "bench/MqttBenchRun.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "MqttBenchPublisher.h"
+#include "bench/MqttBenchPublisher.h"
 
-#include "EventLoop.h"
-#include "ProcessUsage.h"
-#include "QtClock.h"
+#include "bench/EventLoop.h"
+#include "bench/ProcessUsage.h"
+#include "app/QtClock.h"
 #include "mqtt/MqttPublisher.h"
 
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "MqttBenchRun.h"
+#include "bench/MqttBenchRun.h"
 
-#include "ChildUsage.h"
-#include "EventLoop.h"
-#include "MosquittoBroker.h"
-#include "QtClock.h"
-#include "SequenceChecker.h"
-#include "SimProcess.h"
+#include "bench/ChildUsage.h"
+#include "bench/EventLoop.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "app/QtClock.h"
+#include "bench/SequenceChecker.h"
+#include "tests/support/SimProcess.h"
 #include "mqtt/MqttSubscriber.h"
 
 #include <QCoreApplication>

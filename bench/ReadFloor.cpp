@@ -1,4 +1,4 @@
-#include "ReadFloor.h"
+#include "bench/ReadFloor.h"
 
 double ReadFloor::minMs() const
 {

@@ -1,4 +1,4 @@
-#include "SampleStats.h"
+#include "bench/SampleStats.h"
 
 #include <algorithm>
 

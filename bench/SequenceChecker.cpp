@@ -1,4 +1,4 @@
-#include "SequenceChecker.h"
+#include "bench/SequenceChecker.h"
 
 void SequenceChecker::add(const QString& module, qint64 seq)
 {

@@ -1,4 +1,4 @@
-#include "TickMonitor.h"
+#include "bench/TickMonitor.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // kt70_ctlbench: hand-run benchmarks of kt70ctl against the simulated module (see README.md).
-#include "CtlBenchmarks.h"
+#include "bench/CtlBenchmarks.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // kt70_bench: hand-run benchmarks of the tool against the simulated module (see README.md).
-#include "Benchmarks.h"
-#include "TrendBench.h"
+#include "bench/Benchmarks.h"
+#include "bench/TrendBench.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

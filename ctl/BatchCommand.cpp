@@ -14,7 +14,7 @@
 #include "device/RegisterMap.h"
 #include "device/SerialLine.h"
 
-#include "QtClock.h"
+#include "app/QtClock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 
 #include "record/PollRow.h"
 
-#include "Clock.h"
+#include "serial/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -6,7 +6,7 @@
 #include "device/Frame.h"
 #include "device/RegisterMap.h"
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 namespace {
 

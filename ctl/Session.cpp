@@ -6,9 +6,9 @@
 #include "device/RegisterMap.h"
 #include "trafficlog/TrafficLog.h"
 
-#include "QSerialPortBackend.h"
-#include "Sio.h"
-#include "cComm.h"
+#include "serial/QSerialPortBackend.h"
+#include "serial/Sio.h"
+#include "serial/cComm.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "device/PortLine.h"
 #include "device/TransactionEngine.h"
 
-#include "QtClock.h"
+#include "app/QtClock.h"
 
 #include <chrono>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "AutoDetectSession.h"
+#include "detect/AutoDetectSession.h"
 
-#include "DetectView.h"
-#include "FrameCodec.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "detect/DetectView.h"
+#include "protocol/FrameCodec.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cAutoComm.h"
+#include "detect/cAutoComm.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "cAutoComm.h"
+#include "detect/cAutoComm.h"
 
-#include "Clock.h"
-#include "FrameCodec.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "serial/Clock.h"
+#include "protocol/FrameCodec.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 
 #include <QStringList>
 #include <algorithm>

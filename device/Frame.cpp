@@ -1,6 +1,6 @@
 #include "device/Frame.h"
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 namespace {
 

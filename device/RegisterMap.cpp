@@ -1,6 +1,6 @@
 #include "device/RegisterMap.h"
 
-#include "Conversions.h"
+#include "protocol/Conversions.h"
 #include "protocol/RegisterMap.h"
 
 #include <QLocale>

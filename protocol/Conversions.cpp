@@ -1,4 +1,4 @@
-#include "Conversions.h"
+#include "protocol/Conversions.h"
 
 #include <QStringView>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InputError.h"
+#include "protocol/InputError.h"
 
 #include <QLocale>
 #include <QString>

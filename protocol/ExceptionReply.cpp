@@ -1,8 +1,8 @@
-#include "ExceptionReply.h"
+#include "protocol/ExceptionReply.h"
 
-#include "Conversions.h"
-#include "ModbusException.h"
-#include "RegisterMap.h"
+#include "protocol/Conversions.h"
+#include "protocol/ModbusException.h"
+#include "protocol/RegisterMap.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <QStringList>
 #include <algorithm>

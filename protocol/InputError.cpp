@@ -1,6 +1,6 @@
-#include "InputError.h"
+#include "protocol/InputError.h"
 
-#include "Conversions.h"
+#include "protocol/Conversions.h"
 
 #include <QCoreApplication>
 #include <QHash>

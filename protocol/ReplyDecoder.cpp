@@ -1,9 +1,9 @@
-#include "ReplyDecoder.h"
+#include "protocol/ReplyDecoder.h"
 
-#include "Conversions.h"
-#include "ExceptionReply.h"
-#include "FrameCodec.h"
-#include "RegisterMap.h"
+#include "protocol/Conversions.h"
+#include "protocol/ExceptionReply.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/RegisterMap.h"
 
 #include <QCoreApplication>
 #include <algorithm>

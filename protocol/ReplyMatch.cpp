@@ -1,7 +1,7 @@
-#include "ReplyMatch.h"
+#include "protocol/ReplyMatch.h"
 
-#include "Conversions.h"
-#include "RegisterMap.h"
+#include "protocol/Conversions.h"
+#include "protocol/RegisterMap.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "RequestTable.h"
+#include "protocol/RequestTable.h"
 
-#include "Conversions.h"
-#include "InputError.h"
-#include "RegisterMap.h"
+#include "protocol/Conversions.h"
+#include "protocol/InputError.h"
+#include "protocol/RegisterMap.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldSource.h"
-#include "InputError.h"
+#include "protocol/FieldSource.h"
+#include "protocol/InputError.h"
 
 #include <QLocale>
 #include <QString>

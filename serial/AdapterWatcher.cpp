@@ -1,7 +1,7 @@
-#include "AdapterWatcher.h"
+#include "serial/AdapterWatcher.h"
 
-#include "Clock.h"
-#include "Timer.h"
+#include "serial/Clock.h"
+#include "serial/Timer.h"
 
 AdapterWatcher::AdapterWatcher(Clock& clock, Scan scan, QObject* parent)
     : QObject(parent), m_scan(std::move(scan)), m_timer(clock.createTimer())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Timer.h"
+#include "serial/Timer.h"
 
 #include <QtGlobal>
 #include <memory>

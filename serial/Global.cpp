@@ -1,6 +1,6 @@
-#include "Global.h"
+#include "serial/Global.h"
 
-#include "Sio.h"
+#include "serial/Sio.h"
 
 #include <array>
 

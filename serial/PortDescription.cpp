@@ -1,6 +1,6 @@
-#include "PortDescription.h"
+#include "serial/PortDescription.h"
 
-#include "ComPortMap.h"
+#include "serial/ComPortMap.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PortInfo.h"
-#include "PortProblem.h"
-#include "SystemRoots.h"
+#include "serial/PortInfo.h"
+#include "serial/PortProblem.h"
+#include "serial/SystemRoots.h"
 
 #include <QHash>
 #include <QList>

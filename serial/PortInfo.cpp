@@ -1,4 +1,4 @@
-#include "PortInfo.h"
+#include "serial/PortInfo.h"
 
 #include <QFileInfo>
 

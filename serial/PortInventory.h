@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ComPortMap.h"
-#include "PortInfo.h"
-#include "SystemRoots.h"
+#include "serial/ComPortMap.h"
+#include "serial/PortInfo.h"
+#include "serial/SystemRoots.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "PortProblem.h"
+#include "serial/PortProblem.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortInfo.h"
+#include "serial/PortInfo.h"
 
 #include <QString>
 #include <QtGlobal>

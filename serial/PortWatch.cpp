@@ -1,7 +1,7 @@
-#include "PortWatch.h"
+#include "serial/PortWatch.h"
 
-#include "PortInventory.h"
-#include "cComm.h"
+#include "serial/PortInventory.h"
+#include "serial/cComm.h"
 
 PortWatch::PortWatch(Clock& clock, const PortInventory& inventory, PortDiagnosis diagnosis, MoveTo moveTo,
                      QObject* parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AdapterWatcher.h"
-#include "PortDiagnosis.h"
-#include "PortInfo.h"
+#include "serial/AdapterWatcher.h"
+#include "serial/PortDiagnosis.h"
+#include "serial/PortInfo.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "QSerialPortBackend.h"
+#include "serial/QSerialPortBackend.h"
 
-#include "Sio.h"
+#include "serial/Sio.h"
 
 #include <QFileInfo>
 #include <QSerialPort>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComPortMap.h"
-#include "SioBackend.h"
+#include "serial/ComPortMap.h"
+#include "serial/SioBackend.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Sio.h"
+#include "serial/Sio.h"
 
-#include "SioBackend.h"
+#include "serial/SioBackend.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "cComm.h"
+#include "serial/cComm.h"
 
-#include "Clock.h"
-#include "Global.h"
-#include "Sio.h"
-#include "Timer.h"
+#include "serial/Clock.h"
+#include "serial/Global.h"
+#include "serial/Sio.h"
+#include "serial/Timer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "RequestOutcome.h"
+#include "session/RequestOutcome.h"
 
-#include "FrameCodec.h"
-#include "Sio.h"
-#include "cComm.h"
+#include "protocol/FrameCodec.h"
+#include "serial/Sio.h"
+#include "serial/cComm.h"
 
 #include <QCoreApplication>
 

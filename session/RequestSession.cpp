@@ -1,14 +1,14 @@
-#include "RequestSession.h"
+#include "session/RequestSession.h"
 
-#include "Clock.h"
-#include "ExceptionReply.h"
-#include "FrameCodec.h"
-#include "RegisterMap.h"
-#include "ReplyDecoder.h"
-#include "ReplyMatch.h"
-#include "Sio.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "serial/Clock.h"
+#include "protocol/ExceptionReply.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/RegisterMap.h"
+#include "protocol/ReplyDecoder.h"
+#include "protocol/ReplyMatch.h"
+#include "serial/Sio.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestOutcome.h"
+#include "session/RequestOutcome.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "ControlInterpreter.h"
+#include "sim/ControlInterpreter.h"
 
-#include "ModuleRegisters.h"
-#include "StationBus.h"
+#include "sim/ModuleRegisters.h"
+#include "sim/StationBus.h"
 
 #include <algorithm>
 #include <functional>

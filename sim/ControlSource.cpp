@@ -1,4 +1,4 @@
-#include "ControlSource.h"
+#include "sim/ControlSource.h"
 
 #include <QFile>
 

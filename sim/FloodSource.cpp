@@ -1,4 +1,4 @@
-#include "FloodSource.h"
+#include "sim/FloodSource.h"
 
 #include <algorithm>
 

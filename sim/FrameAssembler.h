@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolLine.h"
+#include "sim/ToolLine.h"
 
 #include <QByteArray>
 

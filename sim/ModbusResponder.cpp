@@ -1,8 +1,8 @@
-#include "ModbusResponder.h"
+#include "sim/ModbusResponder.h"
 
-#include "FrameCodec.h"
-#include "ModuleRegisters.h"
-#include "RegisterMap.h"
+#include "protocol/FrameCodec.h"
+#include "sim/ModuleRegisters.h"
+#include "protocol/RegisterMap.h"
 
 namespace {
 

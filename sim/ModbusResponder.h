@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModbusException.h"
+#include "protocol/ModbusException.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ModuleRegisters.h"
+#include "sim/ModuleRegisters.h"
 
-#include "SensorMath.h"
+#include "sim/SensorMath.h"
 #include "device/RegisterMap.h"
 
 #include <QtMath>

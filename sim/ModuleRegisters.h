@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineSettings.h"
-#include "ModbusException.h"
+#include "sim/LineSettings.h"
+#include "protocol/ModbusException.h"
 #include "device/RegisterMap.h"
 
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "PortLink.h"
+#include "sim/PortLink.h"
 
-#include "ComPortMap.h"
+#include "serial/ComPortMap.h"
 
 #include <QDir>
 #include <QFile>

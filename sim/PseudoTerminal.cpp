@@ -1,6 +1,6 @@
-#include "PseudoTerminal.h"
+#include "sim/PseudoTerminal.h"
 
-#include "SlaveTermios.h"
+#include "sim/SlaveTermios.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ReadyLine.h"
+#include "sim/ReadyLine.h"
 
 #include <QRegularExpression>
 

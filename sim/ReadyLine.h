@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineSettings.h"
+#include "sim/LineSettings.h"
 
 #include <QList>
 #include <QString>

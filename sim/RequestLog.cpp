@@ -1,4 +1,4 @@
-#include "RequestLog.h"
+#include "sim/RequestLog.h"
 
 bool RequestLog::open(const QString& path, QString* error)
 {

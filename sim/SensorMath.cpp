@@ -1,4 +1,4 @@
-#include "SensorMath.h"
+#include "sim/SensorMath.h"
 
 #include "device/RegisterMap.h"
 

@@ -1,7 +1,7 @@
-#include "SimOptions.h"
+#include "sim/SimOptions.h"
 
-#include "ComPortMap.h"
-#include "ControlInterpreter.h"
+#include "serial/ComPortMap.h"
+#include "sim/ControlInterpreter.h"
 
 #include <QCommandLineParser>
 

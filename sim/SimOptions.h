@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModuleRegisters.h"
+#include "sim/ModuleRegisters.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "SimServer.h"
+#include "sim/SimServer.h"
 
-#include "ControlInterpreter.h"
-#include "ControlSource.h"
-#include "FrameCodec.h"
-#include "PseudoTerminal.h"
-#include "RequestLog.h"
-#include "SlaveTermios.h"
-#include "StationBus.h"
-#include "WirePacing.h"
+#include "sim/ControlInterpreter.h"
+#include "sim/ControlSource.h"
+#include "protocol/FrameCodec.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/RequestLog.h"
+#include "sim/SlaveTermios.h"
+#include "sim/StationBus.h"
+#include "sim/WirePacing.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FloodSource.h"
-#include "FrameAssembler.h"
-#include "ReplySchedule.h"
-#include "ToolLine.h"
+#include "sim/FloodSource.h"
+#include "sim/FrameAssembler.h"
+#include "sim/ReplySchedule.h"
+#include "sim/ToolLine.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "SimStation.h"
+#include "sim/SimStation.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModbusResponder.h"
-#include "ModuleRegisters.h"
+#include "sim/ModbusResponder.h"
+#include "sim/ModuleRegisters.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // termios2 lives in the kernel's header, which clashes with <termios.h>; nothing else may be included here
 // that pulls the C library's termios in.
-#include "SlaveTermios.h"
+#include "sim/SlaveTermios.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

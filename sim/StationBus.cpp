@@ -1,6 +1,6 @@
-#include "StationBus.h"
+#include "sim/StationBus.h"
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FrameAssembler.h"
-#include "LineSettings.h"
-#include "ModbusResponder.h"
-#include "SimStation.h"
+#include "sim/FrameAssembler.h"
+#include "sim/LineSettings.h"
+#include "sim/ModbusResponder.h"
+#include "sim/SimStation.h"
 
 #include <QList>
 #include <QString>

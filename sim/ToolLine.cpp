@@ -1,4 +1,4 @@
-#include "ToolLine.h"
+#include "sim/ToolLine.h"
 
 bool ToolLine::matches(const LineSettings& module) const
 {

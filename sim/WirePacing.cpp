@@ -1,4 +1,4 @@
-#include "WirePacing.h"
+#include "sim/WirePacing.h"
 
 #include <algorithm>
 #include <cmath>

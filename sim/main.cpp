@@ -1,15 +1,15 @@
 // kt70sim: a simulated KT70 module on a pseudo-terminal. Run with --help for its options.
-#include "ComPortMap.h"
-#include "ControlInterpreter.h"
-#include "ControlSource.h"
-#include "PortLink.h"
-#include "PseudoTerminal.h"
-#include "ReadyLine.h"
-#include "RequestLog.h"
-#include "SimOptions.h"
-#include "SimServer.h"
-#include "StationBus.h"
-#include "StopSignals.h"
+#include "serial/ComPortMap.h"
+#include "sim/ControlInterpreter.h"
+#include "sim/ControlSource.h"
+#include "sim/PortLink.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/ReadyLine.h"
+#include "sim/RequestLog.h"
+#include "sim/SimOptions.h"
+#include "sim/SimServer.h"
+#include "sim/StationBus.h"
+#include "sim/StopSignals.h"
 
 #include <QCoreApplication>
 

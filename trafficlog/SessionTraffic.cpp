@@ -1,8 +1,8 @@
 #include "trafficlog/SessionTraffic.h"
 
-#include "ReplyDecoder.h"
-#include "RequestOutcome.h"
-#include "RequestSession.h"
+#include "protocol/ReplyDecoder.h"
+#include "session/RequestOutcome.h"
+#include "session/RequestSession.h"
 #include "trafficlog/TrafficLog.h"
 
 #include <QStringList>

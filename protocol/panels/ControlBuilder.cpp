@@ -1,7 +1,7 @@
-#include "ControlBuilder.h"
+#include "protocol/panels/ControlBuilder.h"
 
-#include "GuardedComboBox.h"
-#include "WindowMetrics.h"
+#include "protocol/panels/GuardedComboBox.h"
+#include "protocol/panels/WindowMetrics.h"
 
 #include <QCheckBox>
 #include <QComboBox>

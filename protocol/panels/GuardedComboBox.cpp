@@ -1,4 +1,4 @@
-#include "GuardedComboBox.h"
+#include "protocol/panels/GuardedComboBox.h"
 
 GuardedComboBox::GuardedComboBox(QWidget* parent) : QComboBox(parent)
 {

@@ -1,6 +1,6 @@
-#include "PanelTable.h"
+#include "protocol/panels/PanelTable.h"
 
-#include "RegisterMap.h"
+#include "protocol/RegisterMap.h"
 
 #include <array>
 

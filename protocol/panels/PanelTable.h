@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlSpec.h"
+#include "protocol/panels/ControlSpec.h"
 
 #include <span>
 

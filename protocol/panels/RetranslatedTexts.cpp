@@ -1,4 +1,4 @@
-#include "RetranslatedTexts.h"
+#include "protocol/panels/RetranslatedTexts.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,14 +1,14 @@
 // Start-up and the splash window: its timeline on the virtual clock, clicks, re-activation, the
 // link's colour and its opener, the layout in twips, the pictures, and the real start-up on Qt's
 // own timers and event loop.
-#include "AppInfo.h"
-#include "ModOpenFile.h"
-#include "Module1.h"
-#include "QtClock.h"
-#include "Timer.h"
-#include "VirtualClock.h"
-#include "WindowMetrics.h"
-#include "frmSplash.h"
+#include "app/AppInfo.h"
+#include "app/ModOpenFile.h"
+#include "app/Module1.h"
+#include "app/QtClock.h"
+#include "serial/Timer.h"
+#include "tests/support/VirtualClock.h"
+#include "protocol/panels/WindowMetrics.h"
+#include "app/frmSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

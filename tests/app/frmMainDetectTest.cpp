@@ -1,8 +1,8 @@
-#include "AutoDetectSession.h"
-#include "FrameCodec.h"
-#include "MainWindowFixture.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "detect/AutoDetectSession.h"
+#include "protocol/FrameCodec.h"
+#include "tests/app/MainWindowFixture.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "AutoDetectSession.h"
-#include "FrameCodec.h"
-#include "MainWindowFixture.h"
-#include "RequestSession.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "detect/AutoDetectSession.h"
+#include "protocol/FrameCodec.h"
+#include "tests/app/MainWindowFixture.h"
+#include "session/RequestSession.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 #include "chamber/ChamberWindow.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "FrameCodec.h"
-#include "MainWindowFixture.h"
+#include "protocol/FrameCodec.h"
+#include "tests/app/MainWindowFixture.h"
 #include "trafficlog/TrafficLog.h"
 #include "trafficlog/TrafficLogReader.h"
 

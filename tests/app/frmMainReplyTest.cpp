@@ -1,7 +1,7 @@
-#include "FrameCodec.h"
-#include "MainWindowFixture.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "protocol/FrameCodec.h"
+#include "tests/app/MainWindowFixture.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 
 #include <QApplication>
 #include <QCheckBox>

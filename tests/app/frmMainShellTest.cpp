@@ -1,6 +1,6 @@
-#include "MainWindowFixture.h"
-#include "Timer.h"
-#include "cComm.h"
+#include "tests/app/MainWindowFixture.h"
+#include "serial/Timer.h"
+#include "serial/cComm.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -3,10 +3,10 @@
 // scripted on the virtual clock; the waits for the broker are bounded.
 #include "batch/window/BatchWindow.h"
 
-#include "BenchModule.h"
-#include "MosquittoBroker.h"
-#include "SubscriberProcess.h"
-#include "VirtualClock.h"
+#include "tests/batch/BenchModule.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/mqtt/SubscriberProcess.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "batch/BatchRunner.h"
 #include "batch/UnitRecordStore.h"
 
-#include "BenchModule.h"
-#include "VirtualClock.h"
+#include "tests/batch/BenchModule.h"
+#include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
 

@@ -3,8 +3,8 @@
 // batch_snapshot WINDOW.png REPORT.pdf
 #include "batch/window/BatchWindow.h"
 
-#include "BenchModule.h"
-#include "VirtualClock.h"
+#include "tests/batch/BenchModule.h"
+#include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
 

@@ -4,8 +4,8 @@
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/BatchWindowLauncher.h"
 
-#include "BenchModule.h"
-#include "VirtualClock.h"
+#include "tests/batch/BenchModule.h"
+#include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
 

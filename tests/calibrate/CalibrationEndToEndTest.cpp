@@ -1,11 +1,11 @@
 // The calibration window from the main window's menu, against kt70sim through the real serial layer
 // and Qt's timers: a sensor whose true B is 5 % above the module's 3950, two baths, "写入", and the
 // module then reads both baths.
-#include "MainWindowLender.h"
-#include "QtClock.h"
-#include "ToolRig.h"
+#include "app/MainWindowLender.h"
+#include "app/QtClock.h"
+#include "tests/support/ToolRig.h"
 #include "calibrate/CalibrationMenuEntry.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The entry "传感器校准" in the main window's menu "工具", and the main window lending its open port:
 // offscreen on the virtual clock and the fake serial library.
-#include "MainWindowFixture.h"
+#include "tests/app/MainWindowFixture.h"
 
-#include "MainWindowLender.h"
+#include "app/MainWindowLender.h"
 #include "calibrate/CalibrationMenuEntry.h"
 #include "calibrate/CalibrationWindow.h"
 

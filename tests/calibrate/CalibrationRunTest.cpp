@@ -2,7 +2,7 @@
 // virtual clock: the happy path with a sensor whose B is 5 % off, and each way it is refused or fails.
 #include "calibrate/CalibrationRun.h"
 
-#include "CalibrationRig.h"
+#include "tests/calibrate/CalibrationRig.h"
 #include "calibrate/CalibrationMath.h"
 #include "device/DeviceClient.h"
 #include "device/TransactionEngine.h"

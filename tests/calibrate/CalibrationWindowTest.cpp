@@ -2,7 +2,7 @@
 // scripted line lent as the main window lends its port.
 #include "calibrate/CalibrationWindow.h"
 
-#include "CalibrationRig.h"
+#include "tests/calibrate/CalibrationRig.h"
 #include "calibrate/ErrorCurveChart.h"
 #include "trend/LineLender.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeLine.h"
-#include "ModbusResponder.h"
-#include "ModuleRegisters.h"
-#include "VirtualClock.h"
+#include "tests/support/FakeLine.h"
+#include "sim/ModbusResponder.h"
+#include "sim/ModuleRegisters.h"
+#include "tests/support/VirtualClock.h"
 #include "device/TransactionEngine.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The window "多模块测试" offscreen, on simulated modules on a scripted line and the virtual clock.
 #include "chamber/ChamberWindow.h"
-#include "ChamberBus.h"
+#include "tests/chamber/ChamberBus.h"
 #include "chamber/ChamberRun.h"
 #include "trend/LineLender.h"
 

@@ -1,7 +1,7 @@
 // kt70ctl calibrate, the built binary, against the simulated module with a sensor whose true B is 5 %
 // above the module's configured 3950: two baths, apply, and the module then reads the baths.
-#include "CtlRun.h"
-#include "SimProcess.h"
+#include "tests/ctl/CtlRun.h"
+#include "tests/support/SimProcess.h"
 
 #include <QFile>
 #include <QJsonDocument>

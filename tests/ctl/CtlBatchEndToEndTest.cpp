@@ -1,6 +1,6 @@
 // kt70ctl batch, the built binary, against one simulated module after another on the same port.
-#include "CtlRun.h"
-#include "SimProcess.h"
+#include "tests/ctl/CtlRun.h"
+#include "tests/support/SimProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // kt70ctl, the built binary, against the simulated module on a pseudo-terminal.
-#include "CtlRun.h"
-#include "SimProcess.h"
+#include "tests/ctl/CtlRun.h"
+#include "tests/support/SimProcess.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "ctl/MonitorLoop.h"
 
-#include "VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the table and the JSON show them.
 #include "ctl/PortListing.h"
 
-#include "FakePortTree.h"
+#include "tests/support/FakePortTree.h"
 #include "serial/ComPortMap.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"

@@ -8,9 +8,9 @@
 #include "trafficlog/TrafficLog.h"
 #include "trafficlog/TrafficLogReader.h"
 
-#include "../device/DeviceTestFrames.h"
-#include "FakeLine.h"
-#include "VirtualClock.h"
+#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/FakeLine.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QCoreApplication>
 #include <QFile>

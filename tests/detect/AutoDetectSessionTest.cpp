@@ -1,6 +1,6 @@
-#include "AutoDetectSession.h"
-#include "DetectView.h"
-#include "SweepRig.h"
+#include "detect/AutoDetectSession.h"
+#include "detect/DetectView.h"
+#include "tests/detect/SweepRig.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FakeSio.h"
-#include "FrameCodec.h"
-#include "VirtualClock.h"
-#include "cAutoComm.h"
-#include "cComm.h"
+#include "tests/support/FakeSio.h"
+#include "protocol/FrameCodec.h"
+#include "tests/support/VirtualClock.h"
+#include "detect/cAutoComm.h"
+#include "serial/cComm.h"
 
 #include <QObject>
 #include <QString>

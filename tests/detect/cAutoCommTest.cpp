@@ -1,4 +1,4 @@
-#include "SweepRig.h"
+#include "tests/detect/SweepRig.h"
 
 #include <gtest/gtest.h>
 

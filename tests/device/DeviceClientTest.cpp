@@ -1,10 +1,10 @@
 // Typed operations against the simulator's register model, answering on a scripted line.
 #include "device/DeviceClient.h"
-#include "DeviceTestFrames.h"
-#include "FakeLine.h"
-#include "ModbusResponder.h"
-#include "ModuleRegisters.h"
-#include "VirtualClock.h"
+#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/FakeLine.h"
+#include "sim/ModbusResponder.h"
+#include "sim/ModuleRegisters.h"
+#include "tests/support/VirtualClock.h"
 #include "device/TransactionEngine.h"
 
 #include <gtest/gtest.h>

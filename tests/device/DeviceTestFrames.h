@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <QByteArray>
 #include <QString>

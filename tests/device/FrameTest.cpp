@@ -1,5 +1,5 @@
 #include "device/Frame.h"
-#include "DeviceTestFrames.h"
+#include "tests/device/DeviceTestFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // The simulator answers only while the terminal carries its own rate, parity and stop bits, so a
 // reply proves the settings reached the line.
 #include "device/PosixSerialLine.h"
-#include "QtClock.h"
-#include "SimProcess.h"
+#include "app/QtClock.h"
+#include "tests/support/SimProcess.h"
 #include "device/DeviceClient.h"
 #include "device/SerialLine.h"
 #include "device/TransactionEngine.h"

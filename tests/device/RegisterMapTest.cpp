@@ -1,4 +1,4 @@
-#include "RegisterMap.h" // the window's register numbers, checked against the table
+#include "protocol/RegisterMap.h" // the window's register numbers, checked against the table
 #include "device/PortSettings.h"
 #include "device/RegisterMap.h"
 

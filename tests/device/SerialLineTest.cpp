@@ -1,7 +1,7 @@
 // SerialLine on a pseudo-terminal against the real simulator, on Qt's timers: bounded waits only.
 #include "device/SerialLine.h"
-#include "QtClock.h"
-#include "SimProcess.h"
+#include "app/QtClock.h"
+#include "tests/support/SimProcess.h"
 #include "device/DeviceClient.h"
 #include "device/TransactionEngine.h"
 

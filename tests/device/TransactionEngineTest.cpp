@@ -1,8 +1,8 @@
 // The transaction engine on the virtual clock over a scripted line: every time below is virtual.
 #include "device/TransactionEngine.h"
-#include "DeviceTestFrames.h"
-#include "FakeLine.h"
-#include "VirtualClock.h"
+#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/FakeLine.h"
+#include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 

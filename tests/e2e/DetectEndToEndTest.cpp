@@ -1,5 +1,5 @@
-#include "EndToEndFixture.h"
-#include "cComm.h"
+#include "tests/e2e/EndToEndFixture.h"
+#include "serial/cComm.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Arbitrary frames through the check: a frame completed with its CRC always passes, and CheckCRC
 // never reads past the bytes it is given.
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

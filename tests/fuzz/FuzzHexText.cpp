@@ -1,6 +1,6 @@
 // Arbitrary text through the frame-text parser: it either refuses the text or gives bytes that
 // print back to the same pieces.
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

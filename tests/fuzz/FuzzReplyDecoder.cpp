@@ -1,7 +1,7 @@
 // Arbitrary frames decoded under every reply code: no crash, nothing shown from outside the
 // frame's data bytes, nothing at all from a frame that fails its check.
-#include "FrameCodec.h"
-#include "ReplyDecoder.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/ReplyDecoder.h"
 
 #include <QLocale>
 #include <cstdint>

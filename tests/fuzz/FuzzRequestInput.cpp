@@ -1,8 +1,8 @@
 // Arbitrary box texts through every button's conversions: a request is either refused with a
 // message or gives frame text that the parser takes.
-#include "FieldSource.h"
-#include "FrameCodec.h"
-#include "RequestTable.h"
+#include "protocol/FieldSource.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/RequestTable.h"
 
 #include <QHash>
 #include <cstdint>

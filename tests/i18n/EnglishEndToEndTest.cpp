@@ -1,6 +1,6 @@
 // The tool in English against the simulated module: what the decoder and the session write reaches
 // the boxes, the monitor and the status line in English through the real serial layer.
-#include "EndToEndFixture.h"
+#include "tests/e2e/EndToEndFixture.h"
 #include "translations/Translator.h"
 
 #include <QStatusBar>

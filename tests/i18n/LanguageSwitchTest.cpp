@@ -1,10 +1,10 @@
 // Changing the language at run time: every control, menu and the status line follow at once, lines
 // already in the monitor stay, the choice is remembered, and the way back gives the Chinese texts
 // byte for byte, as does the C locale.
-#include "LanguageMenu.h"
-#include "MainWindowFixture.h"
-#include "QtPrinters.h"
-#include "TextWalk.h"
+#include "app/LanguageMenu.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/i18n/TextWalk.h"
 #include "translations/Translator.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "TextWalk.h"
+#include "tests/i18n/TextWalk.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

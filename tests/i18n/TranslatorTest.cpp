@@ -1,6 +1,6 @@
 // Which language the tool speaks: the desktop's locale, the technician's choice, its stored form.
 #include "translations/Translator.h"
-#include "LanguageMenu.h"
+#include "app/LanguageMenu.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // kt70ctl monitor --mqtt against the simulated module and a real broker: the rows on stdout and in
 // the CSV file, and the same readings on the broker.
-#include "CtlRun.h"
-#include "MosquittoBroker.h"
-#include "SimProcess.h"
-#include "SubscriberProcess.h"
+#include "tests/ctl/CtlRun.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/support/SimProcess.h"
+#include "tests/mqtt/SubscriberProcess.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "MosquittoBroker.h"
+#include "tests/mqtt/MosquittoBroker.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

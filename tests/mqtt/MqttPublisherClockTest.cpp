@@ -1,8 +1,8 @@
 // The publisher's own timing on the virtual clock. No broker listens on the port, and a connect to a
 // closed port of 127.0.0.1 is refused at once, so every attempt fails inside the call that makes it
 // and the test sees each one at the virtual moment it was made.
-#include "MosquittoBroker.h"
-#include "VirtualClock.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/support/VirtualClock.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/ReconnectBackoff.h"
 

@@ -1,4 +1,4 @@
-#include "SubscriberProcess.h"
+#include "tests/mqtt/SubscriberProcess.h"
 
 #include <QCoreApplication>
 #include <QTest>

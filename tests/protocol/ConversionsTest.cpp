@@ -1,5 +1,5 @@
-#include "Conversions.h"
-#include "QtPrinters.h"
+#include "protocol/Conversions.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldSource.h"
-#include "RequestTable.h"
+#include "protocol/FieldSource.h"
+#include "protocol/RequestTable.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "FrameCodec.h"
-#include "QtPrinters.h"
+#include "protocol/FrameCodec.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The panels' list items that come from the module's own lists.
-#include "PanelTable.h"
+#include "protocol/panels/PanelTable.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "ReplyDecoder.h"
-#include "FrameCodec.h"
-#include "QtPrinters.h"
+#include "protocol/ReplyDecoder.h"
+#include "protocol/FrameCodec.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

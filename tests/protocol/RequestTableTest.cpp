@@ -1,7 +1,7 @@
-#include "RequestTable.h"
-#include "FakeFields.h"
-#include "FrameCodec.h"
-#include "QtPrinters.h"
+#include "protocol/RequestTable.h"
+#include "tests/protocol/FakeFields.h"
+#include "protocol/FrameCodec.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

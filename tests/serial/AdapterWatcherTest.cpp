@@ -1,5 +1,5 @@
-#include "AdapterWatcher.h"
-#include "VirtualClock.h"
+#include "serial/AdapterWatcher.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

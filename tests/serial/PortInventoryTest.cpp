@@ -1,8 +1,8 @@
-#include "PortInventory.h"
-#include "ComPortMap.h"
-#include "FakePortTree.h"
-#include "PortDiagnosis.h"
-#include "QtPrinters.h"
+#include "serial/PortInventory.h"
+#include "serial/ComPortMap.h"
+#include "tests/support/FakePortTree.h"
+#include "serial/PortDiagnosis.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

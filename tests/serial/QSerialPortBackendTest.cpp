@@ -1,10 +1,10 @@
-#include "ComPortMap.h"
-#include "PortDescription.h"
-#include "PtyPair.h"
-#include "QSerialPortBackend.h"
-#include "QtClock.h"
-#include "Sio.h"
-#include "cComm.h"
+#include "serial/ComPortMap.h"
+#include "serial/PortDescription.h"
+#include "tests/support/PtyPair.h"
+#include "serial/QSerialPortBackend.h"
+#include "app/QtClock.h"
+#include "serial/Sio.h"
+#include "serial/cComm.h"
 
 #include <QFile>
 #include <QSignalSpy>

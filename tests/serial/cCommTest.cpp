@@ -1,6 +1,6 @@
-#include "FakeSio.h"
-#include "VirtualClock.h"
-#include "cComm.h"
+#include "tests/support/FakeSio.h"
+#include "tests/support/VirtualClock.h"
+#include "serial/cComm.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

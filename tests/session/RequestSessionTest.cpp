@@ -1,10 +1,10 @@
-#include "RequestSession.h"
-#include "FakeSio.h"
-#include "FrameCodec.h"
-#include "ReplyDecoder.h"
-#include "Timer.h"
-#include "VirtualClock.h"
-#include "cComm.h"
+#include "session/RequestSession.h"
+#include "tests/support/FakeSio.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/ReplyDecoder.h"
+#include "serial/Timer.h"
+#include "tests/support/VirtualClock.h"
+#include "serial/cComm.h"
 
 #include <QMetaType>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // An independent Modbus master (mbpoll, built on libmodbus) against the real kt70sim binary.
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <QProcess>
 #include <QRegularExpression>

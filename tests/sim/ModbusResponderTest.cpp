@@ -1,6 +1,6 @@
-#include "ModbusResponder.h"
-#include "ModuleRegisters.h"
-#include "SimTestFrames.h"
+#include "sim/ModbusResponder.h"
+#include "sim/ModuleRegisters.h"
+#include "tests/sim/SimTestFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ModuleRegisters.h"
+#include "sim/ModuleRegisters.h"
 
-#include "RegisterMap.h"
-#include "SensorMath.h"
+#include "protocol/RegisterMap.h"
+#include "sim/SensorMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The simulator's side of the pseudo-terminal: what it reads of the settings a program applies to the
 // slave end, and how it sees that program come and go.
-#include "PseudoTerminal.h"
-#include "SlaveTermios.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/SlaveTermios.h"
 
 #include <QFile>
 #include <QSerialPort>

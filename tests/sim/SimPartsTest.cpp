@@ -1,8 +1,8 @@
-#include "FloodSource.h"
-#include "FrameAssembler.h"
-#include "LineSettings.h"
-#include "ReadyLine.h"
-#include "ToolLine.h"
+#include "sim/FloodSource.h"
+#include "sim/FrameAssembler.h"
+#include "sim/LineSettings.h"
+#include "sim/ReadyLine.h"
+#include "sim/ToolLine.h"
 
 #include <QSet>
 

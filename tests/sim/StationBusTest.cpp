@@ -1,7 +1,7 @@
-#include "StationBus.h"
-#include "ControlInterpreter.h"
-#include "RegisterMap.h"
-#include "SimTestFrames.h"
+#include "sim/StationBus.h"
+#include "sim/ControlInterpreter.h"
+#include "protocol/RegisterMap.h"
+#include "tests/sim/SimTestFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ToolPort.h"
+#include "tests/sim/ToolPort.h"
 
 #include <QDeadlineTimer>
 

@@ -1,5 +1,5 @@
-#include "WirePacing.h"
-#include "ReplySchedule.h"
+#include "sim/WirePacing.h"
+#include "sim/ReplySchedule.h"
 
 #include <gtest/gtest.h>
 

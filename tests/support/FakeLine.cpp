@@ -1,6 +1,6 @@
-#include "FakeLine.h"
+#include "tests/support/FakeLine.h"
 
-#include "VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "FakePortTree.h"
+#include "tests/support/FakePortTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemRoots.h"
+#include "serial/SystemRoots.h"
 
 #include <QString>
 #include <QTemporaryDir>

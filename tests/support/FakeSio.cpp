@@ -1,6 +1,6 @@
-#include "FakeSio.h"
+#include "tests/support/FakeSio.h"
 
-#include "VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 #include <algorithm>
 

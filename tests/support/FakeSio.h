@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sio.h"
-#include "SioBackend.h"
+#include "serial/Sio.h"
+#include "serial/SioBackend.h"
 
 #include <QByteArray>
 #include <QMap>

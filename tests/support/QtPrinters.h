@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <ostream>
 
-// Readable failure messages for Qt strings in GoogleTest assertions (found by argument lookup).
+// Readable failure messages for Qt values in GoogleTest assertions (found by argument lookup).
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -18,4 +19,9 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
         *os << (&s == &list.last() ? "" : ", ");
     }
     *os << '}';
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << bytes.toHex(' ').toUpper().toStdString();
 }

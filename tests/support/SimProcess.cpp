@@ -1,6 +1,6 @@
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
 
-#include "ReadyLine.h"
+#include "sim/ReadyLine.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

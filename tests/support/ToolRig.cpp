@@ -1,8 +1,8 @@
-#include "ToolRig.h"
+#include "tests/support/ToolRig.h"
 
-#include "Sio.h"
-#include "cComm.h"
-#include "frmMain.h"
+#include "serial/Sio.h"
+#include "serial/cComm.h"
+#include "app/frmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

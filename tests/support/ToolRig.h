@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QSerialPortBackend.h"
-#include "QtClock.h"
-#include "SimProcess.h"
+#include "serial/QSerialPortBackend.h"
+#include "app/QtClock.h"
+#include "tests/support/SimProcess.h"
 
 #include <QString>
 #include <QStringList>

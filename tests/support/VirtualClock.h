@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "serial/Clock.h"
 
 #include <QtGlobal>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "LogFolder.h"
+#include "tests/trafficlog/LogFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

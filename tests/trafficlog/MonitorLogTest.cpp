@@ -1,5 +1,5 @@
 #include "trafficlog/MonitorLog.h"
-#include "LogFolder.h"
+#include "tests/trafficlog/LogFolder.h"
 #include "trafficlog/MonitorStamp.h"
 
 #include <QTemporaryDir>

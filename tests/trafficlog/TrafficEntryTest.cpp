@@ -1,5 +1,5 @@
 #include "trafficlog/TrafficEntry.h"
-#include "LogFolder.h"
+#include "tests/trafficlog/LogFolder.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

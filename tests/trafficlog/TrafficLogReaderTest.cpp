@@ -1,5 +1,5 @@
 #include "trafficlog/TrafficLogReader.h"
-#include "LogFolder.h"
+#include "tests/trafficlog/LogFolder.h"
 #include "trafficlog/LogShow.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "trafficlog/TrafficLog.h"
-#include "LogFolder.h"
-#include "VirtualClock.h"
+#include "tests/trafficlog/LogFolder.h"
+#include "tests/support/VirtualClock.h"
 #include "trafficlog/TrafficLogReader.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "device/Line.h"
 
 #include <QByteArray>

@@ -2,9 +2,9 @@
 // port of 127.0.0.1) as the same readings kt70ctl's monitor publishes, and settings that others may read
 // keep the run from starting. The module is scripted on the virtual clock; the broker is real, so the
 // waits for it are bounded, never fixed sleeps.
-#include "MosquittoBroker.h"
-#include "SubscriberProcess.h"
-#include "TrendRig.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/mqtt/SubscriberProcess.h"
+#include "tests/trend/TrendRig.h"
 #include "trend/TrendWindow.h"
 
 #include <gtest/gtest.h>

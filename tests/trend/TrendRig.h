@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ModbusResponder.h"
-#include "ModuleLine.h"
-#include "ModuleRegisters.h"
-#include "VirtualClock.h"
+#include "sim/ModbusResponder.h"
+#include "tests/trend/ModuleLine.h"
+#include "sim/ModuleRegisters.h"
+#include "tests/support/VirtualClock.h"
 #include "device/Frame.h"
 #include "trend/LineLender.h"
 

@@ -1,7 +1,7 @@
 // Renders the window "趋势与记录" offscreen to a PNG with a run in progress: trend_snapshot FILE.png
 // Twenty virtual minutes at 1 s of a scripted module: CH1 creeping up, a silent half minute, a CH2
 // sensor fault, a soak test of an hour under way.
-#include "TrendRig.h"
+#include "tests/trend/TrendRig.h"
 #include "trend/TrendWindow.h"
 
 #include <QApplication>
