@@ -1,9 +1,9 @@
 #include "app/MainWindowLender.h"
 
+#include "app/frmMain.h"
+#include "device/SioLine.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
-#include "device/SioLine.h"
-#include "app/frmMain.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "app/TrendLender.h"
 
-#include "serial/cComm.h"
-#include "device/SioLine.h"
 #include "app/frmMain.h"
+#include "device/SioLine.h"
+#include "serial/cComm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

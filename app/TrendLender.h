@@ -10,9 +10,9 @@ class SioLine;
 class frmMain;
 
 // The main window's open port, lent to a tool window ("趋势与记录", "多模块测试") as a device-core line
-// over the same sio_ port; borrower names it in the main window's monitor. While it is lent the main window's own reading is paused and its request buttons are off, so
-// that only one master talks on the line. After an unplug it reopens the same COM number with the
-// settings the port had when it was lent.
+// over the same sio_ port; borrower names it in the main window's monitor. While it is lent the main window's
+// own reading is paused and its request buttons are off, so that only one master talks on the line. After an
+// unplug it reopens the same COM number with the settings the port had when it was lent.
 class TrendLender : public LineLender {
 public:
     TrendLender(Clock& clock, frmMain& window, QString borrower);

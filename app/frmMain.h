@@ -1,11 +1,11 @@
 #pragma once
 
-#include "protocol/panels/ControlBuilder.h"
 #include "detect/DetectView.h"
 #include "protocol/FieldSource.h"
+#include "protocol/panels/ControlBuilder.h"
 #include "protocol/panels/GuardedComboBox.h"
-#include "session/RequestOutcome.h"
 #include "protocol/panels/RetranslatedTexts.h"
+#include "session/RequestOutcome.h"
 #include "trafficlog/MonitorLog.h"
 #include "trafficlog/SessionTraffic.h"
 

@@ -1,11 +1,11 @@
 #include "app/frmSplash.h"
 
 #include "app/AppInfo.h"
-#include "serial/Clock.h"
 #include "app/ModOpenFile.h"
 #include "app/Module1.h"
-#include "serial/Timer.h"
 #include "protocol/panels/WindowMetrics.h"
+#include "serial/Clock.h"
+#include "serial/Timer.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -2,16 +2,16 @@
 #include "app/LanguageMenu.h"
 #include "app/MainWindowLender.h"
 #include "app/Module1.h"
+#include "app/QtClock.h"
+#include "app/StartOptions.h"
+#include "app/frmMain.h"
+#include "batch/window/BatchWindowLauncher.h"
+#include "calibrate/CalibrationMenuEntry.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
 #include "serial/QSerialPortBackend.h"
-#include "app/QtClock.h"
 #include "serial/Sio.h"
-#include "app/StartOptions.h"
-#include "batch/window/BatchWindowLauncher.h"
-#include "calibrate/CalibrationMenuEntry.h"
-#include "app/frmMain.h"
 #include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     std::unique_ptr<MainWindowLender> lender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
-        lender = std::make_unique<MainWindowLender>(*window, clock, QCoreApplication::translate("frmMain", "传感器校准"));
+        lender = std::make_unique<MainWindowLender>(*window, clock,
+                                                    QCoreApplication::translate("frmMain", "传感器校准"));
         addCalibrationEntry(*window, clock, *lender);
         // The batch uses the main window's port, which the main window closes before the first unit.
         BatchWindow::Services batchServices;

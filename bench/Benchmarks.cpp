@@ -1,16 +1,16 @@
 #include "bench/Benchmarks.h"
 
+#include "app/frmMain.h"
 #include "bench/EventLoop.h"
-#include "sim/LineSettings.h"
 #include "bench/ProcessUsage.h"
-#include "tests/support/PtyPair.h"
 #include "bench/ReadFloor.h"
 #include "bench/SampleStats.h"
 #include "bench/TickMonitor.h"
-#include "tests/support/ToolRig.h"
-#include "sim/WirePacing.h"
 #include "serial/cComm.h"
-#include "app/frmMain.h"
+#include "sim/LineSettings.h"
+#include "sim/WirePacing.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/ToolRig.h"
 
 #include <QComboBox>
 #include <QDir>

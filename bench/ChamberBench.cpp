@@ -4,18 +4,18 @@
 //                                           rate; the cycle time with station 9 silent
 //   kt70_chamberbench day                   a simulated 24 h at 16 stations and 5 s on the virtual clock:
 //                                           resident memory every few hours
+#include "app/QtClock.h"
 #include "bench/BusLine.h"
 #include "bench/EventLoop.h"
-#include "sim/ModbusResponder.h"
-#include "sim/ModuleRegisters.h"
 #include "bench/ProcessUsage.h"
-#include "app/QtClock.h"
-#include "tests/support/SimProcess.h"
-#include "tests/support/VirtualClock.h"
 #include "chamber/ChamberRun.h"
 #include "chamber/LineCapacity.h"
 #include "device/SerialLine.h"
 #include "device/TransactionEngine.h"
+#include "sim/ModbusResponder.h"
+#include "sim/ModuleRegisters.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "bench/CtlBenchmarks.h"
 
-#include "tests/support/PtyPair.h"
 #include "bench/SampleStats.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/SimProcess.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "bench/MqttBenchPublisher.h"
 
+#include "app/QtClock.h"
 #include "bench/EventLoop.h"
 #include "bench/ProcessUsage.h"
-#include "app/QtClock.h"
 #include "mqtt/MqttPublisher.h"
 
 #include <QElapsedTimer>

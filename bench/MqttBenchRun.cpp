@@ -1,12 +1,12 @@
 #include "bench/MqttBenchRun.h"
 
+#include "app/QtClock.h"
 #include "bench/ChildUsage.h"
 #include "bench/EventLoop.h"
-#include "tests/mqtt/MosquittoBroker.h"
-#include "app/QtClock.h"
 #include "bench/SequenceChecker.h"
-#include "tests/support/SimProcess.h"
 #include "mqtt/MqttSubscriber.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "bench/TrendBench.h"
 
+#include "app/frmMain.h"
 #include "bench/Benchmarks.h"
 #include "bench/EventLoop.h"
 #include "bench/ProcessUsage.h"
 #include "bench/SampleStats.h"
+#include "record/PollCsvReader.h"
 #include "tests/support/ToolRig.h"
 #include "tests/trend/TrendRig.h"
-#include "app/frmMain.h"
-#include "record/PollCsvReader.h"
 #include "trend/TrendWindow.h"
 
 #include <QAction>

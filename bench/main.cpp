@@ -16,12 +16,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const QHash<QString, std::function<int(const BenchOptions&)>> commands = {
-        {QStringLiteral("latency"), runLatency}, {QStringLiteral("idle"), runIdle},
-        {QStringLiteral("unplug"), runUnplug},   {QStringLiteral("flood"), runFlood},
-        {QStringLiteral("sweep"), runSweep},
-        {QStringLiteral("trend-live"), runTrendLive},
-        {QStringLiteral("trend-hour"), runTrendHour},
-        {QStringLiteral("trend-day"), runTrendDay},
+        {QStringLiteral("latency"), runLatency},      {QStringLiteral("idle"), runIdle},
+        {QStringLiteral("unplug"), runUnplug},        {QStringLiteral("flood"), runFlood},
+        {QStringLiteral("sweep"), runSweep},          {QStringLiteral("trend-live"), runTrendLive},
+        {QStringLiteral("trend-hour"), runTrendHour}, {QStringLiteral("trend-day"), runTrendDay},
     };
 
     QCommandLineParser parser;

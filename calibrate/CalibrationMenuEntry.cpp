@@ -1,7 +1,7 @@
 #include "calibrate/CalibrationMenuEntry.h"
 
-#include "calibrate/CalibrationWindow.h"
 #include "app/frmMain.h"
+#include "calibrate/CalibrationWindow.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -10,8 +10,8 @@
 #include "device/RegisterMap.h"
 #include "trafficlog/TrafficLog.h"
 
-#include "serial/ComPortMap.h"
 #include "app/QtClock.h"
+#include "serial/ComPortMap.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "detect/cAutoComm.h"
 
-#include "serial/Clock.h"
 #include "protocol/FrameCodec.h"
+#include "serial/Clock.h"
 #include "serial/Timer.h"
 #include "serial/cComm.h"
 

@@ -53,11 +53,16 @@ HexTextResult GetByteArrForHexString(const QString& inHexString, const QString& 
 QString describe(const HexTextResult& result)
 {
     switch (result.error) {
-    case HexTextError::None: return {};
-    case HexTextError::Empty: return QStringLiteral("frame text is empty");
-    case HexTextError::EmptyPiece: return QStringLiteral("frame text has an empty byte at position %1").arg(result.piece + 1);
-    case HexTextError::NotHex: return QStringLiteral("byte %1 of the frame text is not hexadecimal").arg(result.piece + 1);
-    case HexTextError::TooLarge: return QStringLiteral("byte %1 of the frame text is above FF").arg(result.piece + 1);
+    case HexTextError::None:
+        return {};
+    case HexTextError::Empty:
+        return QStringLiteral("frame text is empty");
+    case HexTextError::EmptyPiece:
+        return QStringLiteral("frame text has an empty byte at position %1").arg(result.piece + 1);
+    case HexTextError::NotHex:
+        return QStringLiteral("byte %1 of the frame text is not hexadecimal").arg(result.piece + 1);
+    case HexTextError::TooLarge:
+        return QStringLiteral("byte %1 of the frame text is above FF").arg(result.piece + 1);
     }
     return {};
 }

@@ -15,11 +15,11 @@ constexpr quint16 Ch1Temperature = 0x0028;    // signed tenths
 constexpr quint16 Ch2Temperature = 0x0029;
 constexpr quint16 Ch1TemperatureHundredths = 0x003C; // signed hundredths
 constexpr quint16 Ch2TemperatureHundredths = 0x003D;
-constexpr quint16 Ch1Resistance = 0x0050;     // unsigned ohms
+constexpr quint16 Ch1Resistance = 0x0050; // unsigned ohms
 constexpr quint16 Ch2Resistance = 0x0051;
-constexpr quint16 Ch1Offset = 0x01F4;         // signed tenths
+constexpr quint16 Ch1Offset = 0x01F4; // signed tenths
 constexpr quint16 Ch2Offset = 0x01F5;
-constexpr quint16 Ch1BValue = 0x0258;         // written signed, read unsigned
+constexpr quint16 Ch1BValue = 0x0258; // written signed, read unsigned
 constexpr quint16 Ch2BValue = 0x0259;
 
 // The module's baud list by position (the "bt" list); position 0 ("不支持") has no rate.

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
   libgtest-dev
   fonts-noto-cjk fonts-arphic-uming
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   mbpoll xvfb xauth imagemagick
   xdg-utils desktop-file-utils
   libmosquitto-dev mosquitto mosquitto-clients

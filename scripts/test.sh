@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite: the fuzz targets for a bounded time, the suite under
 # AddressSanitizer and under UndefinedBehaviorSanitizer, then the plain suite, then the Debian package
 # from the plain build (unpacked and run from a throwaway root, checked by lintian).
-# KT70_QUICK=1 runs the plain suite only.
+# The C++ files are checked against .clang-format first. KT70_QUICK=1 runs the plain suite only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
@@ -14,6 +14,7 @@ suite() { # suite BUILD_DIR [cmake args...]
 }
 
 "$here/scripts/deps.sh"
+"$here/scripts/format-check.sh"
 if [ "${KT70_QUICK:-0}" != 1 ]; then
   "$here/scripts/fuzz.sh"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$here/tests/lsan.supp \

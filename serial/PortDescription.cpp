@@ -16,7 +16,8 @@ QString byIdName(const QString& devicePath, const QString& byIdDir)
     const QString target = QFileInfo(devicePath).canonicalFilePath();
     if (target.isEmpty())
         return {};
-    const QFileInfoList links = QDir(byIdDir).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QFileInfoList links =
+        QDir(byIdDir).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo& link : links) {
         if (link.canonicalFilePath() == target)
             return link.absoluteFilePath();

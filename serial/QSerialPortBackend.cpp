@@ -26,9 +26,12 @@ namespace {
 int statusForOpenError(QSerialPort::SerialPortError error)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return SIO_BADPORT;
-    case QSerialPort::PermissionError: return SIO_BUSY;
-    default: return SIO_OPENFAIL;
+    case QSerialPort::DeviceNotFoundError:
+        return SIO_BADPORT;
+    case QSerialPort::PermissionError:
+        return SIO_BUSY;
+    default:
+        return SIO_OPENFAIL;
     }
 }
 
@@ -55,11 +58,16 @@ bool deviceRefusesAccess(const QString& device)
 QSerialPort::Parity parityOf(int mode)
 {
     switch (mode & P_MASK) {
-    case P_ODD: return QSerialPort::OddParity;
-    case P_EVEN: return QSerialPort::EvenParity;
-    case 0x28: return QSerialPort::MarkParity;
-    case 0x38: return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case P_ODD:
+        return QSerialPort::OddParity;
+    case P_EVEN:
+        return QSerialPort::EvenParity;
+    case 0x28:
+        return QSerialPort::MarkParity;
+    case 0x38:
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
     }
 }
 
@@ -91,7 +99,8 @@ void QSerialPortBackend::watchForLoss(OpenPort& p)
         if ((e != QSerialPort::ReadError && e != QSerialPort::ResourceError) || p.lost)
             return;
         p.lost = true;
-        QMetaObject::invokeMethod(&p.serial, [&p] { p.serial.close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &p.serial, [&p] { p.serial.close(); }, Qt::QueuedConnection);
     });
 }
 

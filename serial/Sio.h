@@ -8,14 +8,14 @@ class SioBackend;
 
 enum SioStatus : int {
     SIO_OK = 0,
-    SIO_BADPORT = -1,     // no device behind this COM number
-    SIO_NOTOPEN = -2,     // the port is not open
-    SIO_BADPARM = -3,     // baud code, mode word or count out of range
-    SIO_OPENFAIL = -4,    // the device exists but could not be opened
-    SIO_PERMISSION = -5,  // the user may not open the device
-    SIO_BUSY = -6,        // another program holds the device
-    SIO_IOERROR = -7,     // the device stopped answering (unplugged)
-    SIO_TIMEOUT = -8,     // a write did not finish within the write timeout
+    SIO_BADPORT = -1,    // no device behind this COM number
+    SIO_NOTOPEN = -2,    // the port is not open
+    SIO_BADPARM = -3,    // baud code, mode word or count out of range
+    SIO_OPENFAIL = -4,   // the device exists but could not be opened
+    SIO_PERMISSION = -5, // the user may not open the device
+    SIO_BUSY = -6,       // another program holds the device
+    SIO_IOERROR = -7,    // the device stopped answering (unplugged)
+    SIO_TIMEOUT = -8,    // a write did not finish within the write timeout
 };
 
 // Mode word: parity OR data bits OR stop bits.
@@ -33,8 +33,8 @@ constexpr int STOP_2 = 0x04;
 constexpr int STOP_MASK = 0x04;
 
 // Flow-control word.
-constexpr int FLOW_HW = 0x03;  // CTS and RTS
-constexpr int FLOW_SW = 0x0C;  // XON/XOFF both ways
+constexpr int FLOW_HW = 0x03; // CTS and RTS
+constexpr int FLOW_SW = 0x0C; // XON/XOFF both ways
 
 // Baud codes run from 0 (50 bit/s) to 19 (921600 bit/s); -1 when the rate has no code.
 constexpr int kSioBaudCodes = 20;

@@ -15,19 +15,26 @@ constexpr int kModeByteSize8 = BIT_8;
 qint16 stopBitsField(qint32 stopBit, qint16 current)
 {
     switch (stopBit) {
-    case 0: return STOP_1;
-    case 1: return STOP_2;
-    default: return current;
+    case 0:
+        return STOP_1;
+    case 1:
+        return STOP_2;
+    default:
+        return current;
     }
 }
 
 qint16 parityField(qint32 parity, qint16 current)
 {
     switch (parity) {
-    case 0: return P_NONE;
-    case 1: return P_ODD;
-    case 2: return P_EVEN;
-    default: return current;
+    case 0:
+        return P_NONE;
+    case 1:
+        return P_ODD;
+    case 2:
+        return P_EVEN;
+    default:
+        return current;
     }
 }
 

@@ -22,7 +22,7 @@ public:
     struct CommParamRecord {
         qint16 PortOpen = 0; // Boolean as a 16-bit word: 0 false, -1 true
         qint32 Port = 1;
-        qint16 Baud = 12;    // 9600 bit/s
+        qint16 Baud = 12; // 9600 bit/s
         qint16 Parity = 0;
         qint16 ByteSize = 3; // 8 data bits
         qint16 StopBits = 0; // one stop bit

@@ -1,11 +1,11 @@
 #include "session/RequestSession.h"
 
-#include "serial/Clock.h"
 #include "protocol/ExceptionReply.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/RegisterMap.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/ReplyMatch.h"
+#include "serial/Clock.h"
 #include "serial/Sio.h"
 #include "serial/Timer.h"
 #include "serial/cComm.h"

@@ -1,8 +1,8 @@
 #include "sim/ModbusResponder.h"
 
 #include "protocol/FrameCodec.h"
-#include "sim/ModuleRegisters.h"
 #include "protocol/RegisterMap.h"
+#include "sim/ModuleRegisters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "sim/ModuleRegisters.h"
 
-#include "sim/SensorMath.h"
 #include "device/RegisterMap.h"
+#include "sim/SensorMath.h"
 
 #include <QtMath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sim/LineSettings.h"
-#include "protocol/ModbusException.h"
 #include "device/RegisterMap.h"
+#include "protocol/ModbusException.h"
+#include "sim/LineSettings.h"
 
 #include <QMap>
 #include <QSet>

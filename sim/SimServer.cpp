@@ -1,8 +1,8 @@
 #include "sim/SimServer.h"
 
+#include "protocol/FrameCodec.h"
 #include "sim/ControlInterpreter.h"
 #include "sim/ControlSource.h"
-#include "protocol/FrameCodec.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/RequestLog.h"
 #include "sim/SlaveTermios.h"

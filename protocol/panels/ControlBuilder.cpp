@@ -29,7 +29,8 @@ QWidget* makeWidget(const ControlSpec& item, QWidget* parent, const char* contex
 {
     const QString text = tableText(context, item.text);
     switch (item.kind) {
-    case ControlSpec::Kind::Frame: return new QGroupBox(text, parent);
+    case ControlSpec::Kind::Frame:
+        return new QGroupBox(text, parent);
     case ControlSpec::Kind::Label: {
         auto* label = new QLabel(text, parent);
         if (item.centred)
@@ -48,8 +49,10 @@ QWidget* makeWidget(const ControlSpec& item, QWidget* parent, const char* contex
         list->setCurrentIndex(-1);
         return list;
     }
-    case ControlSpec::Kind::Button: return new QPushButton(text, parent);
-    case ControlSpec::Kind::CheckBox: return new QCheckBox(text, parent);
+    case ControlSpec::Kind::Button:
+        return new QPushButton(text, parent);
+    case ControlSpec::Kind::CheckBox:
+        return new QCheckBox(text, parent);
     case ControlSpec::Kind::Monitor: {
         auto* monitor = new QPlainTextEdit(parent);
         monitor->setPlainText(text);
@@ -94,7 +97,10 @@ void setTextColour(QWidget* w, quint32 rgb)
 
 } // namespace
 
-ControlBuilder::ControlBuilder(QWidget& window, const QFont& baseFont) : m_window(window), m_baseFont(baseFont) {}
+ControlBuilder::ControlBuilder(QWidget& window, const QFont& baseFont)
+    : m_window(window), m_baseFont(baseFont)
+{
+}
 
 QFont ControlBuilder::fontFor(const QFont& base, double pointSize, bool bold)
 {

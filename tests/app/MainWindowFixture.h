@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/frmMain.h"
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"
-#include "app/frmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // Renders the main window offscreen to a PNG, for looking at the layout:
 // snapshot FILE.png [advanced] [en]
 // A read that gets no reply fills the monitor and the status line.
+#include "app/frmMain.h"
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"
-#include "app/frmMain.h"
 #include "translations/Translator.h"
 
 #include <QAction>

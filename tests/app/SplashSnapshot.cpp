@@ -1,7 +1,7 @@
 // Renders the splash offscreen to a PNG, for looking at the layout: splash_snapshot FILE.png [hover]
 // With "hover" the pointer is taken over the link first, so the link shows its hover colour.
-#include "tests/support/VirtualClock.h"
 #include "app/frmSplash.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QApplication>
 #include <QLabel>

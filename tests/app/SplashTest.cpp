@@ -5,10 +5,10 @@
 #include "app/ModOpenFile.h"
 #include "app/Module1.h"
 #include "app/QtClock.h"
+#include "app/frmSplash.h"
+#include "protocol/panels/WindowMetrics.h"
 #include "serial/Timer.h"
 #include "tests/support/VirtualClock.h"
-#include "protocol/panels/WindowMetrics.h"
-#include "app/frmSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -441,8 +441,7 @@ TEST(SplashGeometry, TwipsToPixels)
         {7, 96, 0},       {8, 96, 1},         {1440, 72, 72},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(twipsToPixels(r.twips, r.dpi), r.pixels)
-            << r.twips << " twips at " << r.dpi << " dpi";
+        EXPECT_EQ(twipsToPixels(r.twips, r.dpi), r.pixels) << r.twips << " twips at " << r.dpi << " dpi";
 }
 
 class SplashLayout : public SplashFixture {

@@ -1,8 +1,8 @@
 #include "detect/AutoDetectSession.h"
 #include "protocol/FrameCodec.h"
-#include "tests/app/MainWindowFixture.h"
 #include "serial/Timer.h"
 #include "serial/cComm.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ protected:
         sio.addPort(2);
         w = makeWindow();
         sio.onWrite = [this](int port, const QByteArray& bytes) {
-            if (port == modulePort && sio.baudRate(port) == moduleBaud && bytes == AutoDetectSession::probeFrame())
+            if (port == modulePort && sio.baudRate(port) == moduleBaud &&
+                bytes == AutoDetectSession::probeFrame())
                 sio.deliver(port, clock.now() + 5, reply);
         };
     }

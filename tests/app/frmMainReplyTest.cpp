@@ -1,7 +1,7 @@
 #include "protocol/FrameCodec.h"
-#include "tests/app/MainWindowFixture.h"
 #include "serial/Timer.h"
 #include "serial/cComm.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,7 +92,11 @@ const TextCase kTexts[] = {
     {"module sensor fault", "Command25", false, "F8 00", {{"NtcTemp", "错误"}}},
     {"id unsigned", "Command58", false, "FF FF", {{"random_ID", "65535"}}},
     {"B value unsigned", "Command27", false, "F0 60", {{"Array_type_CH1", "61536"}}},
-    {"both B values", "Command54", false, "0F 6E 0F A0", {{"Array_type_CH1", "3950"}, {"Array_type_CH2", "4000"}}},
+    {"both B values",
+     "Command54",
+     false,
+     "0F 6E 0F A0",
+     {{"Array_type_CH1", "3950"}, {"Array_type_CH2", "4000"}}},
     {"station address", "Command20", false, "01 2C", {{"fhGPRSaddr", "300"}}},
     {"resistances", "Command66", false, "27 10 0B B8", {{"RES0", "10000"}, {"RES1", "3000"}}},
 };
@@ -126,8 +130,8 @@ TEST_F(frmMainReplies, BothTemperaturesInHundredthsAreMarkedOutside25Degrees)
 
 TEST_F(frmMainReplies, BaudPositionsGoThroughThe43000Guard)
 {
-    const std::pair<const char*, const char*> cases[] = {{"00 05", "9600"}, {"00 08", "9600"}, {"00 0B", "115200"},
-                                                         {"00 0C", "115200"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"00 05", "9600"}, {"00 08", "9600"}, {"00 0B", "115200"}, {"00 0C", "115200"}};
     for (const auto& [data, shown] : cases) {
         request("Command7", readReply(data));
         EXPECT_EQ(combo("bt")->currentText(), shown) << data;

@@ -130,13 +130,19 @@ TEST_F(frmMainRequests, FramesOfTheDesignExamplesByteForByte)
         {[] {}, "Command8", "01 03 00 28 00 01 04 02"},
         {[] {}, "Command12", "01 03 00 28 00 02 44 03"},
         {[] {}, "Command3", "01 06 01 F4 FF F6 08 72"},
-        {[this] { box("just1")->setText("0.5"); box("just2")->setText("-0.5"); }, "Command19",
-         "01 10 01 F4 00 02 04 00 05 FF FB E0 FA"},
+        {[this] {
+             box("just1")->setText("0.5");
+             box("just2")->setText("-0.5");
+         },
+         "Command19", "01 10 01 F4 00 02 04 00 05 FF FB E0 FA"},
         {[] {}, "Command21", "01 06 00 01 01 2C D8 47"},
         {[this] { combo("bt")->setCurrentIndex(0); }, "Command6", "01 06 00 03 00 00 79 CA"},
         {[this] { click("Command56"); }, "Command26", "01 06 02 58 0F 6E 8D BD"},
-        {[this] { box("Slaveaddr")->setText("7"); box("Slaveaddr")->setText("1"); }, "Command22",
-         "01 03 01 F4 00 02 84 05"},
+        {[this] {
+             box("Slaveaddr")->setText("7");
+             box("Slaveaddr")->setText("1");
+         },
+         "Command22", "01 03 01 F4 00 02 84 05"},
         {[] {}, "Command54", "01 03 02 58 00 02 44 60"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
-#include "tests/app/MainWindowFixture.h"
 #include "serial/Timer.h"
 #include "serial/cComm.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -49,8 +49,8 @@ TEST_F(frmMainShell, PortsAreListedAscendingAndAFirstStartSelectsFirstPortAnd960
     EXPECT_EQ(combo("Combt")->currentText(), "9600") << "the module's usual rate, not the list's first";
     EXPECT_EQ(combo("StopBit")->currentIndex(), 0);
     EXPECT_EQ(combo("Parity")->currentIndex(), 0);
-    EXPECT_EQ(entries("Combt"), (QStringList{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000",
-                                             "56000", "57600", "115200"}));
+    EXPECT_EQ(entries("Combt"), (QStringList{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400",
+                                             "43000", "56000", "57600", "115200"}));
     EXPECT_FALSE(sio.isOpen(1));
     EXPECT_TRUE(messages.empty());
 }

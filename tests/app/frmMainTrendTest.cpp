@@ -1,8 +1,8 @@
 // The main window lends its open port to the window "趋势与记录": one master on the line at a time.
-#include "tests/app/MainWindowFixture.h"
+#include "protocol/RequestTable.h"
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
-#include "protocol/RequestTable.h"
+#include "tests/app/MainWindowFixture.h"
 #include "trend/TrendWindow.h"
 
 #include <QAction>

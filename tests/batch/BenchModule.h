@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tests/support/FakeLine.h"
 #include "protocol/FrameCodec.h"
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
+#include "tests/support/FakeLine.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // module then reads both baths.
 #include "app/MainWindowLender.h"
 #include "app/QtClock.h"
-#include "tests/support/ToolRig.h"
-#include "calibrate/CalibrationMenuEntry.h"
 #include "app/frmMain.h"
+#include "calibrate/CalibrationMenuEntry.h"
+#include "tests/support/ToolRig.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/support/FakeLine.h"
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
+#include "tests/support/FakeLine.h"
 #include "tests/support/VirtualClock.h"
 
 #include <chrono>

@@ -2,10 +2,10 @@
 // virtual clock: the happy path with a sensor whose B is 5 % off, and each way it is refused or fails.
 #include "calibrate/CalibrationRun.h"
 
-#include "tests/calibrate/CalibrationRig.h"
 #include "calibrate/CalibrationMath.h"
 #include "device/DeviceClient.h"
 #include "device/TransactionEngine.h"
+#include "tests/calibrate/CalibrationRig.h"
 
 #include <QSignalSpy>
 

@@ -2,8 +2,8 @@
 // scripted line lent as the main window lends its port.
 #include "calibrate/CalibrationWindow.h"
 
-#include "tests/calibrate/CalibrationRig.h"
 #include "calibrate/ErrorCurveChart.h"
+#include "tests/calibrate/CalibrationRig.h"
 #include "trend/LineLender.h"
 
 #include <QDoubleSpinBox>

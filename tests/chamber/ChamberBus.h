@@ -1,10 +1,10 @@
 #pragma once
 
-#include "tests/support/FakeLine.h"
+#include "device/TransactionEngine.h"
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
+#include "tests/support/FakeLine.h"
 #include "tests/support/VirtualClock.h"
-#include "device/TransactionEngine.h"
 
 #include <functional>
 #include <map>

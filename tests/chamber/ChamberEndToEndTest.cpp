@@ -1,8 +1,8 @@
 // kt70ctl chamber against kt70sim carrying sixteen stations: the chamber steps from 25 to 40 to 10 °C,
 // three modules are out of tolerance and one falls silent.
+#include "record/PollCsvReader.h"
 #include "tests/ctl/CtlRun.h"
 #include "tests/support/SimProcess.h"
-#include "record/PollCsvReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The chamber run on the virtual clock, against simulated modules on one scripted line.
 #include "chamber/ChamberRun.h"
-#include "tests/chamber/ChamberBus.h"
 #include "chamber/LineCapacity.h"
 #include "chamber/StepFinder.h"
 #include "record/PollCsvReader.h"
+#include "tests/chamber/ChamberBus.h"
 
 #include <QTemporaryDir>
 

@@ -2,11 +2,11 @@
 // the chamber at 25, 40 and 10 °C, two modules out of tolerance and one silent; the table's verdicts,
 // the record and the report.
 #include "app/QtClock.h"
-#include "tests/support/SimProcess.h"
 #include "chamber/ChamberRun.h"
 #include "chamber/ChamberWindow.h"
 #include "device/SerialLine.h"
 #include "record/PollCsvReader.h"
+#include "tests/support/SimProcess.h"
 #include "trend/LineLender.h"
 
 #include <QComboBox>

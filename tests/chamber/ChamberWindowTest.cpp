@@ -1,7 +1,7 @@
 // The window "多模块测试" offscreen, on simulated modules on a scripted line and the virtual clock.
 #include "chamber/ChamberWindow.h"
-#include "tests/chamber/ChamberBus.h"
 #include "chamber/ChamberRun.h"
+#include "tests/chamber/ChamberBus.h"
 #include "trend/LineLender.h"
 
 #include <QChartView>

@@ -27,12 +27,13 @@ protected:
     // state and log files.
     CtlRun::Result calibrate(const QStringList& words)
     {
-        return ctl->run(
-            QStringList{QStringLiteral("calibrate")} + words +
-            QStringList{QStringLiteral("--port"), QStringLiteral("COM%1").arg(sim.comNumber()),
-                        QStringLiteral("--samples"), QStringLiteral("4"), QStringLiteral("--interval"),
-                        QStringLiteral("100ms"), QStringLiteral("--time-limit"), QStringLiteral("5s"),
-                        QStringLiteral("--state"), files.path(), QStringLiteral("--calibration-log"), logPath()});
+        return ctl->run(QStringList{QStringLiteral("calibrate")} + words +
+                        QStringList{QStringLiteral("--port"), QStringLiteral("COM%1").arg(sim.comNumber()),
+                                    QStringLiteral("--samples"), QStringLiteral("4"),
+                                    QStringLiteral("--interval"), QStringLiteral("100ms"),
+                                    QStringLiteral("--time-limit"), QStringLiteral("5s"),
+                                    QStringLiteral("--state"), files.path(),
+                                    QStringLiteral("--calibration-log"), logPath()});
     }
 
     QJsonObject read(const QStringList& params)

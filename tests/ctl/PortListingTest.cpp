@@ -2,10 +2,10 @@
 // the table and the JSON show them.
 #include "ctl/PortListing.h"
 
-#include "tests/support/FakePortTree.h"
 #include "serial/ComPortMap.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
+#include "tests/support/FakePortTree.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "tests/support/FakeSio.h"
-#include "protocol/FrameCodec.h"
-#include "tests/support/VirtualClock.h"
 #include "detect/cAutoComm.h"
+#include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
+#include "tests/support/FakeSio.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 // Typed operations against the simulator's register model, answering on a scripted line.
 #include "device/DeviceClient.h"
-#include "tests/device/DeviceTestFrames.h"
-#include "tests/support/FakeLine.h"
+#include "device/TransactionEngine.h"
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
+#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/FakeLine.h"
 #include "tests/support/VirtualClock.h"
-#include "device/TransactionEngine.h"
 
 #include <gtest/gtest.h>
 

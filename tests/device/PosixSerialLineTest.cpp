@@ -3,10 +3,10 @@
 // reply proves the settings reached the line.
 #include "device/PosixSerialLine.h"
 #include "app/QtClock.h"
-#include "tests/support/SimProcess.h"
 #include "device/DeviceClient.h"
 #include "device/SerialLine.h"
 #include "device/TransactionEngine.h"
+#include "tests/support/SimProcess.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>

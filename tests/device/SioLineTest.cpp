@@ -1,9 +1,9 @@
 // The core borrowing a port that the sio_ layer has open, polled on the virtual clock.
 #include "device/SioLine.h"
+#include "device/TransactionEngine.h"
 #include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"
-#include "device/TransactionEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/ToolRig.h"
 #include "app/frmMain.h"
+#include "tests/support/ToolRig.h"
 
 #include <QComboBox>
 #include <QLineEdit>

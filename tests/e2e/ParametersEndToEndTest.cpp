@@ -1,5 +1,5 @@
-#include "tests/e2e/EndToEndFixture.h"
 #include "serial/cComm.h"
+#include "tests/e2e/EndToEndFixture.h"
 
 namespace {
 

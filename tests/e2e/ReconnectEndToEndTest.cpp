@@ -1,14 +1,14 @@
-#include "tests/support/FakePortTree.h"
+#include "app/QtClock.h"
+#include "app/frmMain.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
 #include "serial/QSerialPortBackend.h"
-#include "app/QtClock.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/SimProcess.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
-#include "app/frmMain.h"
+#include "tests/support/FakePortTree.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/SimProcess.h"
 
 #include <QComboBox>
 #include <QLineEdit>

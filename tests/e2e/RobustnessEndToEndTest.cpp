@@ -1,5 +1,5 @@
-#include "tests/e2e/EndToEndFixture.h"
 #include "serial/cComm.h"
+#include "tests/e2e/EndToEndFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,7 +71,8 @@ TEST_F(RobustnessEndToEnd, UnpluggedPortIsReportedClosedAndOpensAgainWhenTheDevi
     EXPECT_EQ(window->monitorText().count("已断开"), 1);
 
     SimProcess again;
-    ASSERT_TRUE(again.start({"--link", link, "--no-drift", "--ch1", "19.5"})) << qPrintable(again.errorString());
+    ASSERT_TRUE(again.start({"--link", link, "--no-drift", "--ch1", "19.5"}))
+        << qPrintable(again.errorString());
     click("cmdOpenPort");
     ASSERT_TRUE(window->comm().PortOpen());
     ASSERT_TRUE(exchange("Command8"));

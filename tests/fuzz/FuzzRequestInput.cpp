@@ -20,7 +20,8 @@ public:
     bool checked(const QString&) const override { return tick; }
 };
 
-const char* const kBoxes[] = {"Slaveaddr", "just1", "just2", "Array_type_CH1", "Array_type_CH2", "fhGPRSaddr"};
+const char* const kBoxes[] = {"Slaveaddr",      "just1",          "just2",
+                              "Array_type_CH1", "Array_type_CH2", "fhGPRSaddr"};
 
 } // namespace
 
@@ -32,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fields.list = int(int8_t(data[0])) % 16;
     fields.tick = data[0] & 0x80;
     // The rest is split at NUL bytes into the texts of the boxes, in order.
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
+    const QList<QByteArray> parts =
+        QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
     for (int i = 0; i < int(std::size(kBoxes)); ++i)
-        fields.texts.insert(QString::fromLatin1(kBoxes[i]), i < parts.size() ? QString::fromUtf8(parts[i]) : QString());
+        fields.texts.insert(QString::fromLatin1(kBoxes[i]),
+                            i < parts.size() ? QString::fromUtf8(parts[i]) : QString());
     for (const QString& button : requestButtons()) {
         const Request request = composeRequest(button, fields);
         if (request.refusal) {

@@ -1,9 +1,9 @@
 // The main window and the splash in English: no Chinese left in any text, tool tip, menu, monitor
 // line, status line or message box, and every caption fits its control at the fixed twips sizes.
+#include "app/frmSplash.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/i18n/TextWalk.h"
 #include "tests/support/VirtualClock.h"
-#include "app/frmSplash.h"
 #include "translations/Translator.h"
 
 #include <QAction>

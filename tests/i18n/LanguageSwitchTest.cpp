@@ -3,8 +3,8 @@
 // byte for byte, as does the C locale.
 #include "app/LanguageMenu.h"
 #include "tests/app/MainWindowFixture.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/i18n/TextWalk.h"
+#include "tests/support/QtPrinters.h"
 #include "translations/Translator.h"
 
 #include <QAbstractButton>

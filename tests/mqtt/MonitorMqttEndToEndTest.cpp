@@ -2,8 +2,8 @@
 // the CSV file, and the same readings on the broker.
 #include "tests/ctl/CtlRun.h"
 #include "tests/mqtt/MosquittoBroker.h"
-#include "tests/support/SimProcess.h"
 #include "tests/mqtt/SubscriberProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 // The publisher against Debian's mosquitto on a free port of 127.0.0.1, on Qt's own timers, with
 // mosquitto_sub as the witness of what reached the broker. Waits are bounded; none is a fixed sleep.
-#include "tests/mqtt/MosquittoBroker.h"
 #include "app/QtClock.h"
-#include "tests/mqtt/SubscriberProcess.h"
-#include "tests/support/VirtualClock.h"
 #include "mqtt/MqttMessages.h"
 #include "mqtt/MqttPublisher.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/mqtt/SubscriberProcess.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QFile>
 #include <QJsonArray>

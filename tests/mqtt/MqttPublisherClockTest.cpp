@@ -1,10 +1,10 @@
 // The publisher's own timing on the virtual clock. No broker listens on the port, and a connect to a
 // closed port of 127.0.0.1 is refused at once, so every attempt fails inside the call that makes it
 // and the test sees each one at the virtual moment it was made.
-#include "tests/mqtt/MosquittoBroker.h"
-#include "tests/support/VirtualClock.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/ReconnectBackoff.h"
+#include "tests/mqtt/MosquittoBroker.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

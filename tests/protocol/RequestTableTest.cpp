@@ -1,6 +1,6 @@
 #include "protocol/RequestTable.h"
-#include "tests/protocol/FakeFields.h"
 #include "protocol/FrameCodec.h"
+#include "tests/protocol/FakeFields.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@ TEST(GlobalBaudTable, RowsRunFrom50To921600WithCodeEqualToRow)
 
 TEST(GlobalBaudTable, GetBaudCode)
 {
-    const std::pair<int, int> cases[] = {{50, 0},     {300, 5},     {9600, 12}, {57600, 15}, {115200, 16},
-                                         {921600, 19}, {43000, -1}, {56000, -1}, {0, -1},      {-9600, -1}};
+    const std::pair<int, int> cases[] = {{50, 0},      {300, 5},    {9600, 12},  {57600, 15}, {115200, 16},
+                                         {921600, 19}, {43000, -1}, {56000, -1}, {0, -1},     {-9600, -1}};
     for (const auto& [baud, code] : cases)
         EXPECT_EQ(Global::GetBaudCode(baud), code) << baud;
 }

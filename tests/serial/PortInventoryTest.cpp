@@ -1,7 +1,7 @@
 #include "serial/PortInventory.h"
 #include "serial/ComPortMap.h"
-#include "tests/support/FakePortTree.h"
 #include "serial/PortDiagnosis.h"
+#include "tests/support/FakePortTree.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "serial/PortWatch.h"
 #include "serial/ComPortMap.h"
-#include "tests/support/FakePortTree.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
-#include "tests/support/PtyPair.h"
 #include "serial/QSerialPortBackend.h"
-#include "tests/support/QtPrinters.h"
 #include "serial/Sio.h"
-#include "tests/support/VirtualClock.h"
 #include "serial/cComm.h"
+#include "tests/support/FakePortTree.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "serial/ComPortMap.h"
-#include "serial/PortDescription.h"
-#include "tests/support/PtyPair.h"
 #include "serial/QSerialPortBackend.h"
 #include "app/QtClock.h"
+#include "serial/ComPortMap.h"
+#include "serial/PortDescription.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
+#include "tests/support/PtyPair.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -51,8 +51,9 @@ TEST_F(QSerialPortBackendTest, OverrideLinkWinsAndUnknownNumbersHaveNoDevice)
 TEST_F(QSerialPortBackendTest, DefaultMapKeepsUsbAdaptersInsideTheSweptRange)
 {
 #ifndef Q_OS_WIN
-    const std::pair<int, const char*> cases[] = {{1, "/dev/ttyUSB0"}, {8, "/dev/ttyUSB7"}, {9, "/dev/ttyACM0"},
-                                                 {16, "/dev/ttyACM7"}, {17, "/dev/ttyS0"}, {100, "/dev/ttyS83"}};
+    const std::pair<int, const char*> cases[] = {{1, "/dev/ttyUSB0"}, {8, "/dev/ttyUSB7"},
+                                                 {9, "/dev/ttyACM0"}, {16, "/dev/ttyACM7"},
+                                                 {17, "/dev/ttyS0"},  {100, "/dev/ttyS83"}};
     for (const auto& [com, device] : cases)
         EXPECT_EQ(ComPortMap::defaultDevice(com), device) << com;
 #endif

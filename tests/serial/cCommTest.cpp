@@ -1,6 +1,6 @@
+#include "serial/cComm.h"
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"
-#include "serial/cComm.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -108,7 +108,8 @@ TEST_F(cCommTest, GetComPortListClosesEveryProbedPort)
 
 TEST_F(cCommTest, SendDataWidensTheWriteTimeoutForTheFrameAndRestoresIt)
 {
-    for (const auto& [baud, timeout] : std::vector<std::pair<int, int>>{{9600, 512}, {300, 1707}, {115200, 512}}) {
+    for (const auto& [baud, timeout] :
+         std::vector<std::pair<int, int>>{{9600, 512}, {300, 1707}, {115200, 512}}) {
         comm.CloseComm();
         ASSERT_EQ(comm.OpenComm(1, baud, 0, 0), cComm::Opened);
         sio.clearCalls();

@@ -1,10 +1,10 @@
 #include "session/RequestSession.h"
-#include "tests/support/FakeSio.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "serial/Timer.h"
-#include "tests/support/VirtualClock.h"
 #include "serial/cComm.h"
+#include "tests/support/FakeSio.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QMetaType>
 #include <algorithm>

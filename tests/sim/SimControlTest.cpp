@@ -1,7 +1,7 @@
 // Control commands on the real kt70sim binary's stdin and FIFO, several stations on one line.
-#include "tests/support/SimProcess.h"
 #include "tests/sim/SimTestFrames.h"
 #include "tests/sim/ToolPort.h"
+#include "tests/support/SimProcess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The real kt70sim binary on its pseudo-terminal, driven through QSerialPort as the tool would.
-#include "tests/support/SimProcess.h"
 #include "tests/sim/SimTestFrames.h"
 #include "tests/sim/ToolPort.h"
+#include "tests/support/SimProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>

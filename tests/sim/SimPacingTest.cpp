@@ -1,7 +1,7 @@
 // The real kt70sim binary's reply timing on its pseudo-terminal, against the time a wire would take.
 // Real time: these cases run alone (SERIAL), each a handful of short exchanges.
-#include "tests/support/SimProcess.h"
 #include "tests/sim/SimTestFrames.h"
+#include "tests/support/SimProcess.h"
 
 #include <QElapsedTimer>
 #include <QFile>

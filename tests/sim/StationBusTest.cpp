@@ -1,6 +1,6 @@
 #include "sim/StationBus.h"
-#include "sim/ControlInterpreter.h"
 #include "protocol/RegisterMap.h"
+#include "sim/ControlInterpreter.h"
 #include "tests/sim/SimTestFrames.h"
 
 #include <gtest/gtest.h>

@@ -105,8 +105,9 @@ int FakeSio::close(int port)
     // The driver's input queue goes with the handle; bytes still on their way stay scheduled.
     auto& pending = m_state[port].pending;
     const qint64 now = m_clock.now();
-    pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Arrival& a) { return a.at <= now; }),
-                  pending.end());
+    pending.erase(
+        std::remove_if(pending.begin(), pending.end(), [&](const Arrival& a) { return a.at <= now; }),
+        pending.end());
     return SIO_OK;
 }
 

@@ -1,8 +1,8 @@
 #include "tests/support/ToolRig.h"
 
+#include "app/frmMain.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
-#include "app/frmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

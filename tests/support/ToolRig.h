@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serial/QSerialPortBackend.h"
 #include "app/QtClock.h"
+#include "serial/QSerialPortBackend.h"
 #include "tests/support/SimProcess.h"
 
 #include <QString>

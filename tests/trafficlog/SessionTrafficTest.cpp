@@ -1,10 +1,10 @@
 #include "trafficlog/SessionTraffic.h"
-#include "tests/support/FakeSio.h"
 #include "protocol/FrameCodec.h"
-#include "session/RequestSession.h"
 #include "serial/Timer.h"
-#include "tests/support/VirtualClock.h"
 #include "serial/cComm.h"
+#include "session/RequestSession.h"
+#include "tests/support/FakeSio.h"
+#include "tests/support/VirtualClock.h"
 #include "trafficlog/TrafficLog.h"
 #include "trafficlog/TrafficLogReader.h"
 

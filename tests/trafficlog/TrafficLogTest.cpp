@@ -1,6 +1,6 @@
 #include "trafficlog/TrafficLog.h"
-#include "tests/trafficlog/LogFolder.h"
 #include "tests/support/VirtualClock.h"
+#include "tests/trafficlog/LogFolder.h"
 #include "trafficlog/TrafficLogReader.h"
 
 #include <QDir>

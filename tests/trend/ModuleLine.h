@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/VirtualClock.h"
 #include "device/Line.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QByteArray>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The trend window on the main window's port against kt70sim, whose baths change during the run: the
 // record follows the changes, a silent module and a sensor fault leave empty cells, the rhythm holds.
-#include "tests/support/ToolRig.h"
 #include "app/frmMain.h"
 #include "record/PollCsvReader.h"
+#include "tests/support/ToolRig.h"
 #include "trend/TrendWindow.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The poller on the virtual clock: rows from what the client read, the rhythm, a lost line and its return.
 #include "trend/TrendPoller.h"
-#include "tests/trend/TrendRig.h"
 #include "device/Reading.h"
 #include "device/TransactionEngine.h"
+#include "tests/trend/TrendRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "device/Frame.h"
 #include "sim/ModbusResponder.h"
-#include "tests/trend/ModuleLine.h"
 #include "sim/ModuleRegisters.h"
 #include "tests/support/VirtualClock.h"
-#include "device/Frame.h"
+#include "tests/trend/ModuleLine.h"
 #include "trend/LineLender.h"
 
 #include <QByteArray>
