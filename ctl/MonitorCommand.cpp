@@ -89,26 +89,10 @@ QList<QCommandLineOption> MonitorCommand::options()
     return options << MonitorMqtt::options();
 }
 
-PollOutcome MonitorCommand::pollOutcome(const Outcome& outcome)
-{
-    using K = Outcome::Kind;
-    switch (outcome.kind) {
-    case K::Ok:
-        return PollOutcome::Ok;
-    case K::Exception:
-        return PollOutcome::Exception;
-    case K::CheckFailed:
-    case K::EchoMismatch:
-        return PollOutcome::CheckFailed;
-    default:
-        return PollOutcome::NoReply;
-    }
-}
-
 MonitorLoop::Sample MonitorCommand::sampleOf(const ReadResult& result, const QVector<Param>& params)
 {
     MonitorLoop::Sample sample;
-    sample.outcome = pollOutcome(result.outcome);
+    sample.outcome = pollOutcomeOf(result.outcome);
     bool fault = false;
     for (const Param p : params) {
         const std::optional<Reading> r = result.outcome.ok() ? result.find(p) : std::nullopt;
