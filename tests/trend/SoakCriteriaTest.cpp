@@ -70,6 +70,7 @@ TEST(SoakCriteriaTest, BadJsonIsRefusedWithTheKeyNamed)
         {R"({"duration_s": 60, "band": {"reference": 25}})", "band.tolerance"},
         {R"({"duration_s": 60, "band": {"reference": 25, "tolerance": -1}})", "tolerance"},
         {R"({"duration_s": 60, "max_misses": 1.5})", "max_misses"},
+        {R"({"duration_s": 60, "max_misses": 1e12})", "max_misses"}, // beyond any count of polls
         {R"({"duration_s": 60, "max_faults": -1})", "max_faults"},
         {R"({"duration_s": 60, "channels_within": "x"})", "channels_within"},
         {R"({"duration_s": 60, "max_std_dev": -0.1})", "max_std_dev"},
