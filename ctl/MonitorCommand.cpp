@@ -119,16 +119,14 @@ ExitCode MonitorCommand::run()
     Setup setup;
     if (!takeSetup(m_invocation, setup))
         return ExitCode::UsageOrBadValue;
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
     // Refused settings end the run before the line is touched.
     std::optional<MqttSettings> mqttSettings;
     if (MonitorMqtt::wanted(m_invocation) && !(mqttSettings = MonitorMqtt::settings(m_invocation)))
         return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     active = &session;
 
     MonitorRecord::Line about;
