@@ -21,7 +21,7 @@ const QString kMaxMisses = QStringLiteral("max_misses");
 const QString kMaxFaults = QStringLiteral("max_faults");
 const QString kMaxStdDev = QStringLiteral("max_std_dev");
 
-bool hasChannel(const ReadingColumns& columns, Reading reading)
+bool hasChannel(const ReadingColumns& columns, ReadingColumn::Reading reading)
 {
     return std::any_of(columns.begin(), columns.end(),
                        [reading](const ReadingColumn& c) { return c.reading == reading; });
@@ -63,8 +63,8 @@ std::optional<int> intSetting(const QSettings& settings, const QString& key)
 
 std::optional<QString> SoakCriteria::unusableWith(const ReadingColumns& columns) const
 {
-    const bool ch1 = hasChannel(columns, Reading::Ch1);
-    const bool ch2 = hasChannel(columns, Reading::Ch2);
+    const bool ch1 = hasChannel(columns, ReadingColumn::Reading::Ch1);
+    const bool ch2 = hasChannel(columns, ReadingColumn::Reading::Ch2);
     if (channelsWithin && !(ch1 && ch2))
         return QCoreApplication::translate("SoakCriteria", "comparing the channels needs both CH1 and CH2");
     if ((band || maxStdDev) && !ch1 && !ch2)

@@ -104,9 +104,10 @@ TEST(SoakCriteriaTest, SettingsRoundTripAndALimitTurnedOffStaysOff)
 
 TEST(SoakCriteriaTest, UnusableWithTheColumnsPolled)
 {
-    const ReadingColumns ch1Only{{Reading::Ch1, Resolution::Tenths}};
-    const ReadingColumns boardOnly{{Reading::ModuleTemperature, Resolution::Tenths}};
-    const ReadingColumns both{{Reading::Ch1, Resolution::Tenths}, {Reading::Ch2, Resolution::Hundredths}};
+    const ReadingColumns ch1Only{{ReadingColumn::Reading::Ch1, Resolution::Tenths}};
+    const ReadingColumns boardOnly{{ReadingColumn::Reading::ModuleTemperature, Resolution::Tenths}};
+    const ReadingColumns both{{ReadingColumn::Reading::Ch1, Resolution::Tenths},
+                              {ReadingColumn::Reading::Ch2, Resolution::Hundredths}};
     SoakCriteria c = durationOnly();
     c.channelsWithin = 0.2;
     EXPECT_TRUE(c.unusableWith(ch1Only));
