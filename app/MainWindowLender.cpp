@@ -2,10 +2,26 @@
 
 #include "app/frmMain.h"
 #include "device/SioLine.h"
-#include "serial/Sio.h"
 #include "serial/cComm.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+
+namespace {
+
+PortSettings::Parity parityAt(int position)
+{
+    switch (position) {
+    case 1:
+        return PortSettings::Parity::Odd;
+    case 2:
+        return PortSettings::Parity::Even;
+    default:
+        return PortSettings::Parity::None;
+    }
+}
+
+} // namespace
 
 MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, QString borrower)
     : m_window(window), m_clock(clock), m_borrower(std::move(borrower))
@@ -18,24 +34,57 @@ MainWindowLender::~MainWindowLender()
         giveBack();
 }
 
+MainWindowLender::OpenArguments MainWindowLender::openArguments() const
+{
+    // The port was opened with what the boxes say now: the port list is locked while it is open.
+    OpenArguments open;
+    open.port = m_window.comm().CommParam().Port;
+    open.baud = m_window.get<QComboBox>(QStringLiteral("Combt"))->currentText().toInt();
+    open.stopBit = std::max(0, m_window.get<QComboBox>(QStringLiteral("StopBit"))->currentIndex());
+    open.parity = std::max(0, m_window.get<QComboBox>(QStringLiteral("Parity"))->currentIndex());
+    return open;
+}
+
+PortSettings MainWindowLender::settingsOf(const OpenArguments& open) const
+{
+    PortSettings s;
+    s.port = QStringLiteral("COM%1").arg(open.port);
+    s.baud = open.baud;
+    s.parity = parityAt(open.parity);
+    s.stopBits = open.stopBit == 0 ? PortSettings::StopBits::One : PortSettings::StopBits::Two;
+    bool ok = false;
+    const int station = m_window.get<QLineEdit>(QStringLiteral("Slaveaddr"))->text().trimmed().toInt(&ok);
+    s.station = quint8(ok && station >= 1 && station <= 247 ? station : 1);
+    return s;
+}
+
+PortSettings MainWindowLender::settings() const
+{
+    return m_line ? m_settings : settingsOf(openArguments());
+}
+
 Line* MainWindowLender::borrow(QString* why)
 {
     if (!m_window.comm().PortOpen()) {
-        *why = QStringLiteral("请先在主窗口打开串口");
+        *why = tr("串口未打开: 请先在主窗口打开串口");
         return nullptr;
     }
-    if (m_line) {
-        *why = QStringLiteral("串口正由另一个窗口使用");
+    // One borrower at a time, whichever window's lender it went through.
+    if (m_line || m_window.portLent()) {
+        *why = tr("串口正由另一个窗口使用");
         return nullptr;
     }
-    const PortSettings s = settings();
-    m_line = std::make_unique<SioLine>(m_clock, m_window.comm().CommParam().Port);
-    if (const Outcome opened = m_line->open(s); !opened.ok()) {
-        *why = describe(opened);
-        m_line.reset();
-        return nullptr;
-    }
+    m_open = openArguments();
+    m_settings = settingsOf(m_open);
+    // The window stops reading before the line is opened, so that no reply goes to the wrong reader.
     m_window.lendPort(true, m_borrower);
+    m_line = std::make_unique<SioLine>(m_clock, m_open.port);
+    if (!m_line->open(m_settings).ok()) {
+        m_line.reset();
+        m_window.lendPort(false, m_borrower);
+        *why = tr("串口 %1 无法使用").arg(m_settings.port);
+        return nullptr;
+    }
     return m_line.get();
 }
 
@@ -50,23 +99,11 @@ void MainWindowLender::giveBack()
 
 bool MainWindowLender::reconnect()
 {
-    return m_line && m_window.comm().PortOpen() && m_line->open(settings()).ok();
-}
-
-PortSettings MainWindowLender::settings() const
-{
-    const cComm::CommParamRecord& p = m_window.comm().CommParam();
-    PortSettings s;
-    s.port = QStringLiteral("COM%1").arg(p.Port);
-    const int baud = sio_getbaud(p.Port);
-    if (baud > 0)
-        s.baud = baud;
-    s.parity = p.Parity == P_ODD    ? PortSettings::Parity::Odd
-               : p.Parity == P_EVEN ? PortSettings::Parity::Even
-                                    : PortSettings::Parity::None;
-    s.stopBits = p.StopBits == STOP_2 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
-    bool ok = false;
-    const int station = m_window.get<QLineEdit>(QStringLiteral("Slaveaddr"))->text().trimmed().toInt(&ok);
-    s.station = ok && station >= 1 && station <= 247 ? quint8(station) : 1;
-    return s;
+    if (!m_line)
+        return false;
+    cComm& comm = m_window.comm();
+    comm.CloseComm();
+    const qint32 status = comm.OpenComm(m_open.port, m_open.baud, m_open.stopBit, m_open.parity);
+    m_window.lendPort(true, m_borrower); // opening resumed the window's reading
+    return status == cComm::Opened && m_line->open(m_settings).ok();
 }

@@ -2,30 +2,50 @@
 
 #include "trend/LineLender.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <memory>
 
 class Clock;
 class SioLine;
 class frmMain;
 
-// The main window's open port, lent to one tool window at a time over an sio_ line: while it is lent
-// the main window neither reads the port nor sends on it.
+// The main window's open port, lent to one tool window ("趋势与记录", "多模块测试", "传感器校准") as a
+// device-core line over the same sio_ port; borrower names it in the main window's monitor. While it
+// is lent the main window's own reading is paused and its request buttons are off, so that only one
+// master talks on the line. After an unplug it reopens the same COM number with the settings the port
+// had when it was lent.
 class MainWindowLender : public LineLender {
+    Q_DECLARE_TR_FUNCTIONS(MainWindowLender)
+
 public:
-    // borrower names the window that polls, in the main window's monitor.
     MainWindowLender(frmMain& window, Clock& clock, QString borrower);
     ~MainWindowLender() override;
 
     Line* borrow(QString* why) override;
     void giveBack() override;
     bool reconnect() override;
-    // The open port's COM number, rate and framing, and the station in the window's address box
-    // (1 when it holds none or the broadcast address).
+    // While lent, the settings it was lent with; before, the open port's COM number, rate and
+    // framing, and the station in the window's address box (1 when it holds none or the broadcast
+    // address).
     PortSettings settings() const override;
 
 private:
+    // What the window opened its port with, in its own terms, to open it the same way again.
+    struct OpenArguments {
+        int port = 1;
+        int baud = 9600;
+        int stopBit = 0; // the window's list positions
+        int parity = 0;
+    };
+    OpenArguments openArguments() const;
+    PortSettings settingsOf(const OpenArguments& open) const;
+
     frmMain& m_window;
     Clock& m_clock;
     QString m_borrower;
     std::unique_ptr<SioLine> m_line;
+    OpenArguments m_open;
+    PortSettings m_settings;
 };

@@ -2,8 +2,8 @@
 
 #include "app/AppInfo.h"
 #include "app/LanguageMenu.h"
+#include "app/MainWindowLender.h"
 #include "app/ShellTable.h"
-#include "app/TrendLender.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
 #include "protocol/FrameCodec.h"
@@ -875,7 +875,7 @@ void frmMain::Unload()
 void frmMain::openChamberWindow()
 {
     if (!m_chamberWindow) {
-        m_chamberLender = std::make_unique<TrendLender>(m_clock, *this, tr("多模块测试"));
+        m_chamberLender = std::make_unique<MainWindowLender>(*this, m_clock, tr("多模块测试"));
         m_chamberWindow = std::make_unique<ChamberWindow>(m_clock, *m_chamberLender);
     }
     m_chamberWindow->show();
@@ -886,7 +886,7 @@ void frmMain::openChamberWindow()
 void frmMain::openTrendWindow()
 {
     if (!m_trendWindow) {
-        m_trendLender = std::make_unique<TrendLender>(m_clock, *this, tr("趋势与记录"));
+        m_trendLender = std::make_unique<MainWindowLender>(*this, m_clock, tr("趋势与记录"));
         TrendWindow::Services services;
         services.settings = m_services.settings;
         services.pickRecordFile = [this](const QString& suggested) {

@@ -31,7 +31,7 @@ class QStatusBar;
 class RequestSession;
 class TrafficLog;
 class Timer;
-class TrendLender;
+class MainWindowLender;
 class TrendWindow;
 class ChamberWindow;
 class cComm;
@@ -185,7 +185,7 @@ private:
     std::unique_ptr<Timer> m_timerPCComm;
     std::unique_ptr<RequestSession> m_session;
     QAction* m_chamberAction = nullptr;
-    std::unique_ptr<TrendLender> m_chamberLender;
+    std::unique_ptr<MainWindowLender> m_chamberLender;
     std::unique_ptr<ChamberWindow> m_chamberWindow;
     bool m_portLent = false;
     std::unique_ptr<cComm> m_oComm;
@@ -208,7 +208,7 @@ private:
     std::unique_ptr<TrafficLog> m_trafficLog;
     std::unique_ptr<SessionTraffic> m_sessionTraffic;
     QAction* m_trendAction = nullptr;
-    std::unique_ptr<TrendLender> m_trendLender;
+    std::unique_ptr<MainWindowLender> m_trendLender;
     std::unique_ptr<TrendWindow> m_trendWindow;
     QStatusBar* m_statusBar = nullptr;
     std::function<QString()> m_statusText; // what the status line says, in the current language

@@ -1,8 +1,8 @@
 #include "bench/MqttBenchRun.h"
 
 #include "app/QtClock.h"
-#include "bench/ChildUsage.h"
 #include "bench/EventLoop.h"
+#include "bench/ProcessUsage.h"
 #include "bench/SequenceChecker.h"
 #include "mqtt/MqttSubscriber.h"
 #include "tests/mqtt/MosquittoBroker.h"
@@ -37,7 +37,7 @@ struct Child {
     QJsonObject report; // a synthetic publisher's own account
     qint64 rows = 0;    // a monitor's rows on stdout, one reading each
     bool sawColumnRow = false;
-    ChildUsage usage; // a monitor's, sampled while it runs
+    ProcessUsage usage; // a monitor's, sampled while it runs
     QElapsedTimer clock;
     qint64 wallMs = 0;
 
@@ -46,7 +46,7 @@ struct Child {
     {
         if (!report.isEmpty())
             return 100.0 * report["cpuMs"].toDouble() / std::max<qint64>(report["wallMs"].toInteger(), 1);
-        return 100.0 * double(usage.cpuMs) / double(std::max<qint64>(wallMs, 1));
+        return 100.0 * double(usage.cpuUs) / 1000.0 / double(std::max<qint64>(wallMs, 1));
     }
     qint64 rssKb() const { return report.isEmpty() ? usage.rssKb : report["rssKb"].toInteger(); }
     qint64 peakRssKb() const { return report.isEmpty() ? usage.peakRssKb : report["hwmKb"].toInteger(); }
@@ -223,7 +223,7 @@ int runMqttBench(const MqttBenchRunOptions& o)
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         for (Child& c : children) {
             if (c.sim && c.process->state() == QProcess::Running)
-                ChildUsage::sample(c.process->processId(), c.usage);
+                ProcessUsage::sample(c.process->processId(), c.usage);
         }
     });
     sampler.start(1000);

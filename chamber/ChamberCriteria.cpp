@@ -1,5 +1,7 @@
 #include "chamber/ChamberCriteria.h"
 
+#include "trend/JsonLimit.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -19,42 +21,15 @@ bool refuse(QString* error, const QString& text)
     return false;
 }
 
-bool takeLimit(const QJsonObject& json, const QString& key, std::optional<double>& out, QString* error)
-{
-    out.reset();
-    if (!json.contains(key))
-        return true;
-    const QJsonValue v = json.value(key);
-    if (!v.isDouble() || v.toDouble() < 0)
-        return refuse(error, QStringLiteral("%1 takes a number from 0").arg(key));
-    out = v.toDouble();
-    return true;
-}
-
-bool takeCount(const QJsonObject& json, const QString& key, std::optional<int>& out, QString* error)
-{
-    std::optional<double> v;
-    if (!takeLimit(json, key, v, error))
-        return false;
-    if (v && *v != double(int(*v)))
-        return refuse(error, QStringLiteral("%1 takes a whole number from 0").arg(key));
-    out = v ? std::optional<int>(int(*v)) : std::nullopt;
-    return true;
-}
-
 } // namespace
 
 QJsonObject ChamberCriteria::toJson() const
 {
     QJsonObject json;
-    if (stepError)
-        json.insert(kStepError, *stepError);
-    if (maxMisses)
-        json.insert(kMaxMisses, *maxMisses);
-    if (maxFaults)
-        json.insert(kMaxFaults, *maxFaults);
-    if (maxStdDev)
-        json.insert(kMaxStdDev, *maxStdDev);
+    JsonLimit::put(json, kStepError, stepError);
+    JsonLimit::put(json, kMaxMisses, maxMisses);
+    JsonLimit::put(json, kMaxFaults, maxFaults);
+    JsonLimit::put(json, kMaxStdDev, maxStdDev);
     return json;
 }
 
@@ -68,9 +43,10 @@ std::optional<ChamberCriteria> ChamberCriteria::fromJson(const QJsonObject& json
         }
     }
     ChamberCriteria c;
-    if (!takeLimit(json, kStepError, c.stepError, error) ||
-        !takeCount(json, kMaxMisses, c.maxMisses, error) ||
-        !takeCount(json, kMaxFaults, c.maxFaults, error) || !takeLimit(json, kMaxStdDev, c.maxStdDev, error))
+    if (!JsonLimit::read(json, kStepError, c.stepError, error) ||
+        !JsonLimit::readCount(json, kMaxMisses, c.maxMisses, error) ||
+        !JsonLimit::readCount(json, kMaxFaults, c.maxFaults, error) ||
+        !JsonLimit::read(json, kMaxStdDev, c.maxStdDev, error))
         return std::nullopt;
     return c;
 }

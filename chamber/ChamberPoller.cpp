@@ -3,26 +3,6 @@
 #include "device/DeviceClient.h"
 #include "device/TransactionEngine.h"
 
-namespace {
-
-PollOutcome pollOutcome(const Outcome& outcome)
-{
-    using K = Outcome::Kind;
-    switch (outcome.kind) {
-    case K::Ok:
-        return PollOutcome::Ok;
-    case K::Exception:
-        return PollOutcome::Exception;
-    case K::CheckFailed:
-    case K::EchoMismatch:
-        return PollOutcome::CheckFailed;
-    default:
-        return PollOutcome::NoReply;
-    }
-}
-
-} // namespace
-
 ChamberPoller::ChamberPoller(TransactionEngine& engine)
     : m_engine(engine), m_client(std::make_unique<DeviceClient>(engine, quint8(1)))
 {
@@ -41,7 +21,7 @@ void ChamberPoller::poll(int station, const QVector<Param>& params, std::functio
     m_client->read(params, [params, done = std::move(done)](const ReadResult& r) {
         Sample sample;
         sample.result = r.outcome;
-        sample.outcome = pollOutcome(r.outcome);
+        sample.outcome = pollOutcomeOf(r.outcome);
         bool fault = false;
         for (const Param p : params) {
             const std::optional<Reading> reading = r.outcome.ok() ? r.find(p) : std::nullopt;

@@ -14,7 +14,7 @@ class TransactionEngine;
 class DeviceClient;
 
 // The chamber run's side of the device core: one read of a station's readings or its ID at a time.
-// It keeps the device core's typed readings to itself (the record's Reading enum shares the name).
+// It gives the run plain values, not the device core's typed readings.
 class ChamberPoller {
 public:
     struct Sample {

@@ -340,7 +340,7 @@ void ChamberRun::judgeStep(const ChamberStep& step)
     for (std::size_t i = 0; i < m_modules.size(); ++i) {
         for (std::size_t col = 0; col < m_setup.columns.size(); ++col) {
             // The board's own temperature is not a chamber reading.
-            if (m_setup.columns[col].reading == Reading::ModuleTemperature)
+            if (m_setup.columns[col].reading == ReadingColumn::Reading::ModuleTemperature)
                 continue;
             ChamberFailure f;
             f.step = step.number();

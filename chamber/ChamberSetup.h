@@ -15,9 +15,9 @@
 // Where the chamber's true temperature comes from: one module's reading, or a value typed in (a
 // reference thermometer read off by the technician).
 struct ChamberReference {
-    std::optional<int> station;         // that module's reading when set
-    ReadingColumn column{Reading::Ch1}; // which of its readings
-    double value = 25.0;                // else this, °C
+    std::optional<int> station;                        // that module's reading when set
+    ReadingColumn column{ReadingColumn::Reading::Ch1}; // which of its readings
+    double value = 25.0;                               // else this, °C
 };
 
 // Everything a chamber run is started with; the window and kt70ctl fill it.
@@ -33,7 +33,7 @@ struct ChamberSetup {
     std::chrono::milliseconds interval{std::chrono::seconds(5)}; // one cycle over every station
     std::optional<int> cycles;                                   // stop after this many
     std::optional<std::chrono::milliseconds> duration;           // or after this long
-    ReadingColumns columns{{Reading::Ch1}, {Reading::Ch2}};
+    ReadingColumns columns{{ReadingColumn::Reading::Ch1}, {ReadingColumn::Reading::Ch2}};
     ChamberReference reference;
     // Steps found from the reference: stable within band (°C, highest minus lowest) for hold.
     bool findSteps = true;

@@ -42,11 +42,9 @@ ExitCode ApplyCommand::run()
                              .arg(path, parsed.ok() ? describe(*plan.error) : parsed.error));
         return ExitCode::UsageOrBadValue;
     }
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     return PlanWriter(session).run(plan);
 }

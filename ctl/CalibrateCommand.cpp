@@ -171,12 +171,10 @@ ExitCode CalibrateCommand::run()
         Console::message(error);
         return ExitCode::UsageOrBadValue;
     }
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     // The points belong to the module that is on the line now.
     const ReadResult id = session.client().identifyBlocking();
     if (!id.outcome.ok())

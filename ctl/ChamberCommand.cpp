@@ -2,9 +2,9 @@
 
 #include "chamber/ChamberRun.h"
 #include "chamber/StationList.h"
-#include "ctl/ChamberLine.h"
 #include "ctl/Console.h"
 #include "ctl/Interval.h"
+#include "ctl/Session.h"
 #include "ctl/StopRequest.h"
 #include "ctl/TextTable.h"
 
@@ -186,11 +186,12 @@ ExitCode ChamberCommand::run()
     ChamberSetup setup;
     if (!takeSetup(m_invocation, setup))
         return ExitCode::UsageOrBadValue;
-    const std::optional<LineOptions> line = ChamberLine::lineOptions(m_invocation);
+    // Not Session::openFrom: an interval the line cannot carry is refused before the port is opened.
+    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
     if (!line)
         return ExitCode::UsageOrBadValue;
     setup.line = line->settings;
-    ChamberLine session(*line, setup.turnaround);
+    Session session(*line, setup.turnaround);
     ChamberRun run(session.engine(), session.clock(), setup);
     if (!setup.scan) {
         if (const std::optional<QString> refusal = run.intervalRefusal(int(setup.stations.size()))) {

@@ -13,12 +13,10 @@ ExitCode DumpCommand::run()
         Console::message(QStringLiteral("dump takes no arguments; it writes the profile to stdout"));
         return ExitCode::UsageOrBadValue;
     }
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     QVector<Param> params{Param::Id};
     for (const ParamInfo& p : allParams()) {
         if (p.writable)

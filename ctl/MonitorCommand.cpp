@@ -89,26 +89,10 @@ QList<QCommandLineOption> MonitorCommand::options()
     return options << MonitorMqtt::options();
 }
 
-PollOutcome MonitorCommand::pollOutcome(const Outcome& outcome)
-{
-    using K = Outcome::Kind;
-    switch (outcome.kind) {
-    case K::Ok:
-        return PollOutcome::Ok;
-    case K::Exception:
-        return PollOutcome::Exception;
-    case K::CheckFailed:
-    case K::EchoMismatch:
-        return PollOutcome::CheckFailed;
-    default:
-        return PollOutcome::NoReply;
-    }
-}
-
 MonitorLoop::Sample MonitorCommand::sampleOf(const ReadResult& result, const QVector<Param>& params)
 {
     MonitorLoop::Sample sample;
-    sample.outcome = pollOutcome(result.outcome);
+    sample.outcome = pollOutcomeOf(result.outcome);
     bool fault = false;
     for (const Param p : params) {
         const std::optional<Reading> r = result.outcome.ok() ? result.find(p) : std::nullopt;
@@ -135,16 +119,14 @@ ExitCode MonitorCommand::run()
     Setup setup;
     if (!takeSetup(m_invocation, setup))
         return ExitCode::UsageOrBadValue;
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
     // Refused settings end the run before the line is touched.
     std::optional<MqttSettings> mqttSettings;
     if (MonitorMqtt::wanted(m_invocation) && !(mqttSettings = MonitorMqtt::settings(m_invocation)))
         return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     active = &session;
 
     MonitorRecord::Line about;

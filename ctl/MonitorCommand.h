@@ -21,7 +21,6 @@ public:
     // One poll's row values and outcome from what the read got: a reading that is missing or reads as
     // a sensor fault is empty, never a number.
     static MonitorLoop::Sample sampleOf(const ReadResult& result, const QVector<Param>& params);
-    static PollOutcome pollOutcome(const Outcome& outcome);
 
 private:
     const Invocation& m_invocation;

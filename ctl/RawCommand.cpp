@@ -92,12 +92,10 @@ ExitCode RawCommand::run()
     const std::optional<QByteArray> message = parseFrameText(m_invocation.arguments);
     if (!message)
         return ExitCode::UsageOrBadValue;
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     const Frame request = Frame::create(quint8(message->at(0)), quint8(message->at(1)), message->mid(2));
     Console::line(QStringLiteral("sent:  %1").arg(GetHEXString(request.bytes())));
     const TransactionResult result = session.engine().run(TransactionRequest{request, {}, {}});

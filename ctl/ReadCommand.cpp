@@ -60,12 +60,12 @@ ExitCode ReadCommand::run()
         return ExitCode::UsageOrBadValue;
     }
     const std::optional<QVector<Param>> params = paramsNamed(m_invocation.arguments);
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!params || !line)
+    if (!params)
         return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     const ReadResult result = session.client().readBlocking(*params);
     if (!result.outcome.ok()) {
         Console::message(

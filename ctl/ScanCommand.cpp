@@ -83,12 +83,10 @@ ExitCode ScanCommand::run()
         }
         range = *r;
     }
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
-    Session session(*line, Session::kProbeTurnaround);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation, Session::kProbeTurnaround);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
 
     QList<Found> found;
     for (int station = range.first; station <= range.last; ++station) {

@@ -61,6 +61,17 @@ std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
     return options;
 }
 
+Session::Opened Session::openFrom(const Invocation& invocation, std::chrono::milliseconds turnaround)
+{
+    const std::optional<LineOptions> line = lineOptions(invocation);
+    if (!line)
+        return {nullptr, ExitCode::UsageOrBadValue};
+    auto session = std::make_unique<Session>(*line, turnaround);
+    if (const ExitCode opened = session->open(); opened != ExitCode::Success)
+        return {nullptr, opened};
+    return {std::move(session), ExitCode::Success};
+}
+
 Session::Session(const LineOptions& options, std::chrono::milliseconds turnaround)
     : m_settings(options.settings)
 {

@@ -29,6 +29,15 @@ public:
     // The line options of the invocation; nothing, with the reason said on stderr, when they are bad.
     static std::optional<LineOptions> lineOptions(const Invocation& invocation);
 
+    // A session on the invocation's line with its port open; no session, with the reason said on
+    // stderr and the exit code to end with, when the options are bad or the port does not open.
+    struct Opened {
+        std::unique_ptr<Session> session;
+        ExitCode exit = ExitCode::Success;
+    };
+    static Opened openFrom(const Invocation& invocation,
+                           std::chrono::milliseconds turnaround = EngineOptions{}.turnaround);
+
     explicit Session(const LineOptions& options,
                      std::chrono::milliseconds turnaround = EngineOptions{}.turnaround);
     ~Session();

@@ -16,11 +16,9 @@ ExitCode WriteCommand::run()
         Console::message(describe(*plan.error) + QStringLiteral("; nothing written"));
         return ExitCode::UsageOrBadValue;
     }
-    const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
-    if (!line)
-        return ExitCode::UsageOrBadValue;
-    Session session(*line);
-    if (const ExitCode opened = session.open(); opened != ExitCode::Success)
-        return opened;
+    const Session::Opened opened = Session::openFrom(m_invocation);
+    if (!opened.session)
+        return opened.exit;
+    Session& session = *opened.session;
     return PlanWriter(session).run(plan);
 }

@@ -1,26 +1,11 @@
 #include "device/Outcome.h"
 
 #include "device/RegisterMap.h"
+#include "protocol/ExceptionReply.h"
 
 #include <QStringList>
 
 namespace {
-
-// Modbus Application Protocol, exception codes 01 .. 0B.
-constexpr const char* kExceptionMeanings[] = {
-    nullptr,
-    "illegal function",
-    "illegal data address",
-    "illegal data value",
-    "server device failure",
-    "acknowledge",
-    "server device busy",
-    "negative acknowledge",
-    "memory parity error",
-    nullptr,
-    "gateway path unavailable",
-    "gateway target device failed to respond",
-};
 
 QString echoText(Outcome::Echo echo)
 {
@@ -126,13 +111,6 @@ QString kindText(const Outcome& o)
 }
 
 } // namespace
-
-QString modbusExceptionMeaning(quint8 code)
-{
-    if (code >= std::size(kExceptionMeanings) || !kExceptionMeanings[code])
-        return {};
-    return QString::fromLatin1(kExceptionMeanings[code]);
-}
 
 QString describe(const Outcome& outcome)
 {

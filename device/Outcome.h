@@ -62,5 +62,3 @@ struct Outcome {
 // A line of English text, e.g. "exception 02 (illegal data address)", "no reply",
 // "offset1: 13 is outside -12.8 .. 12.7".
 QString describe(const Outcome& outcome);
-// The standard meaning of a Modbus exception code (01 .. 0B), empty for other codes.
-QString modbusExceptionMeaning(quint8 code);

@@ -12,6 +12,7 @@ enum class ModbusException : quint8 {
     DeviceFailure = 0x04,
     Acknowledge = 0x05,
     DeviceBusy = 0x06,
+    NegativeAcknowledge = 0x07,
     MemoryParityError = 0x08,
     GatewayPathUnavailable = 0x0A,
     GatewayTargetNoResponse = 0x0B,

@@ -1,5 +1,7 @@
 #include "record/PollOutcome.h"
 
+#include "device/Outcome.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -34,4 +36,20 @@ std::optional<PollOutcome> pollOutcomeFromName(QStringView name)
     if (it == std::end(kNames))
         return std::nullopt;
     return it->outcome;
+}
+
+PollOutcome pollOutcomeOf(const Outcome& outcome)
+{
+    using K = Outcome::Kind;
+    switch (outcome.kind) {
+    case K::Ok:
+        return PollOutcome::Ok;
+    case K::Exception:
+        return PollOutcome::Exception;
+    case K::CheckFailed:
+    case K::EchoMismatch:
+        return PollOutcome::CheckFailed;
+    default:
+        return PollOutcome::NoReply;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+struct Outcome;
+
 // What one poll got. Every poll is one row, whatever its outcome.
 enum class PollOutcome {
     Ok,          // every reading asked for arrived
@@ -17,3 +19,7 @@ enum class PollOutcome {
 // The word in the CSV's outcome column: ok, no-reply, exception, check-failed, fault.
 QString pollOutcomeName(PollOutcome outcome);
 std::optional<PollOutcome> pollOutcomeFromName(QStringView name);
+// What a poll got, by the device core's outcome of its read: a reply that fails its check or answers
+// another request is a check failure; anything else that brought no reply (the line lost, the request
+// not written) is no reply. Fault is the caller's to say, once it has looked at the readings.
+PollOutcome pollOutcomeOf(const Outcome& outcome);

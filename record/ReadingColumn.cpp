@@ -5,6 +5,8 @@
 
 namespace {
 
+using Reading = ReadingColumn::Reading;
+
 struct ColumnName {
     Reading reading;
     Resolution resolution;

@@ -6,15 +6,16 @@
 #include <optional>
 #include <vector>
 
-// The readings a poll can carry, in degrees Celsius.
-enum class Reading { Ch1, Ch2, ModuleTemperature };
-
 // The step a reading comes in: the module's tenths registers or its hundredths registers.
 enum class Resolution { Tenths, Hundredths };
 
 // One reading column of a poll record. The module temperature exists in tenths only: asked for in
 // hundredths, it still is the tenths column.
 struct ReadingColumn {
+    // The readings a poll can carry, in degrees Celsius. Inside the column, because the device core's
+    // typed register reading is the Reading.
+    enum class Reading { Ch1, Ch2, ModuleTemperature };
+
     Reading reading = Reading::Ch1;
     Resolution resolution = Resolution::Tenths;
 

@@ -813,10 +813,14 @@ detect</translation>
     </message>
 </context>
 <context>
-    <name>TrendLender</name>
+    <name>MainWindowLender</name>
     <message>
         <source>串口未打开: 请先在主窗口打开串口</source>
         <translation>Port not open: open it in the main window first</translation>
+    </message>
+    <message>
+        <source>串口正由另一个窗口使用</source>
+        <translation>Another window is using the port</translation>
     </message>
     <message>
         <source>串口 %1 无法使用</source>

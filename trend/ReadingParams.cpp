@@ -4,11 +4,11 @@ Param paramFor(const ReadingColumn& column)
 {
     const bool fine = column.resolution == Resolution::Hundredths;
     switch (column.reading) {
-    case Reading::Ch1:
+    case ReadingColumn::Reading::Ch1:
         return fine ? Param::Ch1Fine : Param::Ch1;
-    case Reading::Ch2:
+    case ReadingColumn::Reading::Ch2:
         return fine ? Param::Ch2Fine : Param::Ch2;
-    case Reading::ModuleTemperature:
+    case ReadingColumn::Reading::ModuleTemperature:
         break;
     }
     return Param::ModuleTemp;

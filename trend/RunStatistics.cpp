@@ -4,9 +4,9 @@ RunStatistics::RunStatistics(ReadingColumns columns)
     : m_columns(std::move(columns)), m_readings(m_columns.size()), m_drift(m_columns.size())
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].reading == Reading::Ch1 && !m_ch1)
+        if (m_columns[i].reading == ReadingColumn::Reading::Ch1 && !m_ch1)
             m_ch1 = i;
-        if (m_columns[i].reading == Reading::Ch2 && !m_ch2)
+        if (m_columns[i].reading == ReadingColumn::Reading::Ch2 && !m_ch2)
             m_ch2 = i;
     }
     if (m_ch1 && m_ch2)

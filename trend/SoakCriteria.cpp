@@ -1,5 +1,7 @@
 #include "trend/SoakCriteria.h"
 
+#include "trend/JsonLimit.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -19,7 +21,7 @@ const QString kMaxMisses = QStringLiteral("max_misses");
 const QString kMaxFaults = QStringLiteral("max_faults");
 const QString kMaxStdDev = QStringLiteral("max_std_dev");
 
-bool hasChannel(const ReadingColumns& columns, Reading reading)
+bool hasChannel(const ReadingColumns& columns, ReadingColumn::Reading reading)
 {
     return std::any_of(columns.begin(), columns.end(),
                        [reading](const ReadingColumn& c) { return c.reading == reading; });
@@ -33,34 +35,6 @@ double seconds(std::chrono::milliseconds d)
 std::chrono::milliseconds fromSeconds(double s)
 {
     return std::chrono::milliseconds(std::llround(s * 1000.0));
-}
-
-// A limit must be a number that is not negative.
-bool readLimit(const QJsonObject& json, const QString& key, std::optional<double>* out, QString* error)
-{
-    if (!json.contains(key))
-        return true;
-    const QJsonValue v = json.value(key);
-    if (!v.isDouble() || v.toDouble() < 0) {
-        *error = QStringLiteral("%1 must be a number of at least 0").arg(key);
-        return false;
-    }
-    *out = v.toDouble();
-    return true;
-}
-
-bool readCount(const QJsonObject& json, const QString& key, std::optional<int>* out, QString* error)
-{
-    std::optional<double> v;
-    if (!readLimit(json, key, &v, error))
-        return false;
-    if (v && *v != std::floor(*v)) {
-        *error = QStringLiteral("%1 must be a whole number").arg(key);
-        return false;
-    }
-    if (v)
-        *out = int(*v);
-    return true;
 }
 
 template <typename T> void putOptional(QSettings& settings, const QString& key, const std::optional<T>& value)
@@ -89,8 +63,8 @@ std::optional<int> intSetting(const QSettings& settings, const QString& key)
 
 std::optional<QString> SoakCriteria::unusableWith(const ReadingColumns& columns) const
 {
-    const bool ch1 = hasChannel(columns, Reading::Ch1);
-    const bool ch2 = hasChannel(columns, Reading::Ch2);
+    const bool ch1 = hasChannel(columns, ReadingColumn::Reading::Ch1);
+    const bool ch2 = hasChannel(columns, ReadingColumn::Reading::Ch2);
     if (channelsWithin && !(ch1 && ch2))
         return QCoreApplication::translate("SoakCriteria", "comparing the channels needs both CH1 and CH2");
     if ((band || maxStdDev) && !ch1 && !ch2)
@@ -105,14 +79,10 @@ QJsonObject SoakCriteria::toJson() const
     QJsonObject json{{kDuration, seconds(duration)}};
     if (band)
         json.insert(kBand, QJsonObject{{kReference, band->reference}, {kTolerance, band->tolerance}});
-    if (channelsWithin)
-        json.insert(kChannelsWithin, *channelsWithin);
-    if (maxMisses)
-        json.insert(kMaxMisses, *maxMisses);
-    if (maxFaults)
-        json.insert(kMaxFaults, *maxFaults);
-    if (maxStdDev)
-        json.insert(kMaxStdDev, *maxStdDev);
+    JsonLimit::put(json, kChannelsWithin, channelsWithin);
+    JsonLimit::put(json, kMaxMisses, maxMisses);
+    JsonLimit::put(json, kMaxFaults, maxFaults);
+    JsonLimit::put(json, kMaxStdDev, maxStdDev);
     return json;
 }
 
@@ -130,15 +100,16 @@ std::optional<SoakCriteria> SoakCriteria::fromJson(const QJsonObject& json, QStr
             std::optional<double> tolerance;
             if (!band.value(kReference).isDouble())
                 why = QStringLiteral("band.reference must be a number");
-            else if (readLimit(band, kTolerance, &tolerance, &why) && !tolerance)
+            else if (JsonLimit::read(band, kTolerance, tolerance, &why) && !tolerance)
                 why = QStringLiteral("band.tolerance must be given");
             else if (tolerance)
                 c.band = Band{band.value(kReference).toDouble(), *tolerance};
         }
     }
-    if (why.isEmpty() && readLimit(json, kChannelsWithin, &c.channelsWithin, &why) &&
-        readCount(json, kMaxMisses, &c.maxMisses, &why) && readCount(json, kMaxFaults, &c.maxFaults, &why))
-        readLimit(json, kMaxStdDev, &c.maxStdDev, &why);
+    if (why.isEmpty() && JsonLimit::read(json, kChannelsWithin, c.channelsWithin, &why) &&
+        JsonLimit::readCount(json, kMaxMisses, c.maxMisses, &why) &&
+        JsonLimit::readCount(json, kMaxFaults, c.maxFaults, &why))
+        JsonLimit::read(json, kMaxStdDev, c.maxStdDev, &why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;

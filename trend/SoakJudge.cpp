@@ -51,7 +51,7 @@ void SoakJudge::stop(const QDateTime& time, std::chrono::milliseconds elapsed)
 
 bool SoakJudge::judged(const ReadingColumn& column) const
 {
-    return column.reading == Reading::Ch1 || column.reading == Reading::Ch2;
+    return column.reading == ReadingColumn::Reading::Ch1 || column.reading == ReadingColumn::Reading::Ch2;
 }
 
 void SoakJudge::judgeRow(const PollRow& row)
@@ -69,9 +69,9 @@ void SoakJudge::judgeRow(const PollRow& row)
         std::optional<double> ch1;
         std::optional<double> ch2;
         for (std::size_t i = 0; i < columns.size() && i < row.values.size(); ++i) {
-            if (columns[i].reading == Reading::Ch1 && !ch1)
+            if (columns[i].reading == ReadingColumn::Reading::Ch1 && !ch1)
                 ch1 = row.values[i];
-            else if (columns[i].reading == Reading::Ch2 && !ch2)
+            else if (columns[i].reading == ReadingColumn::Reading::Ch2 && !ch2)
                 ch2 = row.values[i];
         }
         if (ch1 && ch2 && std::abs(*ch1 - *ch2) > *m_criteria.channelsWithin + 1e-9)

@@ -13,21 +13,6 @@ namespace {
 
 using K = Outcome::Kind;
 
-PollOutcome pollOutcomeOf(const Outcome& outcome)
-{
-    switch (outcome.kind) {
-    case K::Ok:
-        return PollOutcome::Ok;
-    case K::Exception:
-        return PollOutcome::Exception;
-    case K::CheckFailed:
-    case K::EchoMismatch:
-        return PollOutcome::CheckFailed;
-    default:
-        return PollOutcome::NoReply;
-    }
-}
-
 } // namespace
 
 TrendPoller::TrendPoller(Clock& clock, Line& line, quint8 station, QObject* parent)

@@ -53,11 +53,11 @@ QString number(std::optional<double> value, int decimals)
 QString readingLabel(const ReadingColumn& column)
 {
     switch (column.reading) {
-    case Reading::Ch1:
+    case ReadingColumn::Reading::Ch1:
         return QStringLiteral("CH1");
-    case Reading::Ch2:
+    case ReadingColumn::Reading::Ch2:
         return QStringLiteral("CH2");
-    case Reading::ModuleTemperature:
+    case ReadingColumn::Reading::ModuleTemperature:
         break;
     }
     return QStringLiteral("模块温度");
@@ -112,11 +112,11 @@ ReadingColumns columnsOf(bool ch1, bool ch2, bool module, Resolution resolution)
 {
     ReadingColumns columns;
     if (ch1)
-        columns.push_back({Reading::Ch1, resolution});
+        columns.push_back({ReadingColumn::Reading::Ch1, resolution});
     if (ch2)
-        columns.push_back({Reading::Ch2, resolution});
+        columns.push_back({ReadingColumn::Reading::Ch2, resolution});
     if (module)
-        columns.push_back({Reading::ModuleTemperature, Resolution::Tenths});
+        columns.push_back({ReadingColumn::Reading::ModuleTemperature, Resolution::Tenths});
     return columns;
 }
 

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 UnitRecord sampleUnit(const QString& batch, quint16 id, bool pass)
@@ -131,18 +129,24 @@ TEST(UnitRecordStore, RefusesAtOpenAFileThatCannotHoldRows)
 
 TEST(UnitRecordStore, RefusesAtOpenADatabaseItMayNotWrite)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file modes do not bind root";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("u.sqlite"));
     {
         UnitRecordStore store;
         ASSERT_TRUE(store.open(path));
     }
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    // File modes do not bind root; a file whose header asks for a later write version does: SQLite
+    // opens it and reads it, and refuses every write, as it does a read-only file.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    constexpr qint64 kWriteVersionOffset = 18;
+    ASSERT_TRUE(file.seek(kWriteVersionOffset));
+    ASSERT_EQ(file.write(QByteArray(1, '\x03')), 1);
+    file.close();
     UnitRecordStore store;
     EXPECT_FALSE(store.open(path));
     EXPECT_TRUE(store.error().contains(QLatin1String("u.sqlite"))) << store.error().toStdString();
+    EXPECT_FALSE(store.isOpen());
 }
 
 } // namespace

@@ -80,6 +80,21 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
     EXPECT_TRUE(w->control(QStringLiteral("Command8"))->isEnabled());
 }
 
+TEST_F(CalibrationEntry, AnotherWindowsLenderIsRefusedWhileThePortIsLent)
+{
+    open(0, "9600");
+    MainWindowLender trend(*w, clock, QStringLiteral("趋势与记录"));
+    QString why;
+    ASSERT_TRUE(trend.borrow(&why)) << why.toStdString();
+    EXPECT_EQ(lender->borrow(&why), nullptr);
+    EXPECT_EQ(why, QStringLiteral("串口正由另一个窗口使用"));
+    trend.giveBack();
+    EXPECT_FALSE(w->portLent());
+    ASSERT_TRUE(lender->borrow(&why)) << why.toStdString();
+    EXPECT_TRUE(w->monitorText().contains(QStringLiteral("传感器校准正在轮询")));
+    lender->giveBack();
+}
+
 TEST_F(CalibrationEntry, WithThePortClosedNothingIsLent)
 {
     CalibrationWindow* c = openCalibration();
@@ -87,7 +102,7 @@ TEST_F(CalibrationEntry, WithThePortClosedNothingIsLent)
     clickStart(c);
     EXPECT_FALSE(w->portLent());
     EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
-              QStringLiteral("请先在主窗口打开串口"));
+              QStringLiteral("串口未打开: 请先在主窗口打开串口"));
 }
 
 TEST_F(CalibrationEntry, TheMainWindowGoesWhileTheCalibrationWindowHoldsThePort)

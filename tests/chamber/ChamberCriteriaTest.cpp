@@ -48,7 +48,7 @@ TEST(ChamberFailure, TextsSayWhatWasFoundAndAllowed)
     ChamberFailure f;
     f.criterion = ChamberFailure::Criterion::StepError;
     f.step = 2;
-    f.column = ReadingColumn{Reading::Ch1};
+    f.column = ReadingColumn{ReadingColumn::Reading::Ch1};
     f.found = 0.623;
     f.limit = 0.3;
     EXPECT_EQ(describe(f), QStringLiteral("step 2 ch1 error +0.62 °C, allowed ±0.30 °C"));

@@ -226,7 +226,7 @@ TEST(ChamberRun, FindsTheStepsAndJudgesEachModule)
         case 7:
             ASSERT_TRUE(f);
             EXPECT_EQ(f->criterion, C::StdDev);
-            EXPECT_EQ(f->column, ReadingColumn{Reading::Ch1});
+            EXPECT_EQ(f->column, ReadingColumn{ReadingColumn::Reading::Ch1});
             break;
         case 9:
             ASSERT_TRUE(f);

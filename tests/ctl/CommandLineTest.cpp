@@ -76,11 +76,6 @@ TEST(MonitorSamples, OutcomesAndEmptyValues)
     s = MonitorCommand::sampleOf(failed, params);
     EXPECT_EQ(s.outcome, PollOutcome::CheckFailed);
     EXPECT_EQ(s.values, (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
-
-    using K = Outcome::Kind;
-    EXPECT_EQ(MonitorCommand::pollOutcome(Outcome::of(K::NoReply)), PollOutcome::NoReply);
-    EXPECT_EQ(MonitorCommand::pollOutcome(Outcome::of(K::Exception)), PollOutcome::Exception);
-    EXPECT_EQ(MonitorCommand::pollOutcome(Outcome::of(K::EchoMismatch)), PollOutcome::CheckFailed);
 }
 
 } // namespace

@@ -27,9 +27,9 @@ PollCsvHeader monitorHeader()
     h.station = 7;
     h.started = at(8, 15, 2, 345, 3600);
     h.extra = {{QStringLiteral("interval"), QStringLiteral("1s")}};
-    h.columns = {{Reading::Ch1, Resolution::Tenths},
-                 {Reading::Ch2, Resolution::Hundredths},
-                 {Reading::ModuleTemperature, Resolution::Tenths}};
+    h.columns = {{ReadingColumn::Reading::Ch1, Resolution::Tenths},
+                 {ReadingColumn::Reading::Ch2, Resolution::Hundredths},
+                 {ReadingColumn::Reading::ModuleTemperature, Resolution::Tenths}};
     return h;
 }
 
@@ -102,7 +102,7 @@ TEST(PollCsvTest, ChamberRecordHasAStationColumnAndNoStationLine)
     h.station.reset();
     h.moduleId.reset();
     h.stationColumn = true;
-    h.columns = {{Reading::Ch1, Resolution::Hundredths}};
+    h.columns = {{ReadingColumn::Reading::Ch1, Resolution::Hundredths}};
     EXPECT_FALSE(PollCsv::headerLines(h).join(u'\n').contains(QStringLiteral("station")));
     EXPECT_FALSE(PollCsv::headerLines(h).join(u'\n').contains(QStringLiteral("module-id")));
     EXPECT_EQ(PollCsv::columnRow(h), QStringLiteral("time,elapsed_s,station,ch1-fine,outcome"));
@@ -113,7 +113,7 @@ TEST(PollCsvTest, ChamberRecordHasAStationColumnAndNoStationLine)
 TEST(PollCsvTest, ModuleTemperatureIsAlwaysInTenths)
 {
     PollCsvHeader h = monitorHeader();
-    h.columns = {{Reading::ModuleTemperature, Resolution::Hundredths}};
+    h.columns = {{ReadingColumn::Reading::ModuleTemperature, Resolution::Hundredths}};
     EXPECT_EQ(PollCsv::columnRow(h), QStringLiteral("time,elapsed_s,module-temp,outcome"));
     const PollRow row{at(9, 0, 0, 0, 0), 0ms, {}, {31.26}, PollOutcome::Ok};
     EXPECT_EQ(PollCsv::formatRow(h, row), QStringLiteral("2026-12-31T09:00:00.000+00:00,0.000,31.3,ok"));

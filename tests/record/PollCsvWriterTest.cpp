@@ -29,7 +29,8 @@ PollCsvHeader header(QDateTime started = at(8, 0, 0))
     h.baud = 9600;
     h.station = 1;
     h.started = started;
-    h.columns = {{Reading::Ch1, Resolution::Tenths}, {Reading::Ch2, Resolution::Tenths}};
+    h.columns = {{ReadingColumn::Reading::Ch1, Resolution::Tenths},
+                 {ReadingColumn::Reading::Ch2, Resolution::Tenths}};
     return h;
 }
 

@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const ReadingColumns kTwoChannels{{Reading::Ch1, Resolution::Hundredths},
-                                  {Reading::Ch2, Resolution::Hundredths}};
+const ReadingColumns kTwoChannels{{ReadingColumn::Reading::Ch1, Resolution::Hundredths},
+                                  {ReadingColumn::Reading::Ch2, Resolution::Hundredths}};
 
 PollRow row(std::chrono::milliseconds elapsed, std::optional<double> ch1, std::optional<double> ch2,
             PollOutcome outcome = PollOutcome::Ok)
@@ -72,8 +72,8 @@ TEST(RunStatisticsTest, RunWithMissesAndFaults)
 
 TEST(RunStatisticsTest, NothingBeforeValuesAndNoDifferenceWithOneChannel)
 {
-    RunStatistics stats(
-        {{Reading::Ch1, Resolution::Tenths}, {Reading::ModuleTemperature, Resolution::Tenths}});
+    RunStatistics stats({{ReadingColumn::Reading::Ch1, Resolution::Tenths},
+                         {ReadingColumn::Reading::ModuleTemperature, Resolution::Tenths}});
     EXPECT_EQ(stats.difference(), nullptr);
     stats.add(row(0ms, std::nullopt, std::nullopt, PollOutcome::NoReply));
     EXPECT_FALSE(stats.reading(0).mean());

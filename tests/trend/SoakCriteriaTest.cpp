@@ -70,6 +70,7 @@ TEST(SoakCriteriaTest, BadJsonIsRefusedWithTheKeyNamed)
         {R"({"duration_s": 60, "band": {"reference": 25}})", "band.tolerance"},
         {R"({"duration_s": 60, "band": {"reference": 25, "tolerance": -1}})", "tolerance"},
         {R"({"duration_s": 60, "max_misses": 1.5})", "max_misses"},
+        {R"({"duration_s": 60, "max_misses": 1e12})", "max_misses"}, // beyond any count of polls
         {R"({"duration_s": 60, "max_faults": -1})", "max_faults"},
         {R"({"duration_s": 60, "channels_within": "x"})", "channels_within"},
         {R"({"duration_s": 60, "max_std_dev": -0.1})", "max_std_dev"},
@@ -103,9 +104,10 @@ TEST(SoakCriteriaTest, SettingsRoundTripAndALimitTurnedOffStaysOff)
 
 TEST(SoakCriteriaTest, UnusableWithTheColumnsPolled)
 {
-    const ReadingColumns ch1Only{{Reading::Ch1, Resolution::Tenths}};
-    const ReadingColumns boardOnly{{Reading::ModuleTemperature, Resolution::Tenths}};
-    const ReadingColumns both{{Reading::Ch1, Resolution::Tenths}, {Reading::Ch2, Resolution::Hundredths}};
+    const ReadingColumns ch1Only{{ReadingColumn::Reading::Ch1, Resolution::Tenths}};
+    const ReadingColumns boardOnly{{ReadingColumn::Reading::ModuleTemperature, Resolution::Tenths}};
+    const ReadingColumns both{{ReadingColumn::Reading::Ch1, Resolution::Tenths},
+                              {ReadingColumn::Reading::Ch2, Resolution::Hundredths}};
     SoakCriteria c = durationOnly();
     c.channelsWithin = 0.2;
     EXPECT_TRUE(c.unusableWith(ch1Only));

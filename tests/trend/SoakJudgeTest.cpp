@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const ReadingColumns kColumns{{Reading::Ch1, Resolution::Hundredths},
-                              {Reading::Ch2, Resolution::Hundredths},
-                              {Reading::ModuleTemperature, Resolution::Tenths}};
+const ReadingColumns kColumns{{ReadingColumn::Reading::Ch1, Resolution::Hundredths},
+                              {ReadingColumn::Reading::Ch2, Resolution::Hundredths},
+                              {ReadingColumn::Reading::ModuleTemperature, Resolution::Tenths}};
 
 const QDateTime kStart(QDate(2026, 12, 31), QTime(8, 0, 0), QTimeZone(3600));
 
@@ -65,7 +65,7 @@ struct JudgeCase {
     std::optional<int> stopAt; // the user stops after this many seconds' rows
     SoakJudge::State state;
     std::optional<SoakCriterion> first = std::nullopt;
-    std::optional<Reading> reading = std::nullopt;
+    std::optional<ReadingColumn::Reading> reading = std::nullopt;
     std::chrono::milliseconds at{0};
 };
 
@@ -112,13 +112,13 @@ const JudgeCase kJudgeCases[] = {
     {"band_edge_is_inside", [](auto&, auto& c) { c.band->tolerance = 0.05; }, std::nullopt,
      SoakJudge::State::Passed, std::nullopt},
     {"ch2_leaves_the_band", [](auto& rows, auto&) { rows[6].values[1] = 25.56; }, std::nullopt,
-     SoakJudge::State::Failed, SoakCriterion::Band, Reading::Ch2, 6s},
+     SoakJudge::State::Failed, SoakCriterion::Band, ReadingColumn::Reading::Ch2, 6s},
     {"ch1_below_the_band",
      [](auto& rows, auto& c) {
          c.channelsWithin.reset();
          rows[8].values[0] = 24.4;
      },
-     std::nullopt, SoakJudge::State::Failed, SoakCriterion::Band, Reading::Ch1, 8s},
+     std::nullopt, SoakJudge::State::Failed, SoakCriterion::Band, ReadingColumn::Reading::Ch1, 8s},
     {"channels_apart", [](auto& rows, auto&) { rows[3].values[0] = 25.3; }, std::nullopt,
      SoakJudge::State::Failed, SoakCriterion::ChannelDifference, std::nullopt, 3s},
     {"second_miss_fails_at_its_poll", [](auto& rows, auto&) { miss(rows, 7); }, std::nullopt,
@@ -143,7 +143,7 @@ const JudgeCase kJudgeCases[] = {
          c.channelsWithin.reset();
          rows[2].values[0] = 25.4;
      },
-     std::nullopt, SoakJudge::State::Failed, SoakCriterion::StdDev, Reading::Ch1, 10s},
+     std::nullopt, SoakJudge::State::Failed, SoakCriterion::StdDev, ReadingColumn::Reading::Ch1, 10s},
     {"stopped_early", nullptr, 6, SoakJudge::State::Failed, SoakCriterion::Duration, std::nullopt, 6s},
     {"earliest_failure_is_first",
      [](auto& rows, auto&) {
@@ -152,7 +152,7 @@ const JudgeCase kJudgeCases[] = {
      },
      std::nullopt, SoakJudge::State::Failed, SoakCriterion::Misses, std::nullopt, 5s},
     {"same_poll_band_before_difference", [](auto& rows, auto&) { rows[3].values[0] = 25.8; }, std::nullopt,
-     SoakJudge::State::Failed, SoakCriterion::Band, Reading::Ch1, 3s},
+     SoakJudge::State::Failed, SoakCriterion::Band, ReadingColumn::Reading::Ch1, 3s},
 };
 
 INSTANTIATE_TEST_SUITE_P(Criteria, SoakJudgeTableTest, testing::ValuesIn(kJudgeCases),
