@@ -264,8 +264,7 @@ std::optional<qint32> ModuleRegisters::scaled(int channel, int perDegree) const
     const std::optional<double> celsius = measuredCelsius(channel);
     if (!celsius)
         return std::nullopt;
-    const qint64 v =
-        SensorMath::roundHalfEven(*celsius * perDegree) + offsetTenths(channel) * (perDegree / 10);
+    const qint64 v = roundScaled(*celsius * perDegree, 0) + offsetTenths(channel) * (perDegree / 10);
     return qint32(std::clamp<qint64>(v, -32768, 32767));
 }
 

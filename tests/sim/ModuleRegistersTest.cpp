@@ -127,9 +127,9 @@ TEST(ModuleRegistersDrift, DriftIsSlowBoundedAndPerChannel)
         steepest = std::max(steepest, std::abs(ch1 + 2530 - previous));
         apart = std::max(apart, std::abs(ch1 - ch2));
         previous = ch1 + 2530;
-        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), SensorMath::roundHalfEven(r.channelCelsius(0) * 10))
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), roundScaled(r.channelCelsius(0) * 10, 0))
             << "tenths from the same temperature as hundredths";
-        EXPECT_EQ(ch1 + 2530, SensorMath::roundHalfEven(r.channelCelsius(0) * 100));
+        EXPECT_EQ(ch1 + 2530, roundScaled(r.channelCelsius(0) * 100, 0));
     }
     EXPECT_GE(widest, 10) << "readings drift by at least a tenth";
     EXPECT_LE(widest, 30) << "but by no more than 0.3 degrees";
