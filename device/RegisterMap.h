@@ -61,10 +61,10 @@ constexpr qint16 kFaultTemperature = -2048;
 constexpr quint16 kFaultResistance = 0xFFFF;
 
 // The PC rates a port can be set to, in the order the window's rate list shows them.
-constexpr std::array<int, 12> kPcBaudRates = {300,   600,   1200,  2400,  4800,  9600,
-                                              19200, 38400, 43000, 56000, 57600, 115200};
+inline constexpr std::array<int, 12> kPcBaudRates = {300,   600,   1200,  2400,  4800,  9600,
+                                                     19200, 38400, 43000, 56000, 57600, 115200};
 // The module's baud register: position -> bit/s; position 0 stands for a rate it does not support.
-constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
+inline constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
     {0, "unsupported"},
     {600, "600"},
     {1200, "1200"},
@@ -78,12 +78,12 @@ constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
     {57600, "57600"},
     {115200, "115200"},
 }};
-constexpr std::array<ListEntry, 3> kModuleParityPositions = {{{0, "none"}, {1, "odd"}, {2, "even"}}};
-constexpr std::array<ListEntry, 3> kModuleStopPositions = {{{1.0, "1"}, {1.5, "1.5"}, {2.0, "2"}}};
+inline constexpr std::array<ListEntry, 3> kModuleParityPositions = {{{0, "none"}, {1, "odd"}, {2, "even"}}};
+inline constexpr std::array<ListEntry, 3> kModuleStopPositions = {{{1.0, "1"}, {1.5, "1.5"}, {2.0, "2"}}};
 
 // The window's auto-detect sweep: the PC rates, slowest first, without the one the window cannot set.
 constexpr int kUnsupportedPcRate = 43000;
-constexpr std::array<int, kPcBaudRates.size() - 1> kSweepBaudRates = [] {
+inline constexpr std::array<int, kPcBaudRates.size() - 1> kSweepBaudRates = [] {
     std::array<int, kPcBaudRates.size() - 1> rates{};
     std::size_t n = 0;
     for (int rate : kPcBaudRates) {
