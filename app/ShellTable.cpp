@@ -1,8 +1,43 @@
 #include "app/ShellTable.h"
 
+#include "device/RegisterMap.h"
+
+#include <array>
+
 namespace {
 
 using K = ControlSpec::Kind;
+
+constexpr std::size_t digitCount(int value)
+{
+    std::size_t n = 1;
+    for (; value >= 10; value /= 10)
+        ++n;
+    return n;
+}
+
+constexpr std::size_t pcRateTextSize()
+{
+    std::size_t n = 0;
+    for (int rate : kPcBaudRates)
+        n += digitCount(rate) + 1; // a separator after each but the last, and the terminating zero
+    return n;
+}
+
+// The port group's rate list, "300|600|...|115200", made from the PC rates at compile time.
+constexpr std::array<char, pcRateTextSize()> kPcRateItems = [] {
+    std::array<char, pcRateTextSize()> text{};
+    std::size_t at = 0;
+    for (int rate : kPcBaudRates) {
+        if (at > 0)
+            text[at++] = '|';
+        const std::size_t digits = digitCount(rate);
+        for (std::size_t i = digits; i > 0; --i, rate /= 10)
+            text[at + i - 1] = char('0' + rate % 10);
+        at += digits;
+    }
+    return text;
+}();
 
 constexpr const char* kMonitorStart = QT_TRANSLATE_NOOP("ShellTable", "本软件不支持43000波特率\n"
                                                                       "自动查找功能只能接一个设备\n"
@@ -14,7 +49,7 @@ constexpr ControlSpec kShell[] = {
     {.kind = K::Label, .name = "Label5", .parent = nullptr, .x = 240, .y = 120, .w = 9840, .h = 615, .text = QT_TRANSLATE_NOOP("ShellTable", "KT70 调试软件"), .pointSize = 27.75, .bold = true, .textRgb = 0x0000FF, .centred = true},
     {.kind = K::Frame, .name = "Frame1", .parent = nullptr, .x = 240, .y = 840, .w = 5250, .h = 1095, .text = QT_TRANSLATE_NOOP("ShellTable", "通迅口"), .pointSize = 9},
     {.kind = K::List, .name = "ComboPort", .parent = "Frame1", .x = 120, .y = 240, .w = 975, .h = 300, .accessibleName = QT_TRANSLATE_NOOP("ShellTable", "串口"), .pointSize = 9},
-    {.kind = K::List, .name = "Combt", .parent = "Frame1", .x = 1200, .y = 240, .w = 1215, .h = 330, .toolTip = QT_TRANSLATE_NOOP("ShellTable", "不支持43000"), .accessibleName = QT_TRANSLATE_NOOP("ShellTable", "波特率"), .pointSize = 10.5, .items = "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200"},
+    {.kind = K::List, .name = "Combt", .parent = "Frame1", .x = 1200, .y = 240, .w = 1215, .h = 330, .toolTip = QT_TRANSLATE_NOOP("ShellTable", "不支持43000"), .accessibleName = QT_TRANSLATE_NOOP("ShellTable", "波特率"), .pointSize = 10.5, .items = kPcRateItems.data()},
     {.kind = K::List, .name = "StopBit", .parent = "Frame1", .x = 2520, .y = 240, .w = 1215, .h = 330, .toolTip = QT_TRANSLATE_NOOP("ShellTable", "本机串口的停止位 (不支持1.5位)"), .accessibleName = QT_TRANSLATE_NOOP("ShellTable", "串口停止位"), .pointSize = 10.5, .items = "1|2"},
     {.kind = K::List, .name = "Parity", .parent = "Frame1", .x = 2520, .y = 600, .w = 1215, .h = 330, .toolTip = QT_TRANSLATE_NOOP("ShellTable", "本机串口的校验位: None 无校验, Odd 奇校验, Even 偶校验"), .accessibleName = QT_TRANSLATE_NOOP("ShellTable", "串口校验位"), .pointSize = 10.5, .items = "None|Odd|Even"},
     {.kind = K::Button, .name = "cmdOpenPort", .parent = "Frame1", .x = 1440, .y = 585, .w = 585, .h = 345, .text = QT_TRANSLATE_NOOP("ShellTable", "打开"), .pointSize = 9},

@@ -1,7 +1,9 @@
 #include "detect/cAutoComm.h"
 
+#include "device/RegisterMap.h"
 #include "protocol/FrameCodec.h"
 #include "serial/Clock.h"
+#include "serial/Rounding.h"
 #include "serial/Timer.h"
 #include "serial/cComm.h"
 
@@ -9,22 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const QString kBaudListText = QStringLiteral("300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200");
-
-QVector<qint32> parseBaudList(const QString& text)
-{
-    QVector<qint32> list;
-    for (const QString& piece : text.split(QLatin1Char(',')))
-        list.append(piece.toInt());
-    return list;
-}
-
-} // namespace
-
 cAutoComm::cAutoComm(Clock& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_BaudList(parseBaudList(kBaudListText))
+    : QObject(parent), m_clock(clock), m_BaudList(kSweepBaudRates.begin(), kSweepBaudRates.end())
 {
 }
 
@@ -108,9 +96,8 @@ qint32 cAutoComm::ProbeTime(int probeBytes, qint32 baud)
 {
     if (baud <= 0)
         return kMinProbeTime;
-    // std::nearbyint rounds halves to even under the default rounding mode.
     const double ms = double(probeBytes * 10) / baud * 4.5 * 1000;
-    return std::max(qint32(std::nearbyint(ms)), qint32(kMinProbeTime));
+    return std::max(qint32(roundHalfEven(ms)), qint32(kMinProbeTime));
 }
 
 qint32 cAutoComm::TryWait(int probeBytes, qint32 baud)

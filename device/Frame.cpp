@@ -1,24 +1,8 @@
 #include "device/Frame.h"
 
-#include "protocol/FrameCodec.h"
+#include <algorithm>
 
 namespace {
-
-// Field offsets of an RTU frame; the check sequence is the last two bytes, low byte first.
-constexpr int kStation = 0;
-constexpr int kFunction = 1;
-constexpr int kAddress = 2;        // requests, and the echo of 06 and 16 replies
-constexpr int kCount = 4;          // 03 and 16 requests, 16 replies
-constexpr int kValue = 4;          // 06 request and reply
-constexpr int kByteCount = 2;      // 03 replies
-constexpr int kReplyData = 3;      // 03 replies
-constexpr int kWriteByteCount = 6; // 16 requests
-constexpr int kWriteData = 7;      // 16 requests
-constexpr int kExceptionCode = 2;
-constexpr int kCrcBytes = 2;
-constexpr int kMinFrame = 4; // station, function, check sequence
-constexpr int kEchoReplyLength = 8;
-constexpr int kReadReplyOverhead = 5; // station, function, byte count, check sequence
 
 void appendWord(QByteArray& bytes, quint16 word)
 {
@@ -28,13 +12,40 @@ void appendWord(QByteArray& bytes, quint16 word)
 
 } // namespace
 
+quint16 Frame::crc16(const char* data, int count)
+{
+    quint32 crc = 0xFFFF;
+    for (int i = 0; i < count; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return quint16(crc);
+}
+
+bool Frame::checksumMatches(const QByteArray& bytes, int count)
+{
+    if (count < kCrcBytes || count > bytes.size())
+        return false;
+    const quint16 crc = crc16(bytes.constData(), count - kCrcBytes);
+    return quint8(bytes[count - 2]) == (crc & 0xFF) && quint8(bytes[count - 1]) == (crc >> 8);
+}
+
+Frame Frame::fromMessage(QByteArray message)
+{
+    const quint16 crc = crc16(message.constData(), int(message.size()));
+    message.append(char(crc & 0xFF));
+    message.append(char(crc >> 8));
+    return Frame(std::move(message));
+}
+
 Frame Frame::create(quint8 station, quint8 function, const QByteArray& data)
 {
     QByteArray message;
     message.append(char(station));
     message.append(char(function));
     message.append(data);
-    return Frame(AppendCRC(message));
+    return fromMessage(std::move(message));
 }
 
 Frame Frame::readHolding(quint8 station, quint16 first, quint16 count)
@@ -71,7 +82,7 @@ Frame Frame::fromBytes(const QByteArray& bytes)
 
 bool Frame::checksumOk() const
 {
-    return size() >= kMinFrame && CheckCRC(m_bytes, size());
+    return size() >= kMinFrame && checksumMatches(m_bytes, size());
 }
 
 quint8 Frame::station() const

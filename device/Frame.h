@@ -17,6 +17,22 @@ public:
     static constexpr int kExceptionLength = 5; // station, function, code, two check bytes
     static constexpr int kMaxLength = 256;     // Modbus over Serial Line's largest RTU frame
 
+    // Field offsets; the check sequence is the last two bytes, low byte first.
+    static constexpr int kStation = 0;
+    static constexpr int kFunction = 1;
+    static constexpr int kAddress = 2;        // requests, and the echo of 06 and 16 replies
+    static constexpr int kCount = 4;          // 03 and 16 requests, 16 replies
+    static constexpr int kValue = 4;          // 06 request and reply
+    static constexpr int kByteCount = 2;      // 03 replies
+    static constexpr int kReplyData = 3;      // 03 replies
+    static constexpr int kWriteByteCount = 6; // 16 requests
+    static constexpr int kWriteData = 7;      // 16 requests
+    static constexpr int kExceptionCode = 2;
+    static constexpr int kCrcBytes = 2;
+    static constexpr int kMinFrame = 4; // station, function, check sequence
+    static constexpr int kEchoReplyLength = 8;
+    static constexpr int kReadReplyOverhead = 5; // station, function, byte count, check sequence
+
     Frame() = default;
     // Station, function and data, with the check sequence appended.
     static Frame create(quint8 station, quint8 function, const QByteArray& data);
@@ -25,6 +41,12 @@ public:
     static Frame writeMultiple(quint8 station, quint16 first, const QVector<quint16>& values);
     // The bytes as they came, not checked: ask checksumOk() and the accessors.
     static Frame fromBytes(const QByteArray& bytes);
+    // Any message, however short, with its check sequence appended (the window sends what is typed).
+    static Frame fromMessage(QByteArray message);
+    // CRC-16/MODBUS of count bytes; on the wire its low byte comes first.
+    static quint16 crc16(const char* data, int count);
+    // Whether the last two of the first count bytes are the check sequence of the bytes before them.
+    static bool checksumMatches(const QByteArray& bytes, int count);
 
     const QByteArray& bytes() const { return m_bytes; }
     int size() const { return int(m_bytes.size()); }

@@ -1,7 +1,6 @@
 #include "device/RegisterMap.h"
 
-#include "protocol/Conversions.h"
-#include "protocol/RegisterMap.h"
+#include "serial/Rounding.h"
 
 #include <QLocale>
 
@@ -10,61 +9,6 @@
 #include <limits>
 
 namespace {
-
-using Q = Quantity;
-using U = Unit;
-
-constexpr quint16 kFaultWord = quint16(kFaultTemperature);
-
-// The module's baud positions are one list: the window's request and reply tables read the same
-// positions from protocol/, which cannot see this map.
-static_assert(
-    [] {
-        if (std::size(Reg::kModuleBaudRates) != kModuleBaudPositions.size())
-            return false;
-        for (std::size_t i = 0; i < kModuleBaudPositions.size(); ++i) {
-            if (kModuleBaudPositions[i].value != Reg::kModuleBaudRates[i])
-                return false;
-        }
-        return true;
-    }(),
-    "the module's baud positions differ between device/ and protocol/");
-constexpr double kWordMax = 65535;
-constexpr double kTenthsMin = -3276.8;
-constexpr double kTenthsMax = 3276.7;
-
-// clang-format off
-constexpr ParamInfo kParams[] = {
-    {Param::Address, 0x0001, "address", Q::StationAddress, 0, U::None, 0, false, false, 0, true, true, 1, 247, {}},
-    {Param::Baud, 0x0003, "baud", Q::BaudRate, 0, U::BitsPerSecond, 0, false, false, 0, true, true, 1, 11, kModuleBaudPositions},
-    {Param::Stop, 0x0008, "stop", Q::StopBits, 0, U::None, 0, false, false, 0, true, true, 0, 2, kModuleStopPositions},
-    {Param::Parity, 0x0009, "parity", Q::Parity, 0, U::None, 0, false, false, 0, true, true, 0, 2, kModuleParityPositions},
-    {Param::ModuleTemp, 0x0020, "module-temp", Q::ModuleTemperature, 0, U::Celsius, 1, true, true, kFaultWord, false, false, kTenthsMin, kTenthsMax, {}},
-    {Param::Id, 0x0021, "id", Q::HardwareId, 0, U::None, 0, false, false, 0, false, false, 0, kWordMax, {}},
-    {Param::Ch1, 0x0028, "ch1", Q::Temperature, 1, U::Celsius, 1, true, true, kFaultWord, false, false, kTenthsMin, kTenthsMax, {}},
-    {Param::Ch2, 0x0029, "ch2", Q::Temperature, 2, U::Celsius, 1, true, true, kFaultWord, false, false, kTenthsMin, kTenthsMax, {}},
-    {Param::Ch1Fine, 0x003C, "ch1-fine", Q::FineTemperature, 1, U::Celsius, 2, true, true, kFaultWord, false, false, -327.68, 327.67, {}},
-    {Param::Ch2Fine, 0x003D, "ch2-fine", Q::FineTemperature, 2, U::Celsius, 2, true, true, kFaultWord, false, false, -327.68, 327.67, {}},
-    {Param::Res1, 0x0050, "res1", Q::Resistance, 1, U::Ohm, 0, false, true, kFaultResistance, false, false, 0, kWordMax, {}},
-    {Param::Res2, 0x0051, "res2", Q::Resistance, 2, U::Ohm, 0, false, true, kFaultResistance, false, false, 0, kWordMax, {}},
-    // One signed byte's worth of tenths in a signed word.
-    {Param::Offset1, 0x01F4, "offset1", Q::Offset, 1, U::Celsius, 1, true, false, 0, true, false, -12.8, 12.7, {}},
-    {Param::Offset2, 0x01F5, "offset2", Q::Offset, 2, U::Celsius, 1, true, false, 0, true, false, -12.8, 12.7, {}},
-    // The module takes any word; 0 leaves it unable to convert, and its channel reads as a fault.
-    {Param::B1, 0x0258, "b1", Q::BValue, 1, U::None, 0, false, false, 0, true, false, 0, kWordMax, {}},
-    {Param::B2, 0x0259, "b2", Q::BValue, 2, U::None, 0, false, false, 0, true, false, 0, kWordMax, {}},
-};
-// clang-format on
-
-constexpr bool inParamOrder()
-{
-    for (std::size_t i = 0; i < std::size(kParams); ++i) {
-        if (int(kParams[i].param) != int(i) || (i > 0 && kParams[i].reg <= kParams[i - 1].reg))
-            return false;
-    }
-    return true;
-}
-static_assert(inParamOrder(), "rows follow the Param order, which is register order");
 
 double scale(int decimals)
 {
@@ -97,20 +41,10 @@ Encoded encodeListValue(const ParamInfo& p, double value)
 
 } // namespace
 
-std::span<const ParamInfo> allParams()
-{
-    return kParams;
-}
-
-const ParamInfo& info(Param param)
-{
-    return kParams[std::size_t(param)];
-}
-
 std::optional<Param> findParam(const QString& name)
 {
     const QString wanted = name.trimmed().toLower();
-    for (const ParamInfo& p : kParams) {
+    for (const ParamInfo& p : allParams()) {
         if (wanted == QLatin1String(p.name))
             return p.param;
     }
@@ -119,7 +53,7 @@ std::optional<Param> findParam(const QString& name)
 
 std::optional<Param> paramAtRegister(quint16 reg)
 {
-    for (const ParamInfo& p : kParams) {
+    for (const ParamInfo& p : allParams()) {
         if (p.reg == reg)
             return p.param;
     }

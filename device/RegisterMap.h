@@ -61,10 +61,10 @@ constexpr qint16 kFaultTemperature = -2048;
 constexpr quint16 kFaultResistance = 0xFFFF;
 
 // The PC rates a port can be set to, in the order the window's rate list shows them.
-constexpr std::array<int, 12> kPcBaudRates = {300,   600,   1200,  2400,  4800,  9600,
-                                              19200, 38400, 43000, 56000, 57600, 115200};
+inline constexpr std::array<int, 12> kPcBaudRates = {300,   600,   1200,  2400,  4800,  9600,
+                                                     19200, 38400, 43000, 56000, 57600, 115200};
 // The module's baud register: position -> bit/s; position 0 stands for a rate it does not support.
-constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
+inline constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
     {0, "unsupported"},
     {600, "600"},
     {1200, "1200"},
@@ -78,12 +78,81 @@ constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
     {57600, "57600"},
     {115200, "115200"},
 }};
-constexpr std::array<ListEntry, 3> kModuleParityPositions = {{{0, "none"}, {1, "odd"}, {2, "even"}}};
-constexpr std::array<ListEntry, 3> kModuleStopPositions = {{{1.0, "1"}, {1.5, "1.5"}, {2.0, "2"}}};
+inline constexpr std::array<ListEntry, 3> kModuleParityPositions = {{{0, "none"}, {1, "odd"}, {2, "even"}}};
+inline constexpr std::array<ListEntry, 3> kModuleStopPositions = {{{1.0, "1"}, {1.5, "1.5"}, {2.0, "2"}}};
+
+// The window's auto-detect sweep: the PC rates, slowest first, without the one the window cannot set.
+constexpr int kUnsupportedPcRate = 43000;
+inline constexpr std::array<int, kPcBaudRates.size() - 1> kSweepBaudRates = [] {
+    std::array<int, kPcBaudRates.size() - 1> rates{};
+    std::size_t n = 0;
+    for (int rate : kPcBaudRates) {
+        if (rate != kUnsupportedPcRate)
+            rates[n++] = rate;
+    }
+    return rates;
+}();
+
+// The rows, here rather than in a source file so that register numbers are compile-time constants for
+// the window's tables and the simulator's switch statements.
+namespace RegisterTable {
+
+using Q = Quantity;
+using U = Unit;
+
+constexpr quint16 kFaultWord = quint16(kFaultTemperature);
+constexpr double kWordMax = 65535;
+constexpr double kTenthsMin = -3276.8;
+constexpr double kTenthsMax = 3276.7;
+
+// clang-format off
+inline constexpr ParamInfo kParams[] = {
+    {Param::Address, 0x0001, "address", Q::StationAddress, 0, U::None, 0, false, false, 0, true, true, 1, 247, {}},
+    {Param::Baud, 0x0003, "baud", Q::BaudRate, 0, U::BitsPerSecond, 0, false, false, 0, true, true, 1, 11, kModuleBaudPositions},
+    {Param::Stop, 0x0008, "stop", Q::StopBits, 0, U::None, 0, false, false, 0, true, true, 0, 2, kModuleStopPositions},
+    {Param::Parity, 0x0009, "parity", Q::Parity, 0, U::None, 0, false, false, 0, true, true, 0, 2, kModuleParityPositions},
+    {Param::ModuleTemp, 0x0020, "module-temp", Q::ModuleTemperature, 0, U::Celsius, 1, true, true, kFaultWord, false, false, kTenthsMin, kTenthsMax, {}},
+    {Param::Id, 0x0021, "id", Q::HardwareId, 0, U::None, 0, false, false, 0, false, false, 0, kWordMax, {}},
+    {Param::Ch1, 0x0028, "ch1", Q::Temperature, 1, U::Celsius, 1, true, true, kFaultWord, false, false, kTenthsMin, kTenthsMax, {}},
+    {Param::Ch2, 0x0029, "ch2", Q::Temperature, 2, U::Celsius, 1, true, true, kFaultWord, false, false, kTenthsMin, kTenthsMax, {}},
+    {Param::Ch1Fine, 0x003C, "ch1-fine", Q::FineTemperature, 1, U::Celsius, 2, true, true, kFaultWord, false, false, -327.68, 327.67, {}},
+    {Param::Ch2Fine, 0x003D, "ch2-fine", Q::FineTemperature, 2, U::Celsius, 2, true, true, kFaultWord, false, false, -327.68, 327.67, {}},
+    {Param::Res1, 0x0050, "res1", Q::Resistance, 1, U::Ohm, 0, false, true, kFaultResistance, false, false, 0, kWordMax, {}},
+    {Param::Res2, 0x0051, "res2", Q::Resistance, 2, U::Ohm, 0, false, true, kFaultResistance, false, false, 0, kWordMax, {}},
+    // One signed byte's worth of tenths in a signed word.
+    {Param::Offset1, 0x01F4, "offset1", Q::Offset, 1, U::Celsius, 1, true, false, 0, true, false, -12.8, 12.7, {}},
+    {Param::Offset2, 0x01F5, "offset2", Q::Offset, 2, U::Celsius, 1, true, false, 0, true, false, -12.8, 12.7, {}},
+    // The module takes any word; 0 leaves it unable to convert, and its channel reads as a fault.
+    {Param::B1, 0x0258, "b1", Q::BValue, 1, U::None, 0, false, false, 0, true, false, 0, kWordMax, {}},
+    {Param::B2, 0x0259, "b2", Q::BValue, 2, U::None, 0, false, false, 0, true, false, 0, kWordMax, {}},
+};
+// clang-format on
+
+constexpr bool inParamOrder()
+{
+    for (std::size_t i = 0; i < std::size(kParams); ++i) {
+        if (int(kParams[i].param) != int(i) || (i > 0 && kParams[i].reg <= kParams[i - 1].reg))
+            return false;
+    }
+    return true;
+}
+static_assert(inParamOrder(), "rows follow the Param order, which is register order");
+
+} // namespace RegisterTable
 
 // The whole table, in register order.
-std::span<const ParamInfo> allParams();
-const ParamInfo& info(Param param);
+constexpr std::span<const ParamInfo> allParams()
+{
+    return RegisterTable::kParams;
+}
+constexpr const ParamInfo& info(Param param)
+{
+    return RegisterTable::kParams[std::size_t(param)];
+}
+constexpr quint16 registerOf(Param param)
+{
+    return info(param).reg;
+}
 std::optional<Param> findParam(const QString& name);
 std::optional<Param> paramAtRegister(quint16 reg);
 

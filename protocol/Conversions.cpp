@@ -1,5 +1,7 @@
 #include "protocol/Conversions.h"
 
+#include "device/RegisterMap.h"
+
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
@@ -13,13 +15,6 @@ QString byteText(quint8 value)
 QString wordText(quint16 word)
 {
     return byteText(quint8(word >> 8)) + QLatin1Char(' ') + byteText(quint8(word & 0xFF));
-}
-
-double roundHalfEven(double x)
-{
-    if (std::abs(x - std::trunc(x)) == 0.5)
-        return 2.0 * std::round(x / 2.0);
-    return std::round(x);
 }
 
 void byte_to_Integer(float& Nums, quint8 a, quint8 B)
@@ -109,6 +104,14 @@ ConvertedValue roundedValue(const TypedNumber& number, const ValueLimits& limits
     return checkedValue(roundHalfEven(value), limits);
 }
 
+// The register map's documented range of a register, in the units of its word.
+ValueLimits documentedRange(Param param, bool whole)
+{
+    const ParamInfo& p = info(param);
+    return {qint32(roundScaled(p.min, p.decimals)), qint32(roundScaled(p.max, p.decimals)), p.decimals,
+            whole};
+}
+
 } // namespace
 
 std::optional<TypedNumber> readTypedNumber(const QString& text, const QLocale& locale)
@@ -150,7 +153,7 @@ ValueLimits limitsOf(ValueKind kind)
     case ValueKind::NewStationAddress:
         return {0, 65535, 0, true};
     case ValueKind::OffsetTenths:
-        return {wordMin, wordMax, 1, false};
+        return {wordMin, wordMax, info(Param::Offset1).decimals, false};
     case ValueKind::BValue:
         // Written signed and read back unsigned: both readings of the same sixteen bits are accepted,
         // so that a value the tool shows can be written again.
@@ -163,9 +166,9 @@ std::optional<ValueLimits> documentedRangeOf(ValueKind kind)
 {
     switch (kind) {
     case ValueKind::NewStationAddress:
-        return ValueLimits{1, 247, 0, true};
+        return documentedRange(Param::Address, true);
     case ValueKind::OffsetTenths:
-        return ValueLimits{-128, 127, 1, false}; // one signed byte of tenths
+        return documentedRange(Param::Offset1, false);
     case ValueKind::StationAddress:
     case ValueKind::BValue:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/InputError.h"
+#include "serial/Rounding.h"
 
 #include <QLocale>
 #include <QString>
@@ -12,9 +13,6 @@
 QString byteText(quint8 value);
 // A word high byte first, two's complement for negative values: -10 gives "FF F6", 3950 gives "0F 6E".
 QString wordText(quint16 word);
-
-// Nearest integer, halves to even: 12.5 gives 12, -2.5 gives -2, 5 stays 5.
-double roundHalfEven(double x);
 
 // Two reply bytes a (high) and B (low) as a signed 16-bit value, stored in Nums.
 void byte_to_Integer(float& Nums, quint8 a, quint8 B);

@@ -1,8 +1,8 @@
 #include "protocol/ExceptionReply.h"
 
+#include "device/Frame.h"
 #include "protocol/Conversions.h"
 #include "protocol/ModbusException.h"
-#include "protocol/RegisterMap.h"
 
 #include <QCoreApplication>
 
@@ -53,21 +53,17 @@ QString meaning(quint8 code)
     return t && t->words ? QCoreApplication::translate("ExceptionReply", t->words) : QString();
 }
 
-// Address, function, code, then the two CRC bytes.
-constexpr int kFunctionIndex = 1;
-constexpr int kCodeIndex = 2;
-constexpr int kCrcBytes = 2;
-
 bool isMessageByte(const QByteArray& frame, int index)
 {
-    return index < frame.size() - kCrcBytes;
+    return index < frame.size() - Frame::kCrcBytes;
 }
 
 } // namespace
 
 bool isExceptionReply(const QByteArray& frame)
 {
-    return isMessageByte(frame, kFunctionIndex) && (quint8(frame[kFunctionIndex]) & Reg::kExceptionFlag);
+    return isMessageByte(frame, Frame::kFunction) &&
+           (quint8(frame[Frame::kFunction]) & Frame::kExceptionFlag);
 }
 
 QString describeException(quint8 function, std::optional<quint8> code)
@@ -95,7 +91,7 @@ QString modbusExceptionMeaning(quint8 code)
 QString describeException(const QByteArray& frame)
 {
     std::optional<quint8> code;
-    if (isMessageByte(frame, kCodeIndex))
-        code = quint8(frame[kCodeIndex]);
-    return describeException(quint8(frame[kFunctionIndex]), code);
+    if (isMessageByte(frame, Frame::kExceptionCode))
+        code = quint8(frame[Frame::kExceptionCode]);
+    return describeException(quint8(frame[Frame::kFunction]), code);
 }

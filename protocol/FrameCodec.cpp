@@ -1,5 +1,7 @@
 #include "protocol/FrameCodec.h"
 
+#include "device/Frame.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -69,29 +71,21 @@ QString describe(const HexTextResult& result)
 
 quint16 crc16Modbus(const char* data, int count)
 {
-    quint32 crc = 0xFFFF;
-    for (int i = 0; i < count; ++i) {
-        crc ^= quint8(data[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return quint16(crc);
+    return Frame::crc16(data, count);
 }
 
 void GetCRC(const QByteArray& Data, int Nums, char& crcL, char& crcH)
 {
     const int count = std::clamp(Nums, 0, int(Data.size()));
-    const quint16 crc = crc16Modbus(Data.constData(), count);
+    const quint16 crc = Frame::crc16(Data.constData(), count);
     crcL = char(crc & 0xFF);
     crcH = char(crc >> 8);
 }
 
 bool CheckCRC(const QByteArray& Data, int Nums)
 {
-    if (Nums < 3 || Nums > Data.size())
-        return false;
-    const quint16 crc = crc16Modbus(Data.constData(), Nums - 2);
-    return quint8(Data[Nums - 2]) == (crc & 0xFF) && quint8(Data[Nums - 1]) == (crc >> 8);
+    // One byte and its check sequence is the least the window accepts.
+    return Nums >= 3 && Frame::checksumMatches(Data, Nums);
 }
 
 QString GetHEXString(const QByteArray& bData)
@@ -102,8 +96,5 @@ QString GetHEXString(const QByteArray& bData)
 
 QByteArray AppendCRC(QByteArray message)
 {
-    const int n = int(message.size());
-    message.resize(n + 2);
-    GetCRC(message, n, message[n], message[n + 1]);
-    return message;
+    return Frame::fromMessage(std::move(message)).bytes();
 }

@@ -1,20 +1,11 @@
 #include "protocol/ReplyMatch.h"
 
+#include "device/Frame.h"
 #include "protocol/Conversions.h"
-#include "protocol/RegisterMap.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-constexpr int kStation = 0;
-constexpr int kFunction = 1;
-constexpr int kByteCount = 2;
-constexpr int kCrcBytes = 2;
-constexpr int kExceptionLength = 5;   // address, function, code, CRC
-constexpr int kWriteReplyLength = 8;  // address, function, register, value or count, CRC
-constexpr int kReadReplyOverhead = 5; // address, function, byte count, CRC
-constexpr int kRequestCountIndex = 4; // high byte of the register count of a read request
 
 quint8 byteAt(const QByteArray& frame, int index)
 {
@@ -23,20 +14,20 @@ quint8 byteAt(const QByteArray& frame, int index)
 
 int expectedLength(const QByteArray& reply)
 {
-    const quint8 function = byteAt(reply, kFunction);
-    if (function & Reg::kExceptionFlag)
-        return kExceptionLength;
-    if (function == Reg::kReadHolding)
-        return kReadReplyOverhead + byteAt(reply, kByteCount);
-    return kWriteReplyLength;
+    const quint8 function = byteAt(reply, Frame::kFunction);
+    if (function & Frame::kExceptionFlag)
+        return Frame::kExceptionLength;
+    if (function == Frame::kReadHolding)
+        return Frame::kReadReplyOverhead + byteAt(reply, Frame::kByteCount);
+    return Frame::kEchoReplyLength;
 }
 
 // A read reply carries whole registers, no more than were asked for; fewer are decoded as far as
 // they go.
 bool readCountFits(const QByteArray& request, const QByteArray& reply)
 {
-    const int asked = byteAt(request, kRequestCountIndex) * 256 + byteAt(request, kRequestCountIndex + 1);
-    const int bytes = byteAt(reply, kByteCount);
+    const int asked = byteAt(request, Frame::kCount) * 256 + byteAt(request, Frame::kCount + 1);
+    const int bytes = byteAt(reply, Frame::kByteCount);
     return bytes > 0 && bytes % 2 == 0 && bytes <= 2 * asked;
 }
 
@@ -44,16 +35,16 @@ bool readCountFits(const QByteArray& request, const QByteArray& reply)
 
 ReplyFit replyFit(const QByteArray& request, const QByteArray& reply)
 {
-    const quint8 station = byteAt(request, kStation);
-    if (station != 0 && byteAt(reply, kStation) != station)
+    const quint8 station = byteAt(request, Frame::kStation);
+    if (station != 0 && byteAt(reply, Frame::kStation) != station)
         return ReplyFit::OtherStation;
-    const quint8 function = byteAt(request, kFunction);
-    const quint8 answered = byteAt(reply, kFunction);
-    if (answered != function && answered != (function | Reg::kExceptionFlag))
+    const quint8 function = byteAt(request, Frame::kFunction);
+    const quint8 answered = byteAt(reply, Frame::kFunction);
+    if (answered != function && answered != (function | Frame::kExceptionFlag))
         return ReplyFit::OtherFunction;
     if (reply.size() != expectedLength(reply))
         return ReplyFit::WrongLength;
-    if (answered == Reg::kReadHolding && !readCountFits(request, reply))
+    if (answered == Frame::kReadHolding && !readCountFits(request, reply))
         return ReplyFit::WrongLength;
     return ReplyFit::Fits;
 }
@@ -65,10 +56,10 @@ QString describeMismatch(ReplyFit fit, const QByteArray& request, const QByteArr
         return {};
     case ReplyFit::OtherStation:
         return QCoreApplication::translate("ReplyMatch", "站地址为 %1, 请求的是 %2")
-            .arg(byteText(byteAt(reply, kStation)), byteText(byteAt(request, kStation)));
+            .arg(byteText(byteAt(reply, Frame::kStation)), byteText(byteAt(request, Frame::kStation)));
     case ReplyFit::OtherFunction:
         return QCoreApplication::translate("ReplyMatch", "功能码为 %1, 请求的是 %2")
-            .arg(byteText(byteAt(reply, kFunction)), byteText(byteAt(request, kFunction)));
+            .arg(byteText(byteAt(reply, Frame::kFunction)), byteText(byteAt(request, Frame::kFunction)));
     case ReplyFit::WrongLength:
         return QCoreApplication::translate("ReplyMatch", "长度 %1 字节与请求不符").arg(reply.size());
     }
@@ -77,13 +68,14 @@ QString describeMismatch(ReplyFit fit, const QByteArray& request, const QByteArr
 
 WriteCheck checkWrite(const QByteArray& request, const QByteArray& reply)
 {
-    const quint8 function = byteAt(request, kFunction);
-    if (function == Reg::kWriteSingle)
+    const quint8 function = byteAt(request, Frame::kFunction);
+    if (function == Frame::kWriteSingle)
         return reply == request ? WriteCheck::Confirmed : WriteCheck::EchoDiffers;
-    if (function != Reg::kWriteMultiple)
+    if (function != Frame::kWriteMultiple)
         return WriteCheck::NotAWrite;
     // Address, function, register and count: the six bytes before the request's byte count.
     constexpr int kHeader = 6;
-    const bool same = reply.size() >= kHeader + kCrcBytes && request.left(kHeader) == reply.left(kHeader);
+    const bool same =
+        reply.size() >= kHeader + Frame::kCrcBytes && request.left(kHeader) == reply.left(kHeader);
     return same ? WriteCheck::Confirmed : WriteCheck::AddressCountDiffer;
 }

@@ -2,11 +2,11 @@
 
 #include "serial/Clock.h"
 #include "serial/Global.h"
+#include "serial/Rounding.h"
 #include "serial/Sio.h"
 #include "serial/Timer.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -36,12 +36,6 @@ qint16 parityField(qint32 parity, qint16 current)
     default:
         return current;
     }
-}
-
-// std::nearbyint rounds halves to even under the default rounding mode.
-qint32 roundHalfEven(double v)
-{
-    return qint32(std::nearbyint(v));
 }
 
 } // namespace
@@ -132,7 +126,7 @@ bool cComm::ConfigPort()
         return false;
     // Three character times, but never less than 100 ms: 100 ms for every rate in the table.
     const int baud = sio_getbaud(p.Port);
-    qint32 d = baud > 0 ? roundHalfEven(1000.0 / baud) : 1;
+    qint32 d = baud > 0 ? qint32(roundHalfEven(1000.0 / baud)) : 1;
     d = std::max(d, 1) * 3;
     sio_SetWriteTimeouts(p.Port, std::max(d, 100));
     return true;
@@ -154,7 +148,7 @@ qint32 cComm::SendData(const QByteArray& arrData)
     double t = baud > 0 ? 1000.0 / baud : 1.0;
     if (t < 1)
         t = 1;
-    sio_SetWriteTimeouts(port, roundHalfEven(t * 256 * 2));
+    sio_SetWriteTimeouts(port, qint32(roundHalfEven(t * 256 * 2)));
     const int written = sio_write(port, arrData.constData(), int(arrData.size()));
     sio_SetWriteTimeouts(port, saved);
     emit OnSend(arrData);

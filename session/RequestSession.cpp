@@ -1,8 +1,9 @@
 #include "session/RequestSession.h"
 
+#include "device/Frame.h"
+#include "device/RegisterMap.h"
 #include "protocol/ExceptionReply.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/RegisterMap.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/ReplyMatch.h"
 #include "serial/Clock.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr int kBitsPerCharacter = 11; // start, eight data bits, parity or a second stop bit, stop
-constexpr int kWriteReplyBytes = 8;
-constexpr int kReadReplyOverhead = 5;
 constexpr int kMaxWindowExtensions = 10;
 // What the port object needs to announce a frame whose last byte has come: its silence and two polls.
 constexpr qint32 kAnnounceMs = cComm::kRecvTimeoutMs + 2 * qint32(cComm::kPollInterval.count());
@@ -78,10 +77,9 @@ qint32 RequestSession::replyWindowMs(int requestBytes, int replyBytes, qint32 ba
 
 int RequestSession::expectedReplyBytes(const QByteArray& request)
 {
-    constexpr int kCountIndex = 4;
-    if (request.size() > kCountIndex + 1 && quint8(request[1]) == Reg::kReadHolding)
-        return kReadReplyOverhead + 2 * wordAt(request, kCountIndex);
-    return kWriteReplyBytes;
+    if (request.size() > Frame::kCount + 1 && quint8(request[Frame::kFunction]) == Frame::kReadHolding)
+        return Frame::kReadReplyOverhead + 2 * wordAt(request, Frame::kCount);
+    return Frame::kEchoReplyLength;
 }
 
 int RequestSession::lineBaud() const
@@ -95,10 +93,11 @@ RequestOutcome RequestSession::outcomeFor(RequestOutcome::Kind kind, const InFli
     o.kind = kind;
     o.label = request.label.isEmpty() ? GetHEXString(request.frame) : request.label;
     o.pendingCmd = request.pendingCmd;
-    o.station = request.frame.isEmpty() ? 0 : quint8(request.frame[0]);
+    o.station = request.frame.isEmpty() ? 0 : quint8(request.frame[Frame::kStation]);
     o.baud = request.baud;
-    o.isWrite = request.frame.size() > 1 && (quint8(request.frame[1]) == Reg::kWriteSingle ||
-                                             quint8(request.frame[1]) == Reg::kWriteMultiple);
+    o.isWrite =
+        request.frame.size() > 1 && (quint8(request.frame[Frame::kFunction]) == Frame::kWriteSingle ||
+                                     quint8(request.frame[Frame::kFunction]) == Frame::kWriteMultiple);
     if (request.completedAt)
         o.elapsedMs = since(*request.completedAt, request.sentAt);
     return o;
@@ -266,8 +265,8 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
     o.lines = reply.monitorLines;
     if (isExceptionReply(bytes)) {
         o.kind = RequestOutcome::Kind::Exception;
-        o.exceptionCode = quint8(bytes[2]);
-        o.detail = exceptionWords(quint8(bytes[2]));
+        o.exceptionCode = quint8(bytes[Frame::kExceptionCode]);
+        o.detail = exceptionWords(quint8(bytes[Frame::kExceptionCode]));
         report(o);
         return;
     }
@@ -276,15 +275,16 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
         break;
     case WriteCheck::Confirmed:
         o.kind = RequestOutcome::Kind::WriteConfirmed;
-        if (quint8(request.frame[1]) == Reg::kWriteSingle) {
-            const quint16 reg = wordAt(request.frame, 2);
-            const quint16 value = wordAt(request.frame, 4);
-            if (reg == Reg::StationAddress) {
+        if (quint8(request.frame[Frame::kFunction]) == Frame::kWriteSingle) {
+            const quint16 reg = wordAt(request.frame, Frame::kAddress);
+            const quint16 value = wordAt(request.frame, Frame::kValue);
+            if (reg == registerOf(Param::Address)) {
                 o.setting = RequestOutcome::Setting::StationAddress;
                 o.settingValue = value;
-            } else if (reg == Reg::BaudPosition) {
+            } else if (reg == registerOf(Param::Baud)) {
                 o.setting = RequestOutcome::Setting::Baud;
-                o.settingValue = value < std::size(Reg::kModuleBaudRates) ? Reg::kModuleBaudRates[value] : 0;
+                o.settingValue =
+                    value < kModuleBaudPositions.size() ? qint32(kModuleBaudPositions[value].value) : 0;
             }
         }
         break;

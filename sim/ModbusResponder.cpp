@@ -1,7 +1,7 @@
 #include "sim/ModbusResponder.h"
 
+#include "device/Frame.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/RegisterMap.h"
 #include "sim/ModuleRegisters.h"
 
 namespace {
@@ -29,7 +29,7 @@ ModbusResponse exceptionReply(const QByteArray& frame, ModbusException code)
 {
     QByteArray message;
     message.append(frame[0]);
-    message.append(char(quint8(frame[1]) | Reg::kExceptionFlag));
+    message.append(char(quint8(frame[1]) | Frame::kExceptionFlag));
     message.append(char(code));
     return {ModbusResponse::Outcome::Exception, code, AppendCRC(message)};
 }
@@ -74,11 +74,11 @@ ModbusResponse ModbusResponder::respond(const QByteArray& frame)
     if (address != m_registers.station() && address != kAnyStation)
         return silent(ModbusResponse::Outcome::OtherStation);
     switch (quint8(frame[1])) {
-    case Reg::kReadHolding:
+    case Frame::kReadHolding:
         return readHolding(frame);
-    case Reg::kWriteSingle:
+    case Frame::kWriteSingle:
         return writeSingle(frame);
-    case Reg::kWriteMultiple:
+    case Frame::kWriteMultiple:
         return writeMultiple(frame);
     default:
         return exceptionReply(frame, ModbusException::IllegalFunction);

@@ -14,8 +14,9 @@ namespace {
 enum class Kind { Setting, BoardTenths, HardwareId, Tenths, Hundredths, Ohms };
 
 // The configuration block the module decodes whole; its registers without a meaning read 0. Outside it
-// only the registers of the map are decoded; everything else is an illegal data address.
-constexpr quint16 kLastConfigRegister = 0x0009;
+// only the registers of the map are decoded; everything else is an illegal data address. The parity
+// register closes the block.
+constexpr quint16 kLastConfigRegister = registerOf(Param::Parity);
 
 const ParamInfo* paramInfo(quint16 reg)
 {
@@ -263,8 +264,7 @@ std::optional<qint32> ModuleRegisters::scaled(int channel, int perDegree) const
     const std::optional<double> celsius = measuredCelsius(channel);
     if (!celsius)
         return std::nullopt;
-    const qint64 v =
-        SensorMath::roundHalfEven(*celsius * perDegree) + offsetTenths(channel) * (perDegree / 10);
+    const qint64 v = roundScaled(*celsius * perDegree, 0) + offsetTenths(channel) * (perDegree / 10);
     return qint32(std::clamp<qint64>(v, -32768, 32767));
 }
 

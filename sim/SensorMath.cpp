@@ -1,7 +1,5 @@
 #include "sim/SensorMath.h"
 
-#include "device/RegisterMap.h"
-
 #include <cmath>
 
 namespace SensorMath {
@@ -19,12 +17,6 @@ std::optional<double> celsiusFrom(double ohms, double nominalR25, double b)
     if (!(inverse > 0.0))
         return std::nullopt;
     return 1.0 / inverse - kKelvin;
-}
-
-qint64 roundHalfEven(double value)
-{
-    // The register map's rounding, so that the simulator and the tools agree on every half.
-    return roundScaled(value, 0);
 }
 
 } // namespace SensorMath

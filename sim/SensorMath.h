@@ -17,8 +17,5 @@ double resistanceOhms(double celsius, double r25, double b);
 // The temperature the module computes from a resistance with its nominal R25 and configured B;
 // nothing when B is 0 or the resistance is not positive.
 std::optional<double> celsiusFrom(double ohms, double nominalR25, double b);
-// Nearest whole number, halves to even. The value is first snapped to a millionth, so that
-// 25.35 * 10 = 253.49999999999997 counts as the half it stands for.
-qint64 roundHalfEven(double value);
 
 } // namespace SensorMath

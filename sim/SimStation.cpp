@@ -1,13 +1,13 @@
 #include "sim/SimStation.h"
 
-#include "protocol/RegisterMap.h"
+#include "device/Frame.h"
 
 namespace {
 
 bool isWrite(const QByteArray& frame)
 {
     const quint8 function = frame.size() > 1 ? quint8(frame[1]) : 0;
-    return function == Reg::kWriteSingle || function == Reg::kWriteMultiple;
+    return function == Frame::kWriteSingle || function == Frame::kWriteMultiple;
 }
 
 ModbusResponse silentlyMuted()

@@ -1,7 +1,5 @@
 #include "protocol/panels/PanelTable.h"
 
-#include "protocol/RegisterMap.h"
-
 #include <array>
 
 namespace {

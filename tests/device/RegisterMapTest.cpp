@@ -1,6 +1,5 @@
-#include "protocol/RegisterMap.h" // the window's register numbers, checked against the table
-#include "device/PortSettings.h"
 #include "device/RegisterMap.h"
+#include "device/PortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +22,18 @@ TEST(RegisterMapTable, NamesAreUniqueAndFindTheirRow)
     EXPECT_EQ(paramAtRegister(0x0002), std::nullopt);
 }
 
-TEST(RegisterMapTable, RegistersAgreeWithTheWindowsNumbers)
+TEST(RegisterMapTable, RegistersAreTheModulesNumbers)
 {
     const std::pair<Param, quint16> expected[] = {
-        {Param::Address, Reg::StationAddress},
-        {Param::Baud, Reg::BaudPosition},
-        {Param::Stop, Reg::StopBitsPosition},
-        {Param::Parity, Reg::ParityPosition},
-        {Param::ModuleTemp, Reg::ModuleTemperature},
-        {Param::Id, Reg::HardwareId},
-        {Param::Ch1, Reg::Ch1Temperature},
-        {Param::Ch2, Reg::Ch2Temperature},
-        {Param::Ch1Fine, Reg::Ch1TemperatureHundredths},
-        {Param::Ch2Fine, Reg::Ch2TemperatureHundredths},
-        {Param::Res1, Reg::Ch1Resistance},
-        {Param::Res2, Reg::Ch2Resistance},
-        {Param::Offset1, Reg::Ch1Offset},
-        {Param::Offset2, Reg::Ch2Offset},
-        {Param::B1, Reg::Ch1BValue},
-        {Param::B2, Reg::Ch2BValue},
+        {Param::Address, 0x0001},    {Param::Baud, 0x0003},    {Param::Stop, 0x0008}, {Param::Parity, 0x0009},
+        {Param::ModuleTemp, 0x0020}, {Param::Id, 0x0021},      {Param::Ch1, 0x0028},  {Param::Ch2, 0x0029},
+        {Param::Ch1Fine, 0x003C},    {Param::Ch2Fine, 0x003D}, {Param::Res1, 0x0050}, {Param::Res2, 0x0051},
+        {Param::Offset1, 0x01F4},    {Param::Offset2, 0x01F5}, {Param::B1, 0x0258},   {Param::B2, 0x0259},
     };
     ASSERT_EQ(std::size(expected), allParams().size());
     for (const auto& [param, reg] : expected)
         EXPECT_EQ(info(param).reg, reg) << info(param).name;
-    EXPECT_EQ(qint16(info(Param::Ch1).faultRaw), Reg::kSensorFault);
+    EXPECT_EQ(qint16(info(Param::Ch1).faultRaw), kFaultTemperature);
 }
 
 TEST(RegisterMapTable, OnlySettingsAreWritable)
@@ -275,6 +262,21 @@ TEST(PortSettingsText, WordsAndSummary)
     s.parity = PortSettings::Parity::Even;
     s.stopBits = PortSettings::StopBits::Two;
     EXPECT_EQ(s.text(), QStringLiteral("19200 8E2"));
+}
+
+// The simulator's sensor maths rounds this way too, so that the simulator and the tools agree on every half.
+TEST(RegisterMapRounding, HalvesGoToEvenAfterBinaryNoiseIsDropped)
+{
+    const struct {
+        double value;
+        qint64 rounded;
+    } cases[] = {
+        {252.5, 252},      {253.5, 254}, {-2.5, -2},           {-3.5, -4},
+        {2.4999, 2},       {2.5001, 3},  {25.35 * 10, 254},    {0.45 * 10, 4},
+        {1.15 * 100, 115}, {-0.5, 0},    {2530.0000001, 2530}, {-2048.0, -2048},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(roundScaled(c.value, 0), c.rounded) << c.value;
 }
 
 } // namespace

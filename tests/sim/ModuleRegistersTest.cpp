@@ -1,6 +1,6 @@
 #include "sim/ModuleRegisters.h"
 
-#include "protocol/RegisterMap.h"
+#include "device/RegisterMap.h"
 #include "sim/SensorMath.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,9 @@ TEST(ModuleRegistersReadings, TemperatureInTenthsAndHundredths)
     };
     for (const auto& c : cases) {
         ModuleRegisters r(setupAt(c.celsius, 20.0, false));
-        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), c.tenths) << c.celsius;
-        EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), c.hundredths) << c.celsius;
-        EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 200) << "channel 2 keeps its own reading";
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), c.tenths) << c.celsius;
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), c.hundredths) << c.celsius;
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch2)), 200) << "channel 2 keeps its own reading";
     }
 }
 
@@ -55,17 +55,17 @@ TEST(ModuleRegistersReadings, ResistanceFollowsTheThermistorEquation)
                  {-10.0, 58246}, {100.0, 698}, {-30.0, 65535}};
     for (const auto& c : cases) {
         ModuleRegisters r(setupAt(c.celsius, c.celsius, false));
-        EXPECT_EQ(r.read(Reg::Ch1Resistance), c.ohms) << c.celsius;
-        EXPECT_EQ(r.read(Reg::Ch2Resistance), c.ohms) << c.celsius;
+        EXPECT_EQ(r.read(registerOf(Param::Res1)), c.ohms) << c.celsius;
+        EXPECT_EQ(r.read(registerOf(Param::Res2)), c.ohms) << c.celsius;
     }
 }
 
 TEST(ModuleRegistersReadings, OffsetDoesNotChangeTheResistance)
 {
     ModuleRegisters r(setupAt(25.3, 24.6, false));
-    r.write(Reg::Ch1Offset, quint16(qint16(-50)));
-    EXPECT_EQ(r.read(Reg::Ch1Resistance), 9868);
-    EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 203);
+    r.write(registerOf(Param::Offset1), quint16(qint16(-50)));
+    EXPECT_EQ(r.read(registerOf(Param::Res1)), 9868);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), 203);
 }
 
 // The module converts with the B value in its register; the sensor's own is 3950.
@@ -80,9 +80,9 @@ TEST(ModuleRegistersReadings, BValueOtherThanTheSensorsShiftsTheReading)
     };
     for (const auto& c : cases) {
         ModuleRegisters r(setupAt(c.celsius, 25.0, false));
-        r.write(Reg::Ch1BValue, c.b);
-        EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), c.hundredths) << c.celsius << " B " << c.b;
-        EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2500);
+        r.write(registerOf(Param::B1), c.b);
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), c.hundredths) << c.celsius << " B " << c.b;
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch2Fine)), 2500);
     }
 }
 
@@ -93,11 +93,10 @@ TEST(ModuleRegistersReadings, FaultOnEitherChannel)
         s.sensorFault[std::size_t(faulty)] = true;
         ModuleRegisters r(s);
         const int good = 1 - faulty;
-        EXPECT_EQ(signedAt(r, quint16(Reg::Ch1Temperature + faulty)), ModuleRegisters::kSensorFault);
-        EXPECT_EQ(signedAt(r, quint16(Reg::Ch1TemperatureHundredths + faulty)),
-                  ModuleRegisters::kSensorFault);
-        EXPECT_EQ(r.read(quint16(Reg::Ch1Resistance + faulty)), ModuleRegisters::kOpenSensorOhms);
-        EXPECT_NE(signedAt(r, quint16(Reg::Ch1Temperature + good)), ModuleRegisters::kSensorFault);
+        EXPECT_EQ(signedAt(r, quint16(registerOf(Param::Ch1) + faulty)), ModuleRegisters::kSensorFault);
+        EXPECT_EQ(signedAt(r, quint16(registerOf(Param::Ch1Fine) + faulty)), ModuleRegisters::kSensorFault);
+        EXPECT_EQ(r.read(quint16(registerOf(Param::Res1) + faulty)), ModuleRegisters::kOpenSensorOhms);
+        EXPECT_NE(signedAt(r, quint16(registerOf(Param::Ch1) + good)), ModuleRegisters::kSensorFault);
     }
 }
 
@@ -106,9 +105,9 @@ TEST(ModuleRegistersDrift, NoDriftKeepsReadingsExact)
     ModuleRegisters r(setupAt(25.3, 24.6, false));
     for (auto t : {0ms, 1000ms, 60'000ms, 3'600'000ms}) {
         r.setElapsed(t);
-        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 253);
-        EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2460);
-        EXPECT_EQ(signedAt(r, Reg::ModuleTemperature), 312);
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), 253);
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch2Fine)), 2460);
+        EXPECT_EQ(signedAt(r, registerOf(Param::ModuleTemp)), 312);
     }
 }
 
@@ -117,20 +116,20 @@ TEST(ModuleRegistersDrift, NoDriftKeepsReadingsExact)
 TEST(ModuleRegistersDrift, DriftIsSlowBoundedAndPerChannel)
 {
     ModuleRegisters r(setupAt(25.3, 24.6, true));
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 2530);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), 2530);
     int widest = 0, steepest = 0, apart = 0;
     int previous = 2530;
     for (int s = 1; s <= 600; ++s) {
         r.setElapsed(std::chrono::seconds(s));
-        const int ch1 = signedAt(r, Reg::Ch1TemperatureHundredths) - 2530;
-        const int ch2 = signedAt(r, Reg::Ch2TemperatureHundredths) - 2460;
+        const int ch1 = signedAt(r, registerOf(Param::Ch1Fine)) - 2530;
+        const int ch2 = signedAt(r, registerOf(Param::Ch2Fine)) - 2460;
         widest = std::max(widest, std::abs(ch1));
         steepest = std::max(steepest, std::abs(ch1 + 2530 - previous));
         apart = std::max(apart, std::abs(ch1 - ch2));
         previous = ch1 + 2530;
-        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), SensorMath::roundHalfEven(r.channelCelsius(0) * 10))
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), roundScaled(r.channelCelsius(0) * 10, 0))
             << "tenths from the same temperature as hundredths";
-        EXPECT_EQ(ch1 + 2530, SensorMath::roundHalfEven(r.channelCelsius(0) * 100));
+        EXPECT_EQ(ch1 + 2530, roundScaled(r.channelCelsius(0) * 100, 0));
     }
     EXPECT_GE(widest, 10) << "readings drift by at least a tenth";
     EXPECT_LE(widest, 30) << "but by no more than 0.3 degrees";
@@ -163,10 +162,10 @@ TEST(ModuleRegistersSensors, SensorOtherThanNominalShiftsTheReading)
         s.sensors[0] = c.sensor;
         s.nominalR25 = c.nominal;
         ModuleRegisters r(s);
-        EXPECT_EQ(r.read(Reg::Ch1Resistance), c.ohms) << c.name;
-        EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), c.tenths) << c.name;
-        EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), c.hundredths) << c.name;
-        EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), c.ch2Tenths) << c.name;
+        EXPECT_EQ(r.read(registerOf(Param::Res1)), c.ohms) << c.name;
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), c.tenths) << c.name;
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), c.hundredths) << c.name;
+        EXPECT_EQ(signedAt(r, registerOf(Param::Ch2)), c.ch2Tenths) << c.name;
     }
 }
 
@@ -174,12 +173,12 @@ TEST(ModuleRegistersSensors, SensorOtherThanNominalShiftsTheReading)
 TEST(ModuleRegistersSensors, TenthsRoundHalvesToEven)
 {
     ModuleRegisters r(setupAt(25.25, 25.35, false));
-    EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 252);
-    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 254);
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 2525);
-    r.write(Reg::Ch2Offset, quint16(qint16(-3)));
-    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 251);
-    EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2505);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), 252);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch2)), 254);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), 2525);
+    r.write(registerOf(Param::Offset2), quint16(qint16(-3)));
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch2)), 251);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch2Fine)), 2505);
 }
 
 // The resistance saturates at 65535 ohms while the temperature still follows the bath: the module
@@ -187,8 +186,8 @@ TEST(ModuleRegistersSensors, TenthsRoundHalvesToEven)
 TEST(ModuleRegistersSensors, ColdSensorSaturatesItsOhmsOnly)
 {
     ModuleRegisters r(setupAt(-40.0, 25.0, false));
-    EXPECT_EQ(r.read(Reg::Ch1Resistance), 65535);
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), -4000);
+    EXPECT_EQ(r.read(registerOf(Param::Res1)), 65535);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), -4000);
 }
 
 TEST(ModuleRegistersBath, SetDriftAndFaultWhileRunning)
@@ -197,25 +196,25 @@ TEST(ModuleRegistersBath, SetDriftAndFaultWhileRunning)
     ModuleRegisters r(setupAt(25.3, 24.6, false));
     r.setElapsed(10s);
     r.setBath(0, 37.5);
-    EXPECT_EQ(signedAt(r, Reg::Ch1Temperature), 375);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1)), 375);
     r.setDrift(0, 0.5); // from 37.5 at 10 s
     r.setElapsed(70s);
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 3800);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), 3800);
     r.setElapsed(100s);
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 3825);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), 3825);
     r.setDrift(0, -1.0); // from 38.25 at 100 s
     r.setElapsed(130s);
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 3775);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), 3775);
     r.setBath(0, 20.0); // the ramp goes on from the new temperature
     r.setElapsed(190s);
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), 1900);
-    EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2460) << "channel 2 untouched";
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), 1900);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch2Fine)), 2460) << "channel 2 untouched";
     r.setElapsed(std::chrono::hours(100));
-    EXPECT_EQ(signedAt(r, Reg::Ch1TemperatureHundredths), -20000) << "a ramp stops at the range's end";
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch1Fine)), -20000) << "a ramp stops at the range's end";
     r.setSensorFault(1, true);
-    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), ModuleRegisters::kSensorFault);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch2)), ModuleRegisters::kSensorFault);
     r.setSensorFault(1, false);
-    EXPECT_EQ(signedAt(r, Reg::Ch2Temperature), 246);
+    EXPECT_EQ(signedAt(r, registerOf(Param::Ch2)), 246);
 }
 
 // Per-request noise around the bath: scattered as asked, the same for the same seed, another for another.
@@ -229,8 +228,8 @@ TEST(ModuleRegistersBath, NoiseIsSeededAndHasTheAskedSpread)
         std::vector<int> v;
         for (int i = 1; i <= 2000; ++i) {
             r.setElapsed(std::chrono::milliseconds(i));
-            v.push_back(signedAt(r, Reg::Ch1TemperatureHundredths));
-            EXPECT_EQ(signedAt(r, Reg::Ch2TemperatureHundredths), 2500);
+            v.push_back(signedAt(r, registerOf(Param::Ch1Fine)));
+            EXPECT_EQ(signedAt(r, registerOf(Param::Ch2Fine)), 2500);
         }
         return v;
     };
@@ -251,16 +250,16 @@ TEST(ModuleRegistersBath, NoiseIsSeededAndHasTheAskedSpread)
 TEST(ModuleRegistersWrites, StuckRegisterAcknowledgesAndKeepsItsValue)
 {
     ModuleRegisters r(setupAt(25.3, 24.6, false));
-    EXPECT_FALSE(r.setStuck(Reg::Ch1Temperature, true)) << "only writable registers stick";
-    ASSERT_TRUE(r.setStuck(Reg::Ch1BValue, true));
-    EXPECT_EQ(r.checkWrite(Reg::Ch1BValue, 3000), ModbusException::None);
-    r.write(Reg::Ch1BValue, 3000);
-    EXPECT_EQ(r.read(Reg::Ch1BValue), 3950);
-    r.write(Reg::Ch2BValue, 3000);
-    EXPECT_EQ(r.read(Reg::Ch2BValue), 3000);
-    ASSERT_TRUE(r.setStuck(Reg::Ch1BValue, false));
-    r.write(Reg::Ch1BValue, 3000);
-    EXPECT_EQ(r.read(Reg::Ch1BValue), 3000);
+    EXPECT_FALSE(r.setStuck(registerOf(Param::Ch1), true)) << "only writable registers stick";
+    ASSERT_TRUE(r.setStuck(registerOf(Param::B1), true));
+    EXPECT_EQ(r.checkWrite(registerOf(Param::B1), 3000), ModbusException::None);
+    r.write(registerOf(Param::B1), 3000);
+    EXPECT_EQ(r.read(registerOf(Param::B1)), 3950);
+    r.write(registerOf(Param::B2), 3000);
+    EXPECT_EQ(r.read(registerOf(Param::B2)), 3000);
+    ASSERT_TRUE(r.setStuck(registerOf(Param::B1), false));
+    r.write(registerOf(Param::B1), 3000);
+    EXPECT_EQ(r.read(registerOf(Param::B1)), 3000);
 }
 
 TEST(ModuleRegistersWrites, CheckWriteByRegister)
@@ -270,25 +269,25 @@ TEST(ModuleRegistersWrites, CheckWriteByRegister)
         quint16 value;
         ModbusException expected;
     } cases[] = {
-        {Reg::StationAddress, 1, ModbusException::None},
-        {Reg::StationAddress, 247, ModbusException::None},
-        {Reg::StationAddress, 248, ModbusException::IllegalDataValue},
-        {Reg::BaudPosition, 1, ModbusException::None},
-        {Reg::BaudPosition, 11, ModbusException::None},
-        {Reg::BaudPosition, 0, ModbusException::IllegalDataValue},
-        {Reg::StopBitsPosition, 2, ModbusException::None},
-        {Reg::StopBitsPosition, 3, ModbusException::IllegalDataValue},
-        {Reg::ParityPosition, 0, ModbusException::None},
-        {Reg::Ch1Offset, quint16(qint16(-128)), ModbusException::None},
-        {Reg::Ch2Offset, 127, ModbusException::None},
-        {Reg::Ch2Offset, 128, ModbusException::IllegalDataValue},
-        {Reg::Ch1Offset, quint16(qint16(-2048)), ModbusException::IllegalDataValue},
-        {Reg::Ch1BValue, 0xFFFF, ModbusException::None},
-        {Reg::Ch2BValue, 0, ModbusException::None},
-        {Reg::ModuleTemperature, 0, ModbusException::IllegalDataAddress},
-        {Reg::HardwareId, 0, ModbusException::IllegalDataAddress},
-        {Reg::Ch1TemperatureHundredths, 0, ModbusException::IllegalDataAddress},
-        {Reg::Ch2Resistance, 0, ModbusException::IllegalDataAddress},
+        {registerOf(Param::Address), 1, ModbusException::None},
+        {registerOf(Param::Address), 247, ModbusException::None},
+        {registerOf(Param::Address), 248, ModbusException::IllegalDataValue},
+        {registerOf(Param::Baud), 1, ModbusException::None},
+        {registerOf(Param::Baud), 11, ModbusException::None},
+        {registerOf(Param::Baud), 0, ModbusException::IllegalDataValue},
+        {registerOf(Param::Stop), 2, ModbusException::None},
+        {registerOf(Param::Stop), 3, ModbusException::IllegalDataValue},
+        {registerOf(Param::Parity), 0, ModbusException::None},
+        {registerOf(Param::Offset1), quint16(qint16(-128)), ModbusException::None},
+        {registerOf(Param::Offset2), 127, ModbusException::None},
+        {registerOf(Param::Offset2), 128, ModbusException::IllegalDataValue},
+        {registerOf(Param::Offset1), quint16(qint16(-2048)), ModbusException::IllegalDataValue},
+        {registerOf(Param::B1), 0xFFFF, ModbusException::None},
+        {registerOf(Param::B2), 0, ModbusException::None},
+        {registerOf(Param::ModuleTemp), 0, ModbusException::IllegalDataAddress},
+        {registerOf(Param::Id), 0, ModbusException::IllegalDataAddress},
+        {registerOf(Param::Ch1Fine), 0, ModbusException::IllegalDataAddress},
+        {registerOf(Param::Res2), 0, ModbusException::IllegalDataAddress},
         {0x0000, 0, ModbusException::IllegalDataAddress},
         {0x0100, 0, ModbusException::IllegalDataAddress},
     };
@@ -309,9 +308,9 @@ TEST(ModuleRegistersLine, StartsWithTheGivenLineAndItsPosition)
         s.line.stopBits = LineSettings::StopBits::Two;
         s.line.parity = LineSettings::Parity::Odd;
         ModuleRegisters r(s);
-        EXPECT_EQ(r.read(Reg::BaudPosition), c.position) << c.baud;
-        EXPECT_EQ(r.read(Reg::StopBitsPosition), 2);
-        EXPECT_EQ(r.read(Reg::ParityPosition), 1);
+        EXPECT_EQ(r.read(registerOf(Param::Baud)), c.position) << c.baud;
+        EXPECT_EQ(r.read(registerOf(Param::Stop)), 2);
+        EXPECT_EQ(r.read(registerOf(Param::Parity)), 1);
         EXPECT_EQ(r.line().baud, c.baud) << "the rate itself is kept even without a position";
     }
 }

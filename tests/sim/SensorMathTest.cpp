@@ -66,18 +66,4 @@ TEST(SensorMathTemperature, NothingWithoutAUsableBOrResistance)
     EXPECT_FALSE(celsiusFrom(NAN, 10000, 3950));
 }
 
-TEST(SensorMathRounding, HalvesGoToEvenAfterBinaryNoiseIsDropped)
-{
-    const struct {
-        double value;
-        qint64 rounded;
-    } cases[] = {
-        {252.5, 252},      {253.5, 254}, {-2.5, -2},           {-3.5, -4},
-        {2.4999, 2},       {2.5001, 3},  {25.35 * 10, 254},    {0.45 * 10, 4},
-        {1.15 * 100, 115}, {-0.5, 0},    {2530.0000001, 2530}, {-2048.0, -2048},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
-}
-
 } // namespace

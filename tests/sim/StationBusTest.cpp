@@ -1,5 +1,5 @@
 #include "sim/StationBus.h"
-#include "protocol/RegisterMap.h"
+#include "device/RegisterMap.h"
 #include "sim/ControlInterpreter.h"
 #include "tests/sim/SimTestFrames.h"
 
@@ -111,7 +111,7 @@ protected:
     {
         return qint16(bus.station(bus.indexOf(quint16(station)))
                           .registers()
-                          .read(quint16(Reg::Ch1Temperature + channel)));
+                          .read(quint16(registerOf(Param::Ch1) + channel)));
     }
 };
 
