@@ -1,7 +1,7 @@
 #include "device/Outcome.h"
 
+#include "device/ModbusException.h"
 #include "device/RegisterMap.h"
-#include "protocol/ExceptionReply.h"
 
 #include <QStringList>
 

@@ -12,8 +12,5 @@ bool isExceptionReply(const QByteArray& frame);
 QString describeException(quint8 function, std::optional<quint8> code);
 // The words for an exception code, e.g. "非法数据值" for 03; empty for a code outside the standard list.
 QString exceptionWords(quint8 code);
-// The standard English meaning of an exception code, e.g. "illegal data value" for 03; empty for a code
-// outside the standard list (01 .. 0B).
-QString modbusExceptionMeaning(quint8 code);
 // The same for a checked exception frame; a frame too short to carry a code says so.
 QString describeException(const QByteArray& frame);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/ModbusException.h"
+#include "device/ModbusException.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "device/ModbusException.h"
 #include "device/RegisterMap.h"
-#include "protocol/ModbusException.h"
 #include "sim/LineSettings.h"
 
 #include <QMap>

@@ -200,6 +200,21 @@
     </message>
 </context>
 <context>
+    <name>MainWindowLender</name>
+    <message>
+        <source>串口未打开: 请先在主窗口打开串口</source>
+        <translation>Port not open: open it in the main window first</translation>
+    </message>
+    <message>
+        <source>串口正由另一个窗口使用</source>
+        <translation>Another window is using the port</translation>
+    </message>
+    <message>
+        <source>串口 %1 无法使用</source>
+        <translation>Port %1 cannot be used</translation>
+    </message>
+</context>
+<context>
     <name>PanelTable</name>
     <message>
         <source>设置范围为(-12.8~+12.7)</source>
@@ -810,21 +825,6 @@ detect</translation>
     <message>
         <source>监视窗口</source>
         <translation>Monitor</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindowLender</name>
-    <message>
-        <source>串口未打开: 请先在主窗口打开串口</source>
-        <translation>Port not open: open it in the main window first</translation>
-    </message>
-    <message>
-        <source>串口正由另一个窗口使用</source>
-        <translation>Another window is using the port</translation>
-    </message>
-    <message>
-        <source>串口 %1 无法使用</source>
-        <translation>Port %1 cannot be used</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 #include "device/Outcome.h"
+#include "device/ModbusException.h"
 #include "device/RegisterMap.h"
-#include "protocol/ExceptionReply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Exception codes of the Modbus application protocol: what the module answers with, and what the
@@ -17,3 +18,10 @@ enum class ModbusException : quint8 {
     GatewayPathUnavailable = 0x0A,
     GatewayTargetNoResponse = 0x0B,
 };
+
+// The standard English meaning of an exception code, e.g. "illegal data value" for 03; empty for a code
+// outside the standard list (01 .. 0B).
+QString modbusExceptionMeaning(quint8 code);
+// The monitor's words for an exception code as source text of the "ExceptionReply" translation context
+// (e.g. "非法数据值" for 03), to be translated where it is shown; nullptr when the monitor has none.
+const char* exceptionWordsSource(quint8 code);
