@@ -535,7 +535,7 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>模块间差异 °C</source>
-        <translation>Spread between modules °C</translation>
+        <translation>Module spread °C</translation>
     </message>
     <message>
         <source>合格</source>

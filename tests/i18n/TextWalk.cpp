@@ -170,10 +170,35 @@ std::vector<ShownText> shownTexts(const QWidget& window)
     return out;
 }
 
+// A header's captions, each within its section as the header sizes it; a section scrolled out of
+// sight, or only partly in it, is reached by scrolling and not counted.
+void addClippedSections(const QHeaderView& h, QStringList& clipped)
+{
+    if (!h.isVisible() || !h.model())
+        return;
+    const int extent = h.orientation() == Qt::Horizontal ? h.viewport()->width() : h.viewport()->height();
+    for (int i = 0; i < h.count(); ++i) {
+        const int at = h.sectionViewportPosition(i);
+        if (h.isSectionHidden(i) || at < 0 || at + h.sectionSize(i) > extent)
+            continue;
+        const int need = h.sectionSizeHint(i); // the caption and the style's margins
+        if (need > h.sectionSize(i))
+            clipped << QStringLiteral("%1 header \"%2\": needs %3 px, has %4 px")
+                           .arg(nameOf(*h.parentWidget()),
+                                h.model()->headerData(i, h.orientation()).toString())
+                           .arg(need)
+                           .arg(h.sectionSize(i));
+    }
+}
+
 QStringList clippedTexts(const QWidget& window)
 {
     QStringList clipped;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (const auto* h = qobject_cast<const QHeaderView*>(w)) {
+            addClippedSections(*h, clipped);
+            continue;
+        }
         if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w))
             continue; // menus size themselves to their entries
         const int room = roomFor(*w);
