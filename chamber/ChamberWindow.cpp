@@ -84,9 +84,7 @@ ChamberWindow::ChamberWindow(Clock& clock, LineLender& lender, Services services
     m_texts.set<QWidget>(this, &QWidget::setWindowTitle, QT_TRANSLATE_NOOP("ChamberWindow", "多模块测试"));
     setObjectName(QStringLiteral("frmChamber"));
     buildControls();
-    retranslate();
-    fillReferenceChoices();
-    updateCapacity();
+    retranslate(); // the captions, the reference choices and the capacity note
     resize(1400, 900);
 }
 
