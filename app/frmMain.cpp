@@ -6,6 +6,7 @@
 #include "app/ShellTable.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
+#include "protocol/ExceptionReply.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/RequestTable.h"
@@ -66,11 +67,14 @@ QString monitorForm(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// An outcome in the current language: its label as the button's request is called now.
+// An outcome in the current language: its label as the button's request is called now, and an
+// exception's words as its code says them now. (A failed write's words come as text only.)
 RequestOutcome relabelled(RequestOutcome outcome, const QString& button)
 {
     if (!button.isEmpty())
         outcome.label = requestLabel(button);
+    if (outcome.kind == RequestOutcome::Kind::Exception && outcome.exceptionCode >= 0)
+        outcome.detail = exceptionWords(quint8(outcome.exceptionCode));
     return outcome;
 }
 

@@ -90,6 +90,8 @@ public:
     QString monitorText() const;
     // The menu "工具": other windows add their entries here.
     QMenu* toolsMenu() const { return m_toolsMenu; }
+    // Where an entry added to a menu from outside registers its texts, to follow a change of language.
+    RetranslatedTexts& menuTexts() { return m_texts; }
     QAction* detectAction() const { return m_detectAction; }
     QAction* advancedAction() const { return m_advancedAction; }
     QAction* stampAction() const { return m_stampAction; }

@@ -11,7 +11,8 @@
 void addCalibrationEntry(frmMain& window, Clock& clock, LineLender& lender,
                          CalibrationWindow::Services services)
 {
-    QAction* action = window.toolsMenu()->addAction(QStringLiteral("传感器校准"));
+    QAction* action = window.toolsMenu()->addAction(QString());
+    window.menuTexts().set(action, &QAction::setText, QT_TRANSLATE_NOOP("frmMain", "传感器校准"));
     action->setObjectName(QStringLiteral("actionCalibration"));
     if (!services.openUrl)
         services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

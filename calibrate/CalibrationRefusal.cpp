@@ -2,32 +2,37 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+struct RefusalText {
+    CalibrationRefusal refusal;
+    const char* text;
+};
+
+constexpr RefusalText kRefusalTexts[] = {
+    {CalibrationRefusal::NotEnoughPoints, QT_TRANSLATE_NOOP("CalibrationRefusal", "需要采集两个点")},
+    {CalibrationRefusal::PointsTooClose,
+     QT_TRANSLATE_NOOP("CalibrationRefusal", "两个参考温度相差不到 10 K")},
+    {CalibrationRefusal::ResistanceSaturated,
+     QT_TRANSLATE_NOOP("CalibrationRefusal", "电阻已饱和 (65535 Ω): 传感器开路或超出量程")},
+    {CalibrationRefusal::ResistanceZero, QT_TRANSLATE_NOOP("CalibrationRefusal", "电阻为 0 Ω: 传感器短路")},
+    {CalibrationRefusal::SensorFault, QT_TRANSLATE_NOOP("CalibrationRefusal", "模块报告传感器故障")},
+    {CalibrationRefusal::NotStable, QT_TRANSLATE_NOOP("CalibrationRefusal", "读数在时限内未能稳定")},
+    {CalibrationRefusal::BOutsideRegister,
+     QT_TRANSLATE_NOOP("CalibrationRefusal", "计算出的 B 值超出模块 B 值寄存器的范围 (1..65535)")},
+    {CalibrationRefusal::BOutsideDocumented,
+     QT_TRANSLATE_NOOP("CalibrationRefusal", "计算出的 B 值超出模块支持的范围")},
+    {CalibrationRefusal::OffsetOutOfRange,
+     QT_TRANSLATE_NOOP("CalibrationRefusal", "所需的偏移值超出 -12.8..12.7 度")},
+    {CalibrationRefusal::ModuleChanged, QT_TRANSLATE_NOOP("CalibrationRefusal", "两个点来自 ID 不同的模块")},
+};
+
+} // namespace
+
 QString describe(CalibrationRefusal refusal)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("CalibrationRefusal", text); };
-    switch (refusal) {
-    case CalibrationRefusal::None:
-        return QString();
-    case CalibrationRefusal::NotEnoughPoints:
-        return tr("two captured points are needed");
-    case CalibrationRefusal::PointsTooClose:
-        return tr("the two reference temperatures are less than 10 K apart");
-    case CalibrationRefusal::ResistanceSaturated:
-        return tr("the resistance is saturated (65535 ohms): sensor open or out of range");
-    case CalibrationRefusal::ResistanceZero:
-        return tr("the resistance is 0 ohms: sensor shorted");
-    case CalibrationRefusal::SensorFault:
-        return tr("the module reports a sensor fault");
-    case CalibrationRefusal::NotStable:
-        return tr("the reading did not become stable within the time limit");
-    case CalibrationRefusal::BOutsideRegister:
-        return tr("the computed B value does not fit the module's B register (1..65535)");
-    case CalibrationRefusal::BOutsideDocumented:
-        return tr("the computed B value lies outside the range the module supports");
-    case CalibrationRefusal::OffsetOutOfRange:
-        return tr("the offset needed lies outside -12.8..12.7 degrees");
-    case CalibrationRefusal::ModuleChanged:
-        return tr("the points come from modules with different IDs");
-    }
-    return QString();
+    for (const RefusalText& row : kRefusalTexts)
+        if (row.refusal == refusal)
+            return QCoreApplication::translate("CalibrationRefusal", row.text);
+    return QString(); // None
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -52,20 +53,26 @@ QLabel* valueLabel(const QString& name, QWidget* parent)
     return label;
 }
 
-void paint(QLabel* label, const QString& text, const char* colour)
+// A text that does not change with the language.
+std::function<QString()> fixed(const QString& text)
 {
-    label->setText(text);
-    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; padding: 2px 8px; }")
-                             .arg(QLatin1String(colour)));
+    return [text] { return text; };
 }
 
 } // namespace
+
+void CalibrationWindow::paint(QLabel* label, Text text, const char* colour)
+{
+    showText(label, std::move(text));
+    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; padding: 2px 8px; }")
+                             .arg(QLatin1String(colour)));
+}
 
 CalibrationWindow::CalibrationWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent)
     : QWidget(parent, Qt::Window), m_clock(clock), m_lender(lender), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("frmCalibration"));
-    setWindowTitle(tr("传感器校准"));
+    m_texts.set<QWidget>(this, &QWidget::setWindowTitle, QT_TR_NOOP("传感器校准"));
     if (m_services.certificateFolder.isEmpty())
         m_services.certificateFolder = QFileInfo(m_services.logPath).absolutePath();
 
@@ -79,6 +86,7 @@ CalibrationWindow::CalibrationWindow(Clock& clock, LineLender& lender, Services 
     m_message->setWordWrap(true);
     layout->addWidget(m_message);
     resize(760, 820);
+    retranslate();
     syncButtons();
 }
 
@@ -89,23 +97,25 @@ CalibrationWindow::~CalibrationWindow()
 
 QWidget* CalibrationWindow::buildSetup()
 {
-    auto* box = new QGroupBox(tr("1. 通道与参考温度"), this);
+    auto* box = new QGroupBox(this);
+    m_texts.set(box, &QGroupBox::setTitle, QT_TR_NOOP("1. 通道与参考温度"));
     auto* grid = new QGridLayout(box);
     m_channel = new QComboBox(box);
     m_channel->setObjectName(QStringLiteral("cboChannel"));
-    m_channel->addItem(tr("通道 1"), 1);
-    m_channel->addItem(tr("通道 2"), 2);
+    m_channel->addItem(QString(), 1); // captions: retranslate()
+    m_channel->addItem(QString(), 2);
     m_ref1 = temperatureBox(QStringLiteral("spnRef1"), kDefaultRef1, box);
     m_ref2 = temperatureBox(QStringLiteral("spnRef2"), kDefaultRef2, box);
     m_zeroAt = temperatureBox(QStringLiteral("spnZeroAt"), (kDefaultRef1 + kDefaultRef2) / 2, box);
-    m_zeroAt->setToolTip(tr("偏移量使该温度处的误差为零 (默认: 两点中间)"));
-    grid->addWidget(new QLabel(tr("通道"), box), 0, 0);
+    m_texts.set<QWidget>(m_zeroAt, &QWidget::setToolTip,
+                         QT_TR_NOOP("偏移量使该温度处的误差为零 (默认: 两点中间)"));
+    grid->addWidget(caption(QT_TR_NOOP("通道"), box), 0, 0);
     grid->addWidget(m_channel, 0, 1);
-    grid->addWidget(new QLabel(tr("参考温度 1"), box), 0, 2);
+    grid->addWidget(caption(QT_TR_NOOP("参考温度 1"), box), 0, 2);
     grid->addWidget(m_ref1, 0, 3);
-    grid->addWidget(new QLabel(tr("参考温度 2"), box), 0, 4);
+    grid->addWidget(caption(QT_TR_NOOP("参考温度 2"), box), 0, 4);
     grid->addWidget(m_ref2, 0, 5);
-    grid->addWidget(new QLabel(tr("零误差于"), box), 1, 2);
+    grid->addWidget(caption(QT_TR_NOOP("零误差于"), box), 1, 2);
     grid->addWidget(m_zeroAt, 1, 3);
 
     connect(m_channel, &QComboBox::currentIndexChanged, this, &CalibrationWindow::onChannelChanged);
@@ -126,9 +136,10 @@ QWidget* CalibrationWindow::buildSetup()
 
 QWidget* CalibrationWindow::buildLive()
 {
-    auto* box = new QGroupBox(tr("2. 实时读数与采集"), this);
+    auto* box = new QGroupBox(this);
+    m_texts.set(box, &QGroupBox::setTitle, QT_TR_NOOP("2. 实时读数与采集"));
     auto* grid = new QGridLayout(box);
-    m_start = new QPushButton(tr("开始测量"), box);
+    m_start = new QPushButton(box); // its caption follows the measurement: retranslate()
     m_start->setObjectName(QStringLiteral("cmdStart"));
     m_ohms = valueLabel(QStringLiteral("lblOhms"), box);
     m_celsius = valueLabel(QStringLiteral("lblCelsius"), box);
@@ -147,19 +158,19 @@ QWidget* CalibrationWindow::buildLive()
     m_samples->setValue(StabilityWindow::kDefaultCount);
 
     grid->addWidget(m_start, 0, 0);
-    grid->addWidget(new QLabel(tr("电阻"), box), 0, 1);
+    grid->addWidget(caption(QT_TR_NOOP("电阻"), box), 0, 1);
     grid->addWidget(m_ohms, 0, 2);
-    grid->addWidget(new QLabel(tr("温度"), box), 0, 3);
+    grid->addWidget(caption(QT_TR_NOOP("温度"), box), 0, 3);
     grid->addWidget(m_celsius, 0, 4);
     grid->addWidget(m_stable, 0, 5);
-    grid->addWidget(new QLabel(tr("标准差"), box), 1, 1);
+    grid->addWidget(caption(QT_TR_NOOP("标准差"), box), 1, 1);
     grid->addWidget(m_stdDev, 1, 2);
-    grid->addWidget(new QLabel(tr("阈值"), box), 1, 3);
+    grid->addWidget(caption(QT_TR_NOOP("阈值"), box), 1, 3);
     grid->addWidget(m_threshold, 1, 4);
-    grid->addWidget(new QLabel(tr("读数个数"), box), 2, 3);
+    grid->addWidget(caption(QT_TR_NOOP("读数个数"), box), 2, 3);
     grid->addWidget(m_samples, 2, 4);
     for (int i = 0; i < 2; ++i) {
-        m_capture[std::size_t(i)] = new QPushButton(tr("采集 %1").arg(i + 1), box);
+        m_capture[std::size_t(i)] = new QPushButton(box); // caption: retranslate()
         m_capture[std::size_t(i)]->setObjectName(QStringLiteral("cmdCapture%1").arg(i + 1));
         m_pointText[std::size_t(i)] = valueLabel(QStringLiteral("lblPoint%1").arg(i + 1), box);
         grid->addWidget(m_capture[std::size_t(i)], 3 + i, 0);
@@ -181,9 +192,11 @@ QWidget* CalibrationWindow::buildLive()
 
 QWidget* CalibrationWindow::buildResult()
 {
-    auto* box = new QGroupBox(tr("3. 计算结果 (尚未写入)"), this);
+    auto* box = new QGroupBox(this);
+    m_texts.set(box, &QGroupBox::setTitle, QT_TR_NOOP("3. 计算结果 (尚未写入)"));
     auto* layout = new QVBoxLayout(box);
-    m_resultText = new QLabel(tr("采集两个点后显示 B 值和偏移量"), box);
+    m_resultText = new QLabel(box);
+    showText(m_resultText, [] { return tr("采集两个点后显示 B 值和偏移量"); });
     m_resultText->setObjectName(QStringLiteral("lblResult"));
     m_resultText->setWordWrap(true);
     m_chart = new ErrorCurveChart(box);
@@ -195,16 +208,19 @@ QWidget* CalibrationWindow::buildResult()
 
 QWidget* CalibrationWindow::buildWrite()
 {
-    auto* box = new QGroupBox(tr("4. 写入与记录"), this);
+    auto* box = new QGroupBox(this);
+    m_texts.set(box, &QGroupBox::setTitle, QT_TR_NOOP("4. 写入与记录"));
     auto* grid = new QGridLayout(box);
-    m_write = new QPushButton(tr("写入"), box);
+    m_write = new QPushButton(box);
+    m_texts.set<QAbstractButton>(m_write, &QAbstractButton::setText, QT_TR_NOOP("写入"));
     m_write->setObjectName(QStringLiteral("cmdWrite"));
     m_residual = valueLabel(QStringLiteral("lblResidual"), box);
     m_residual->setWordWrap(true);
     m_recordText = valueLabel(QStringLiteral("lblRecord"), box);
     m_recordText->setWordWrap(true);
     m_recordText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_openCertificate = new QPushButton(tr("打开证书"), box);
+    m_openCertificate = new QPushButton(box);
+    m_texts.set<QAbstractButton>(m_openCertificate, &QAbstractButton::setText, QT_TR_NOOP("打开证书"));
     m_openCertificate->setObjectName(QStringLiteral("cmdOpenCertificate"));
     grid->addWidget(m_write, 0, 0);
     grid->addWidget(m_residual, 0, 1, 1, 2);
@@ -236,7 +252,7 @@ void CalibrationWindow::onStart()
     QString why;
     m_line = m_lender.borrow(&why);
     if (!m_line) {
-        say(why, true);
+        say(fixed(why), true);
         return;
     }
     m_engine = std::make_unique<TransactionEngine>(*m_line, m_clock);
@@ -249,11 +265,11 @@ void CalibrationWindow::onStart()
     connect(m_run.get(), &CalibrationRun::settingsRead, this, &CalibrationWindow::onSettingsRead);
     connect(m_run.get(), &CalibrationRun::applied, this, &CalibrationWindow::onApplied);
     connect(m_run.get(), &CalibrationRun::readFailed, this,
-            [this](const Outcome& o) { say(tr("读取失败: %1").arg(describe(o)), true); });
+            [this](const Outcome& o) { say([o] { return tr("读取失败: %1").arg(describe(o)); }, true); });
     connect(m_run.get(), &CalibrationRun::timedOut, this,
-            [this] { say(describe(CalibrationRefusal::NotStable), true); });
+            [this] { say([] { return describe(CalibrationRefusal::NotStable); }, true); });
     const PortSettings line = m_lender.settings();
-    say(tr("测量中: %1, %2, 站地址 %3").arg(line.port, line.text()).arg(line.station));
+    say([line] { return tr("测量中: %1, %2, 站地址 %3").arg(line.port, line.text()).arg(line.station); });
     m_start->setText(tr("停止测量"));
     m_run->start();
     syncButtons();
@@ -271,7 +287,8 @@ void CalibrationWindow::stopMeasuring()
     m_line = nullptr;
     m_lender.giveBack();
     m_start->setText(tr("开始测量"));
-    paint(m_stable, tr("已停止"), "gray");
+    paint(
+        m_stable, [] { return tr("已停止"); }, "gray");
 }
 
 void CalibrationWindow::onChannelChanged()
@@ -288,7 +305,7 @@ void CalibrationWindow::forgetPoints()
 {
     m_points = {};
     for (QLabel* label : m_pointText)
-        label->setText(QStringLiteral("–"));
+        showText(label, fixed(QStringLiteral("–")));
     recompute();
 }
 
@@ -296,16 +313,24 @@ void CalibrationWindow::onSampled(const CalibrationRun::Live& live)
 {
     m_ohms->setText(live.ohms ? QStringLiteral("%1 Ω").arg(*live.ohms, 0, 'f', 0) : QStringLiteral("–"));
     m_celsius->setText(live.celsius ? degrees(*live.celsius) : QStringLiteral("–"));
-    m_stdDev->setText(live.stdDev ? QStringLiteral("%1 °C").arg(*live.stdDev, 0, 'f', 3)
-                                  : tr("%1/%2 个读数").arg(live.filled).arg(live.count));
-    if (live.fault)
-        paint(m_stable, tr("传感器故障"), "#c0392b");
-    else if (!live.ohms)
-        paint(m_stable, tr("无读数"), "gray");
-    else if (live.stable)
-        paint(m_stable, tr("稳定"), "#27ae60");
+    if (live.stdDev)
+        showText(m_stdDev, fixed(QStringLiteral("%1 °C").arg(*live.stdDev, 0, 'f', 3)));
     else
-        paint(m_stable, tr("未稳定"), "#e67e22");
+        showText(m_stdDev, [filled = live.filled, count = live.count] {
+            return tr("%1/%2 个读数").arg(filled).arg(count);
+        });
+    if (live.fault)
+        paint(
+            m_stable, [] { return tr("传感器故障"); }, "#c0392b");
+    else if (!live.ohms)
+        paint(
+            m_stable, [] { return tr("无读数"); }, "gray");
+    else if (live.stable)
+        paint(
+            m_stable, [] { return tr("稳定"); }, "#27ae60");
+    else
+        paint(
+            m_stable, [] { return tr("未稳定"); }, "#e67e22");
     syncButtons();
 }
 
@@ -323,17 +348,19 @@ void CalibrationWindow::onCapture(int index)
     const double reference = referenceBox(index)->value();
     const auto captured = m_run->capture(reference);
     if (const auto* refusal = std::get_if<CalibrationRefusal>(&captured)) {
-        say(tr("采集被拒绝: %1").arg(describe(*refusal)), true);
+        say([r = *refusal] { return tr("采集被拒绝: %1").arg(describe(r)); }, true);
         return;
     }
     const CalibrationPoint& p = std::get<CalibrationPoint>(captured);
     m_points[std::size_t(index)] = p;
-    m_pointText[std::size_t(index)]->setText(tr("%1: %2 Ω, 模块读数 %3 (模块 ID %4)")
-                                                 .arg(degrees(p.referenceCelsius))
-                                                 .arg(p.ohms, 0, 'f', 1)
-                                                 .arg(degrees(p.moduleCelsius.value_or(0.0)))
-                                                 .arg(p.moduleId.value_or(0)));
-    say(tr("已采集点 %1").arg(index + 1));
+    showText(m_pointText[std::size_t(index)], [p] {
+        return tr("%1: %2 Ω, 模块读数 %3 (模块 ID %4)")
+            .arg(degrees(p.referenceCelsius))
+            .arg(p.ohms, 0, 'f', 1)
+            .arg(degrees(p.moduleCelsius.value_or(0.0)))
+            .arg(p.moduleId.value_or(0));
+    });
+    say([index] { return tr("已采集点 %1").arg(index + 1); });
     recompute();
 }
 
@@ -359,7 +386,7 @@ void CalibrationWindow::recompute()
     options.zeroAtCelsius = zeroAt();
     const CalibrationMath::Outcome computed = CalibrationMath::compute(*m_points[0], *m_points[1], options);
     if (!computed.result) {
-        m_resultText->setText(tr("无法计算: %1").arg(describe(computed.refusal)));
+        showText(m_resultText, [r = computed.refusal] { return tr("无法计算: %1").arg(describe(r)); });
         m_chart->clearCurve();
         syncButtons();
         return;
@@ -368,14 +395,15 @@ void CalibrationWindow::recompute()
     const ChannelSettings current =
         m_run && m_run->currentSettings() ? *m_run->currentSettings() : ChannelSettings{};
     const ChannelSettings& proposed = m_result->settings;
-    m_resultText->setText(tr("B 值: %1 → %2 (两点计算 %3)\n偏移量: %4 → %5 (在 %6 处误差为零)\n"
-                             "新设置在两点的预计误差: %7, %8")
-                              .arg(current.bValue)
-                              .arg(proposed.bValue)
-                              .arg(m_result->exactB, 0, 'f', 1)
-                              .arg(degrees(current.offsetCelsius(), 1), degrees(proposed.offsetCelsius(), 1),
-                                   degrees(m_result->zeroAtCelsius), signedDegrees(m_result->residual1),
-                                   signedDegrees(m_result->residual2)));
+    showText(m_resultText, [current, r = *m_result] {
+        return tr("B 值: %1 → %2 (两点计算 %3)\n偏移量: %4 → %5 (在 %6 处误差为零)\n"
+                  "新设置在两点的预计误差: %7, %8")
+            .arg(current.bValue)
+            .arg(r.settings.bValue)
+            .arg(r.exactB, 0, 'f', 1)
+            .arg(degrees(current.offsetCelsius(), 1), degrees(r.settings.offsetCelsius(), 1),
+                 degrees(r.zeroAtCelsius), signedDegrees(r.residual1), signedDegrees(r.residual2));
+    });
     m_chart->showCurve(CalibrationMath::errorCurve(*m_points[0], *m_points[1], current, proposed),
                        *m_points[0], *m_points[1]);
     syncButtons();
@@ -390,7 +418,8 @@ void CalibrationWindow::onWrite()
         return a.captured > b.captured;
     };
     const CalibrationPoint& last = later(*m_points[0], *m_points[1]) ? *m_points[0] : *m_points[1];
-    m_residual->setText(tr("写入中, 然后在 %1 重新测量…").arg(degrees(last.referenceCelsius)));
+    showText(m_residual,
+             [at = last.referenceCelsius] { return tr("写入中, 然后在 %1 重新测量…").arg(degrees(at)); });
     m_run->apply(m_result->settings, m_points[0]->moduleId, last.referenceCelsius);
     syncButtons();
 }
@@ -398,20 +427,22 @@ void CalibrationWindow::onWrite()
 void CalibrationWindow::onApplied(const CalibrationRun::ApplyReport& report)
 {
     if (report.refusal == CalibrationRefusal::ModuleChanged) {
-        m_residual->setText(tr("未写入: %1").arg(describe(report.refusal)));
+        showText(m_residual, [r = report.refusal] { return tr("未写入: %1").arg(describe(r)); });
     } else if (!report.outcome.ok() || !report.written) {
-        m_residual->setText(tr("写入失败: %1").arg(describe(report.outcome)));
+        showText(m_residual, [o = report.outcome] { return tr("写入失败: %1").arg(describe(o)); });
     } else {
-        m_residual->setText(
-            report.residualCelsius
-                ? tr("已写入并读回 B %1, 偏移量 %2. 在 %3 重新测量: 读数 %4, 残差 %5")
-                      .arg(report.after.bValue)
-                      .arg(degrees(report.after.offsetCelsius(), 1), degrees(report.checkReferenceCelsius),
-                           degrees(*report.checkCelsius), signedDegrees(*report.residualCelsius))
-                : tr("已写入并读回 B %1, 偏移量 %2. 重新测量: %3")
-                      .arg(report.after.bValue)
-                      .arg(degrees(report.after.offsetCelsius(), 1),
-                           describe(CalibrationRefusal::NotStable)));
+        showText(m_residual, [report] {
+            return report.residualCelsius
+                       ? tr("已写入并读回 B %1, 偏移量 %2. 在 %3 重新测量: 读数 %4, 残差 %5")
+                             .arg(report.after.bValue)
+                             .arg(degrees(report.after.offsetCelsius(), 1),
+                                  degrees(report.checkReferenceCelsius), degrees(*report.checkCelsius),
+                                  signedDegrees(*report.residualCelsius))
+                       : tr("已写入并读回 B %1, 偏移量 %2. 重新测量: %3")
+                             .arg(report.after.bValue)
+                             .arg(degrees(report.after.offsetCelsius(), 1),
+                                  describe(CalibrationRefusal::NotStable));
+        });
         keepRecord(report);
     }
     syncButtons();
@@ -434,19 +465,21 @@ void CalibrationWindow::keepRecord(const CalibrationRun::ApplyReport& report)
 
     QString error;
     if (!CalibrationLog(m_services.logPath).append(record, &error)) {
-        say(tr("校准记录未保存: %1").arg(error), true);
+        say([error] { return tr("校准记录未保存: %1").arg(error); }, true);
         return;
     }
     QDir().mkpath(m_services.certificateFolder);
     const QString certificate =
         QDir(m_services.certificateFolder).filePath(CalibrationCertificate::fileName(record));
     if (!CalibrationCertificate::write(record, certificate, &error)) {
-        say(tr("证书未保存: %1").arg(error), true);
+        say([error] { return tr("证书未保存: %1").arg(error); }, true);
         return;
     }
     m_certificate = certificate;
-    m_recordText->setText(tr("记录: %1\n证书: %2").arg(m_services.logPath, certificate));
-    say(tr("校准已记录"));
+    showText(m_recordText, [log = m_services.logPath, certificate] {
+        return tr("记录: %1\n证书: %2").arg(log, certificate);
+    });
+    say([] { return tr("校准已记录"); });
     if (m_services.openUrl)
         m_services.openUrl(QUrl::fromLocalFile(certificate));
 }
@@ -463,8 +496,41 @@ void CalibrationWindow::syncButtons()
     m_openCertificate->setEnabled(!m_certificate.isEmpty());
 }
 
-void CalibrationWindow::say(const QString& text, bool problem)
+void CalibrationWindow::say(Text text, bool problem)
 {
-    m_message->setText(text);
+    showText(m_message, std::move(text));
     m_message->setStyleSheet(problem ? QStringLiteral("QLabel { color: #c0392b; }") : QString());
+}
+
+void CalibrationWindow::showText(QLabel* label, Text text)
+{
+    label->setText(text());
+    m_shown.insert(label, std::move(text));
+}
+
+QLabel* CalibrationWindow::caption(const char* source, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    m_texts.set(label, &QLabel::setText, source);
+    return label;
+}
+
+void CalibrationWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Captions, the channel list, and every text made from a reading or a result, in the current language.
+void CalibrationWindow::retranslate()
+{
+    m_texts.retranslate();
+    m_channel->setItemText(0, tr("通道 1"));
+    m_channel->setItemText(1, tr("通道 2"));
+    m_start->setText(m_run ? tr("停止测量") : tr("开始测量"));
+    for (std::size_t i = 0; i < m_capture.size(); ++i)
+        m_capture[i]->setText(tr("采集 %1").arg(i + 1));
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        it.key()->setText(it.value()());
 }

@@ -3,8 +3,10 @@
 #include "calibrate/CalibrationLog.h"
 #include "calibrate/CalibrationMath.h"
 #include "calibrate/CalibrationRun.h"
+#include "protocol/panels/RetranslatedTexts.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QUrl>
 #include <QWidget>
 
@@ -51,8 +53,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    using Text = std::function<QString()>; // a shown text, made again in a new language
+
+    QLabel* caption(const char* source, QWidget* parent);
+    void retranslate();
+    void showText(QLabel* label, Text text);
+    void paint(QLabel* label, Text text, const char* colour);
     QWidget* buildSetup();
     QWidget* buildLive();
     QWidget* buildResult();
@@ -70,7 +79,7 @@ private:
     void recompute();
     void keepRecord(const CalibrationRun::ApplyReport& report);
     void syncButtons();
-    void say(const QString& text, bool problem = false);
+    void say(Text text, bool problem = false);
     double zeroAt() const;
     QDoubleSpinBox* referenceBox(int index) const;
 
@@ -107,4 +116,6 @@ private:
     QLabel* m_recordText = nullptr;
     QPushButton* m_openCertificate = nullptr;
     QLabel* m_message = nullptr;
+    RetranslatedTexts m_texts{"CalibrationWindow"};
+    QHash<QLabel*, Text> m_shown;
 };

@@ -1,6 +1,7 @@
 #include "calibrate/ErrorCurveChart.h"
 
 #include <QChart>
+#include <QEvent>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -21,18 +22,13 @@ ErrorCurveChart::ErrorCurveChart(QWidget* parent)
 {
     setObjectName(QStringLiteral("chartError"));
     setRenderHint(QPainter::Antialiasing);
-    m_current->setName(tr("当前设置"));
-    m_new->setName(tr("新设置"));
-    m_points->setName(tr("采集点"));
     m_points->setMarkerSize(9.0);
-    m_temperature->setTitleText(tr("温度 (°C)"));
     m_temperature->setRange(CalibrationMath::kCurveFrom, CalibrationMath::kCurveTo);
     m_temperature->setTickCount(7);
     m_temperature->setLabelFormat(QStringLiteral("%.0f"));
-    m_error->setTitleText(tr("预计误差 (°C)"));
     m_error->setRange(-kMinErrorSpan / 2, kMinErrorSpan / 2);
     QChart* c = chart();
-    c->setTitle(tr("预计误差: 模块读数 − 实际温度"));
+    retranslate();
     c->addAxis(m_temperature, Qt::AlignBottom);
     c->addAxis(m_error, Qt::AlignLeft);
     for (QXYSeries* s : {static_cast<QXYSeries*>(m_current), static_cast<QXYSeries*>(m_new),
@@ -75,4 +71,21 @@ void ErrorCurveChart::clearCurve()
     m_new->clear();
     m_points->clear();
     m_error->setRange(-kMinErrorSpan / 2, kMinErrorSpan / 2);
+}
+
+void ErrorCurveChart::retranslate()
+{
+    m_current->setName(tr("当前设置"));
+    m_new->setName(tr("新设置"));
+    m_points->setName(tr("采集点"));
+    m_temperature->setTitleText(tr("温度 (°C)"));
+    m_error->setTitleText(tr("预计误差 (°C)"));
+    chart()->setTitle(tr("预计误差: 模块读数 − 实际温度"));
+}
+
+void ErrorCurveChart::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QChartView::changeEvent(event);
 }

@@ -26,7 +26,12 @@ public:
     QScatterSeries* pointSeries() const { return m_points; }
     QValueAxis* errorAxis() const { return m_error; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
     QLineSeries* m_current;
     QLineSeries* m_new;
     QScatterSeries* m_points;

@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,7 +39,24 @@ using namespace std::chrono_literals;
 
 // The table's columns; values show as "ch1 / ch2".
 enum Column { Station, Id, Last, Min, Max, Mean, StdDev, Misses, Verdict, ColumnCount };
-const char* const kHeaders[] = {"站号", "ID", "当前值", "最小", "最大", "平均", "标准差", "漏读", "判定"};
+const char* const kHeaders[] = {
+    QT_TRANSLATE_NOOP("ChamberWindow", "站号"),   "ID",
+    QT_TRANSLATE_NOOP("ChamberWindow", "当前值"), QT_TRANSLATE_NOOP("ChamberWindow", "最小"),
+    QT_TRANSLATE_NOOP("ChamberWindow", "最大"),   QT_TRANSLATE_NOOP("ChamberWindow", "平均"),
+    QT_TRANSLATE_NOOP("ChamberWindow", "标准差"), QT_TRANSLATE_NOOP("ChamberWindow", "漏读"),
+    QT_TRANSLATE_NOOP("ChamberWindow", "判定")};
+const char* const kStepHeaders[] = {
+    QT_TRANSLATE_NOOP("ChamberWindow", "台阶"), QT_TRANSLATE_NOOP("ChamberWindow", "开始 s"),
+    QT_TRANSLATE_NOOP("ChamberWindow", "结束 s"), QT_TRANSLATE_NOOP("ChamberWindow", "参考 °C"),
+    QT_TRANSLATE_NOOP("ChamberWindow", "模块间差异 °C")};
+
+QStringList translated(const auto& sources)
+{
+    QStringList texts;
+    for (const char* source : sources)
+        texts << QCoreApplication::translate("ChamberWindow", source);
+    return texts;
+}
 
 QString number(std::optional<double> v, int decimals = 2)
 {
@@ -48,13 +67,13 @@ QString verdictText(const ChamberModule& m)
 {
     switch (m.verdict()) {
     case ChamberModule::Verdict::Pass:
-        return QStringLiteral("合格");
+        return QCoreApplication::translate("ChamberWindow", "合格");
     case ChamberModule::Verdict::Fail:
-        return QStringLiteral("不合格: ") + describe(*m.firstFailure());
+        return QCoreApplication::translate("ChamberWindow", "不合格: %1").arg(describe(*m.firstFailure()));
     case ChamberModule::Verdict::Running:
         break;
     }
-    return QStringLiteral("进行中");
+    return QCoreApplication::translate("ChamberWindow", "进行中");
 }
 
 } // namespace
@@ -62,11 +81,10 @@ QString verdictText(const ChamberModule& m)
 ChamberWindow::ChamberWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent)
     : QWidget(parent), m_clock(clock), m_lender(lender), m_services(std::move(services))
 {
-    setWindowTitle(QStringLiteral("多模块测试"));
+    m_texts.set<QWidget>(this, &QWidget::setWindowTitle, QT_TRANSLATE_NOOP("ChamberWindow", "多模块测试"));
     setObjectName(QStringLiteral("frmChamber"));
     buildControls();
-    fillReferenceChoices();
-    updateCapacity();
+    retranslate(); // the captions, the reference choices and the capacity note
     resize(1400, 900);
 }
 
@@ -86,11 +104,13 @@ void ChamberWindow::buildControls()
     auto* stationsRow = new QHBoxLayout;
     m_stations = new QLineEdit(QStringLiteral("1-16"));
     m_stations->setObjectName(QStringLiteral("stations"));
-    m_scan = new QCheckBox(QStringLiteral("扫描 1-247"));
+    m_scan = new QCheckBox;
     m_scan->setObjectName(QStringLiteral("scan"));
+    m_texts.set<QAbstractButton>(m_scan, &QAbstractButton::setText,
+                                 QT_TRANSLATE_NOOP("ChamberWindow", "扫描 1-247"));
     stationsRow->addWidget(m_stations);
     stationsRow->addWidget(m_scan);
-    form->addRow(QStringLiteral("站号"), stationsRow);
+    form->addRow(caption(QT_TRANSLATE_NOOP("ChamberWindow", "站号")), stationsRow);
 
     auto* intervalRow = new QHBoxLayout;
     m_interval = new QSpinBox;
@@ -102,12 +122,11 @@ void ChamberWindow::buildControls()
     m_capacity->setObjectName(QStringLiteral("capacity"));
     intervalRow->addWidget(m_interval);
     intervalRow->addWidget(m_capacity, 1);
-    form->addRow(QStringLiteral("周期"), intervalRow);
+    form->addRow(caption(QT_TRANSLATE_NOOP("ChamberWindow", "周期")), intervalRow);
 
     auto* refRow = new QHBoxLayout;
     m_reference = new QComboBox;
     m_reference->setObjectName(QStringLiteral("reference"));
-    m_reference->addItem(QStringLiteral("输入值"), 0);
     m_referenceValue = new QDoubleSpinBox;
     m_referenceValue->setObjectName(QStringLiteral("referenceValue"));
     m_referenceValue->setRange(-200, 300);
@@ -116,7 +135,7 @@ void ChamberWindow::buildControls()
     m_referenceValue->setSuffix(QStringLiteral(" °C"));
     refRow->addWidget(m_reference);
     refRow->addWidget(m_referenceValue);
-    form->addRow(QStringLiteral("参考"), refRow);
+    form->addRow(caption(QT_TRANSLATE_NOOP("ChamberWindow", "参考")), refRow);
 
     auto* stepRow = new QHBoxLayout;
     m_band = new QDoubleSpinBox;
@@ -129,11 +148,11 @@ void ChamberWindow::buildControls()
     m_hold->setRange(1, 36000);
     m_hold->setValue(120);
     m_hold->setSuffix(QStringLiteral(" s"));
-    stepRow->addWidget(new QLabel(QStringLiteral("稳定带")));
+    stepRow->addWidget(caption(QT_TRANSLATE_NOOP("ChamberWindow", "稳定带")));
     stepRow->addWidget(m_band);
-    stepRow->addWidget(new QLabel(QStringLiteral("持续")));
+    stepRow->addWidget(caption(QT_TRANSLATE_NOOP("ChamberWindow", "持续")));
     stepRow->addWidget(m_hold);
-    form->addRow(QStringLiteral("温度台阶"), stepRow);
+    form->addRow(caption(QT_TRANSLATE_NOOP("ChamberWindow", "温度台阶")), stepRow);
 
     auto* criteriaRow = new QHBoxLayout;
     m_stepError = new QDoubleSpinBox;
@@ -152,32 +171,38 @@ void ChamberWindow::buildControls()
     m_maxStdDev->setDecimals(3);
     m_maxStdDev->setValue(0.1);
     m_maxStdDev->setSuffix(QStringLiteral(" °C"));
-    criteriaRow->addWidget(new QLabel(QStringLiteral("台阶误差")));
+    criteriaRow->addWidget(caption(QT_TRANSLATE_NOOP("ChamberWindow", "台阶误差")));
     criteriaRow->addWidget(m_stepError);
-    criteriaRow->addWidget(new QLabel(QStringLiteral("漏读至多")));
+    criteriaRow->addWidget(caption(QT_TRANSLATE_NOOP("ChamberWindow", "漏读至多")));
     criteriaRow->addWidget(m_maxMisses);
-    criteriaRow->addWidget(new QLabel(QStringLiteral("噪声至多")));
+    criteriaRow->addWidget(caption(QT_TRANSLATE_NOOP("ChamberWindow", "噪声至多")));
     criteriaRow->addWidget(m_maxStdDev);
-    form->addRow(QStringLiteral("判定"), criteriaRow);
+    form->addRow(caption(QT_TRANSLATE_NOOP("ChamberWindow", "判定")), criteriaRow);
 
     m_record = new QLineEdit;
     m_record->setObjectName(QStringLiteral("recordFile"));
-    m_record->setPlaceholderText(QStringLiteral("不记录 (CSV 文件路径, 每次轮询一行)"));
-    form->addRow(QStringLiteral("记录文件"), m_record);
+    m_texts.set(m_record, &QLineEdit::setPlaceholderText,
+                QT_TRANSLATE_NOOP("ChamberWindow", "不记录 (CSV 文件路径, 每次轮询一行)"));
+    form->addRow(caption(QT_TRANSLATE_NOOP("ChamberWindow", "记录文件")), m_record);
 
     auto* buttons = new QHBoxLayout;
-    m_start = new QPushButton(QStringLiteral("开始"));
-    m_start->setObjectName(QStringLiteral("start"));
-    m_stop = new QPushButton(QStringLiteral("停止"));
-    m_stop->setObjectName(QStringLiteral("stop"));
-    m_mark = new QPushButton(QStringLiteral("标记台阶"));
-    m_mark->setObjectName(QStringLiteral("markStep"));
-    m_endStep = new QPushButton(QStringLiteral("结束台阶"));
-    m_endStep->setObjectName(QStringLiteral("endStep"));
-    m_export = new QPushButton(QStringLiteral("PDF 报告…"));
-    m_export->setObjectName(QStringLiteral("report"));
-    for (QPushButton* b : {m_start, m_stop, m_mark, m_endStep, m_export})
-        buttons->addWidget(b);
+    const struct {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+    } buttonRows[] = {
+        {&m_start, "start", QT_TRANSLATE_NOOP("ChamberWindow", "开始")},
+        {&m_stop, "stop", QT_TRANSLATE_NOOP("ChamberWindow", "停止")},
+        {&m_mark, "markStep", QT_TRANSLATE_NOOP("ChamberWindow", "标记台阶")},
+        {&m_endStep, "endStep", QT_TRANSLATE_NOOP("ChamberWindow", "结束台阶")},
+        {&m_export, "report", QT_TRANSLATE_NOOP("ChamberWindow", "PDF 报告…")},
+    };
+    for (const auto& row : buttonRows) {
+        *row.button = new QPushButton;
+        (*row.button)->setObjectName(QLatin1String(row.name));
+        m_texts.set<QAbstractButton>(*row.button, &QAbstractButton::setText, row.caption);
+        buttons->addWidget(*row.button);
+    }
     buttons->addStretch();
     m_stop->setEnabled(false);
     m_mark->setEnabled(false);
@@ -188,19 +213,12 @@ void ChamberWindow::buildControls()
 
     m_table = new QTableWidget(0, ColumnCount);
     m_table->setObjectName(QStringLiteral("modules"));
-    QStringList headers;
-    for (const char* h : kHeaders)
-        headers << QString::fromUtf8(h);
-    m_table->setHorizontalHeaderLabels(headers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     m_steps = new QTableWidget(0, 5);
     m_steps->setObjectName(QStringLiteral("steps"));
-    m_steps->setHorizontalHeaderLabels({QStringLiteral("台阶"), QStringLiteral("开始 s"),
-                                        QStringLiteral("结束 s"), QStringLiteral("参考 °C"),
-                                        QStringLiteral("模块间差异 °C")});
     m_steps->horizontalHeader()->setStretchLastSection(true);
     m_steps->verticalHeader()->hide();
     m_steps->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -284,18 +302,18 @@ void ChamberWindow::updateCapacity()
     const int stations = int(s.stations.size());
     QString text;
     if (s.scan)
-        text = QStringLiteral("线路 %1 bit/s: 扫描后计算最短周期").arg(s.line.baud);
+        text = tr("线路 %1 bit/s: 扫描后计算最短周期").arg(s.line.baud);
     else if (stations == 0)
-        text = QStringLiteral("站号如 1,2,5-8");
+        text = tr("站号如 1,2,5-8");
     else
-        text = QStringLiteral("线路 %1 bit/s 可承载: %2 站最短周期 %3 ms")
+        text = tr("线路 %1 bit/s 可承载: %2 站最短周期 %3 ms")
                    .arg(s.line.baud)
                    .arg(stations)
                    .arg(ChamberRun::shortestInterval(s, stations).count());
     const bool refused = !s.scan && stations > 0 && ChamberRun::intervalRefusal(s, stations);
     m_capacity->setStyleSheet(refused ? QStringLiteral("color: #b00000") : QString());
     m_start->setEnabled(!m_run && (s.scan || (stations > 0 && !refused)));
-    m_capacity->setText(refused ? text + QStringLiteral(" (周期太短)") : text);
+    m_capacity->setText(refused ? text + tr(" (周期太短)") : text);
 }
 
 void ChamberWindow::fillReferenceChoices()
@@ -304,9 +322,9 @@ void ChamberWindow::fillReferenceChoices()
     const QVector<int> stations = parseStationList(m_stations->text()).value_or(QVector<int>{});
     m_reference->blockSignals(true);
     m_reference->clear();
-    m_reference->addItem(QStringLiteral("输入值"), 0);
+    m_reference->addItem(tr("输入值"), 0);
     for (const int s : stations)
-        m_reference->addItem(QStringLiteral("站 %1 ch1").arg(s), s);
+        m_reference->addItem(tr("站 %1 ch1").arg(s), s);
     m_reference->setCurrentIndex(std::max(0, m_reference->findData(chosen)));
     m_reference->blockSignals(false);
     m_referenceValue->setEnabled(m_reference->currentData().toInt() == 0);
@@ -320,7 +338,7 @@ void ChamberWindow::onStart()
     QString why;
     Line* line = m_lender.borrow(&why);
     if (!line) {
-        m_status->setText(why);
+        showStatus([why] { return why; });
         return;
     }
     m_engine = std::make_unique<TransactionEngine>(*line, m_clock);
@@ -335,7 +353,7 @@ void ChamberWindow::onStart()
     m_stop->setEnabled(true);
     m_mark->setEnabled(true);
     m_endStep->setEnabled(true);
-    m_status->setText(setup.scan ? QStringLiteral("扫描中…") : QStringLiteral("读取 ID…"));
+    showStatus([scan = bool(setup.scan)] { return scan ? tr("扫描中…") : tr("读取 ID…"); });
     m_run->start();
 }
 
@@ -354,8 +372,9 @@ void ChamberWindow::onFinished()
     fillPlots();
     const QString failure = m_run->failure();
     if (!failure.isEmpty() || m_run->cycles() > 0)
-        m_status->setText(failure.isEmpty() ? QStringLiteral("结束: %1 个周期").arg(m_run->cycles())
-                                            : QStringLiteral("结束: %1").arg(failure));
+        showStatus([failure, cycles = m_run->cycles()] {
+            return failure.isEmpty() ? tr("结束: %1 个周期").arg(cycles) : tr("结束: %1").arg(failure);
+        });
     m_engine->cancelAll();
     m_lender.giveBack();
     m_stop->setEnabled(false);
@@ -375,7 +394,7 @@ void ChamberWindow::onModulesKnown()
     const std::vector<ChamberModule>& modules = m_run->modules();
     if (const std::optional<QString> refusal = m_run->intervalRefusal(int(modules.size()));
         refusal && m_run->setup().scan) {
-        m_status->setText(*refusal);
+        showStatus([why = *refusal] { return why; });
         m_run->stop();
         return;
     }
@@ -398,10 +417,10 @@ void ChamberWindow::onModulesKnown()
 
 void ChamberWindow::onCycle()
 {
-    m_status->setText(QStringLiteral("周期 %1, 用时 %2 ms, 参考 %3 °C")
-                          .arg(m_run->cycles())
-                          .arg(m_run->lastCycleTime().count())
-                          .arg(number(m_run->reference())));
+    showStatus([cycles = m_run->cycles(), time = m_run->lastCycleTime().count(),
+                reference = number(m_run->reference())] {
+        return tr("周期 %1, 用时 %2 ms, 参考 %3 °C").arg(cycles).arg(time).arg(reference);
+    });
     fillTable();
     fillSteps();
     fillPlots();
@@ -432,7 +451,7 @@ void ChamberWindow::fillTable()
             pair([&](std::size_t c) { return number(s.reading(c).max(), 1); }),
             pair([&](std::size_t c) { return number(s.reading(c).mean()); }),
             pair([&](std::size_t c) { return number(s.reading(c).stdDev(), 3); }),
-            QString::number(s.misses()) + (m.isSilent() ? QStringLiteral(" (无应答)") : QString()),
+            QString::number(s.misses()) + (m.isSilent() ? tr(" (无应答)") : QString()),
             verdictText(m),
         };
         for (int c = 0; c < ColumnCount; ++c) {
@@ -457,7 +476,7 @@ void ChamberWindow::fillSteps()
         for (std::size_t c = 0; c < run->setup().columns.size(); ++c)
             spread << QStringLiteral("%1 %2").arg(run->setup().columns[c].name(), number(s.spread(c)));
         const QStringList cells = {
-            QString::number(s.number()) + (s.isMarked() ? QStringLiteral(" (标记)") : QString()),
+            QString::number(s.number()) + (s.isMarked() ? tr(" (标记)") : QString()),
             QString::number(double(s.start().count()) / 1000.0, 'f', 1),
             s.end() ? QString::number(double(s.end()->count()) / 1000.0, 'f', 1) : QStringLiteral("…"),
             number(s.reference().mean()),
@@ -499,15 +518,14 @@ void ChamberWindow::fillPlots()
 
 void ChamberWindow::onExport()
 {
-    const QString path =
-        m_services.reportPath
-            ? m_services.reportPath()
-            : QFileDialog::getSaveFileName(this, QStringLiteral("PDF 报告"), QStringLiteral("chamber.pdf"),
-                                           QStringLiteral("PDF (*.pdf)"));
+    const QString path = m_services.reportPath ? m_services.reportPath()
+                                               : QFileDialog::getSaveFileName(this, tr("PDF 报告"),
+                                                                              QStringLiteral("chamber.pdf"),
+                                                                              QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!writeReport(path)) {
-        m_status->setText(QStringLiteral("无法写入 %1").arg(path));
+        showStatus([path] { return tr("无法写入 %1").arg(path); });
         return;
     }
     if (m_services.openFile)
@@ -567,6 +585,40 @@ bool ChamberWindow::writeReport(const QString& path)
         y += plotHeight + line;
     }
     return painter.end();
+}
+
+QLabel* ChamberWindow::caption(const char* source)
+{
+    auto* label = new QLabel;
+    m_texts.set(label, &QLabel::setText, source);
+    return label;
+}
+
+void ChamberWindow::showStatus(std::function<QString()> text)
+{
+    m_statusText = std::move(text);
+    m_status->setText(m_statusText());
+}
+
+void ChamberWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Captions, headers and everything made from the run's state, in the current language.
+void ChamberWindow::retranslate()
+{
+    m_texts.retranslate();
+    m_table->setHorizontalHeaderLabels(translated(kHeaders));
+    m_steps->setHorizontalHeaderLabels(translated(kStepHeaders));
+    fillReferenceChoices();
+    updateCapacity();
+    if (m_statusText)
+        m_status->setText(m_statusText());
+    fillTable();
+    fillSteps();
 }
 
 void ChamberWindow::closeEvent(QCloseEvent* event)

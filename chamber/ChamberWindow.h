@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chamber/ChamberSetup.h"
+#include "protocol/panels/RetranslatedTexts.h"
 
 #include <QWidget>
 
@@ -47,9 +48,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
+    QLabel* caption(const char* source);
+    void retranslate();
+    void showStatus(std::function<QString()> text);
     void onStart();
     void onStop();
     void onExport();
@@ -65,6 +70,8 @@ private:
     Clock& m_clock;
     LineLender& m_lender;
     Services m_services;
+    RetranslatedTexts m_texts{"ChamberWindow"};
+    std::function<QString()> m_statusText; // the status line, made again in a new language
     std::unique_ptr<TransactionEngine> m_engine;
     std::unique_ptr<ChamberRun> m_run;
     // The last run, kept for its table and report once its line is given back.

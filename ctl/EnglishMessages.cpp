@@ -24,6 +24,23 @@ constexpr Message kMessages[] = {
     {"LogShow", "最后一行不完整, 已略去", "the last line is cut short and was left out", nullptr},
     {"LogShow", "%n 行无法读取, 已略去", "%n line could not be read and was left out",
      "%n lines could not be read and were left out"},
+    {"CalibrationRefusal", "需要采集两个点", "two captured points are needed", nullptr},
+    {"CalibrationRefusal", "两个参考温度相差不到 10 K",
+     "the two reference temperatures are less than 10 K apart", nullptr},
+    {"CalibrationRefusal", "电阻已饱和 (65535 Ω): 传感器开路或超出量程",
+     "the resistance is saturated (65535 ohms): sensor open or out of range", nullptr},
+    {"CalibrationRefusal", "电阻为 0 Ω: 传感器短路", "the resistance is 0 ohms: sensor shorted", nullptr},
+    {"CalibrationRefusal", "模块报告传感器故障", "the module reports a sensor fault", nullptr},
+    {"CalibrationRefusal", "读数在时限内未能稳定", "the reading did not become stable within the time limit",
+     nullptr},
+    {"CalibrationRefusal", "计算出的 B 值超出模块 B 值寄存器的范围 (1..65535)",
+     "the computed B value does not fit the module's B register (1..65535)", nullptr},
+    {"CalibrationRefusal", "计算出的 B 值超出模块支持的范围",
+     "the computed B value lies outside the range the module supports", nullptr},
+    {"CalibrationRefusal", "所需的偏移值超出 -12.8..12.7 度",
+     "the offset needed lies outside -12.8..12.7 degrees", nullptr},
+    {"CalibrationRefusal", "两个点来自 ID 不同的模块", "the points come from modules with different IDs",
+     nullptr},
 };
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include <QTranslator>
 
-// The English of the shared traffic-log library's messages, whose source texts are the window's
-// Chinese: kt70ctl says everything in English, and it ships no translation files of its own.
+// The English of the shared libraries' messages (traffic log, calibration refusals), whose source
+// texts are the window's Chinese: kt70ctl says everything in English, and it ships no translation files of
+// its own.
 class EnglishMessages : public QTranslator {
     Q_OBJECT
 public:

@@ -42,6 +42,670 @@
     </message>
 </context>
 <context>
+    <name>BatchWindow</name>
+    <message>
+        <source>等待模块</source>
+        <translation>Waiting for a module</translation>
+    </message>
+    <message>
+        <source>读取ID</source>
+        <translation>Read ID</translation>
+    </message>
+    <message>
+        <source>读取原有参数</source>
+        <translation>Read the settings it has</translation>
+    </message>
+    <message>
+        <source>写入配置</source>
+        <translation>Write the profile</translation>
+    </message>
+    <message>
+        <source>切换到新地址和波特率</source>
+        <translation>Switch to the new station and baud rate</translation>
+    </message>
+    <message>
+        <source>请重新上电模块</source>
+        <translation>Power the module off and on</translation>
+    </message>
+    <message>
+        <source>回读校验</source>
+        <translation>Read back and compare</translation>
+    </message>
+    <message>
+        <source>快速检测</source>
+        <translation>Quick check</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save the record</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>模块ID</source>
+        <translation>Module ID</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>载入配置文件, 然后按 开始</source>
+        <translation>Load a profile, then press Start</translation>
+    </message>
+    <message>
+        <source>载入配置…</source>
+        <translation>Load profile…</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Bench</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>发布到 MQTT</source>
+        <translation>Publish to MQTT</translation>
+    </message>
+    <message>
+        <source>每台的记录发布到 MQTT 服务器 (地址, 主题和凭据见设置文件)</source>
+        <translation>Each unit&apos;s record goes to the MQTT broker (address, topic and credentials in the settings file)</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>下一台</source>
+        <translation>Next unit</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>导出CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>PDF报告…</source>
+        <translation>PDF report…</translation>
+    </message>
+    <message>
+        <source>配置文件有误: %1</source>
+        <translation>The profile is not valid: %1</translation>
+    </message>
+    <message>
+        <source>%1, %2 项参数, %3 项检测, SHA-256 %4</source>
+        <translation>%1, %2 settings, %3 checks, SHA-256 %4</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json)</source>
+        <translation>Profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>无法记录</source>
+        <translation>Cannot record</translation>
+    </message>
+    <message>
+        <source>无法发布</source>
+        <translation>Cannot publish</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>第 %1 台: %2 %3</source>
+        <translation>Unit %1: %2 %3</translation>
+    </message>
+    <message>
+        <source>请重新上电</source>
+        <translation>Power cycle</translation>
+    </message>
+    <message>
+        <source>  该ID已记录过 (重复)</source>
+        <translation>  this ID is already recorded (repeat)</translation>
+    </message>
+    <message>
+        <source>模块ID %1%2</source>
+        <translation>Module ID %1%2</translation>
+    </message>
+    <message>
+        <source>%1: %2%3</source>
+        <translation>%1: %2%3</translation>
+    </message>
+    <message>
+        <source>第 %1 台完成; 接上下一台后按 下一台</source>
+        <translation>Unit %1 done; connect the next one and press Next unit</translation>
+    </message>
+    <message>
+        <source> (重复)</source>
+        <translation> (repeat)</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法保存 %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>已保存 %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>BatchWindowLauncher</name>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationRefusal</name>
+    <message>
+        <source>需要采集两个点</source>
+        <translation>two captured points are needed</translation>
+    </message>
+    <message>
+        <source>两个参考温度相差不到 10 K</source>
+        <translation>the two reference temperatures are less than 10 K apart</translation>
+    </message>
+    <message>
+        <source>电阻已饱和 (65535 Ω): 传感器开路或超出量程</source>
+        <translation>the resistance is saturated (65535 ohms): sensor open or out of range</translation>
+    </message>
+    <message>
+        <source>电阻为 0 Ω: 传感器短路</source>
+        <translation>the resistance is 0 ohms: sensor shorted</translation>
+    </message>
+    <message>
+        <source>模块报告传感器故障</source>
+        <translation>the module reports a sensor fault</translation>
+    </message>
+    <message>
+        <source>读数在时限内未能稳定</source>
+        <translation>the reading did not become stable within the time limit</translation>
+    </message>
+    <message>
+        <source>计算出的 B 值超出模块 B 值寄存器的范围 (1..65535)</source>
+        <translation>the computed B value does not fit the module&apos;s B register (1..65535)</translation>
+    </message>
+    <message>
+        <source>计算出的 B 值超出模块支持的范围</source>
+        <translation>the computed B value lies outside the range the module supports</translation>
+    </message>
+    <message>
+        <source>所需的偏移值超出 -12.8..12.7 度</source>
+        <translation>the offset needed lies outside -12.8..12.7 degrees</translation>
+    </message>
+    <message>
+        <source>两个点来自 ID 不同的模块</source>
+        <translation>the points come from modules with different IDs</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWindow</name>
+    <message>
+        <source>传感器校准</source>
+        <translation>Sensor calibration</translation>
+    </message>
+    <message>
+        <source>1. 通道与参考温度</source>
+        <translation>1. Channel and reference temperatures</translation>
+    </message>
+    <message>
+        <source>偏移量使该温度处的误差为零 (默认: 两点中间)</source>
+        <translation>The offset makes the error zero at this temperature (default: midway between the points)</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>参考温度 1</source>
+        <translation>Reference 1</translation>
+    </message>
+    <message>
+        <source>参考温度 2</source>
+        <translation>Reference 2</translation>
+    </message>
+    <message>
+        <source>零误差于</source>
+        <translation>Zero error at</translation>
+    </message>
+    <message>
+        <source>2. 实时读数与采集</source>
+        <translation>2. Live reading and capture</translation>
+    </message>
+    <message>
+        <source>电阻</source>
+        <translation>Resistance</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std. dev.</translation>
+    </message>
+    <message>
+        <source>阈值</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>读数个数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>3. 计算结果 (尚未写入)</source>
+        <translation>3. Result (not written yet)</translation>
+    </message>
+    <message>
+        <source>采集两个点后显示 B 值和偏移量</source>
+        <translation>Capture two points to see the B value and the offset</translation>
+    </message>
+    <message>
+        <source>4. 写入与记录</source>
+        <translation>4. Write and record</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>打开证书</source>
+        <translation>Open certificate</translation>
+    </message>
+    <message>
+        <source>读取失败: %1</source>
+        <translation>Read failed: %1</translation>
+    </message>
+    <message>
+        <source>测量中: %1, %2, 站地址 %3</source>
+        <translation>Measuring: %1, %2, station %3</translation>
+    </message>
+    <message>
+        <source>停止测量</source>
+        <translation>Stop measuring</translation>
+    </message>
+    <message>
+        <source>开始测量</source>
+        <translation>Start measuring</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>%1/%2 个读数</source>
+        <translation>%1/%2 readings</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>Sensor fault</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>No reading</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>Stable</translation>
+    </message>
+    <message>
+        <source>未稳定</source>
+        <translation>Not stable</translation>
+    </message>
+    <message>
+        <source>采集被拒绝: %1</source>
+        <translation>Capture refused: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 Ω, 模块读数 %3 (模块 ID %4)</source>
+        <translation>%1: %2 Ω, module reads %3 (module ID %4)</translation>
+    </message>
+    <message>
+        <source>已采集点 %1</source>
+        <translation>Point %1 captured</translation>
+    </message>
+    <message>
+        <source>无法计算: %1</source>
+        <translation>Cannot compute: %1</translation>
+    </message>
+    <message>
+        <source>B 值: %1 → %2 (两点计算 %3)
+偏移量: %4 → %5 (在 %6 处误差为零)
+新设置在两点的预计误差: %7, %8</source>
+        <translation>B value: %1 → %2 (from the two points %3)
+Offset: %4 → %5 (zero error at %6)
+Predicted error of the new settings at the points: %7, %8</translation>
+    </message>
+    <message>
+        <source>写入中, 然后在 %1 重新测量…</source>
+        <translation>Writing, then measuring again at %1…</translation>
+    </message>
+    <message>
+        <source>未写入: %1</source>
+        <translation>Not written: %1</translation>
+    </message>
+    <message>
+        <source>写入失败: %1</source>
+        <translation>Write failed: %1</translation>
+    </message>
+    <message>
+        <source>已写入并读回 B %1, 偏移量 %2. 在 %3 重新测量: 读数 %4, 残差 %5</source>
+        <translation>Written and read back B %1, offset %2. Measured again at %3: reading %4, residual %5</translation>
+    </message>
+    <message>
+        <source>已写入并读回 B %1, 偏移量 %2. 重新测量: %3</source>
+        <translation>Written and read back B %1, offset %2. Measured again: %3</translation>
+    </message>
+    <message>
+        <source>校准记录未保存: %1</source>
+        <translation>Calibration record not saved: %1</translation>
+    </message>
+    <message>
+        <source>证书未保存: %1</source>
+        <translation>Certificate not saved: %1</translation>
+    </message>
+    <message>
+        <source>记录: %1
+证书: %2</source>
+        <translation>Record: %1
+Certificate: %2</translation>
+    </message>
+    <message>
+        <source>校准已记录</source>
+        <translation>Calibration recorded</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>Channel 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>Channel 2</translation>
+    </message>
+    <message>
+        <source>采集 %1</source>
+        <translation>Capture %1</translation>
+    </message>
+</context>
+<context>
+    <name>ChamberWindow</name>
+    <message>
+        <source>站号</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std. dev.</translation>
+    </message>
+    <message>
+        <source>漏读</source>
+        <translation>Misses</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>台阶</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>开始 s</source>
+        <translation>Start s</translation>
+    </message>
+    <message>
+        <source>结束 s</source>
+        <translation>End s</translation>
+    </message>
+    <message>
+        <source>参考 °C</source>
+        <translation>Reference °C</translation>
+    </message>
+    <message>
+        <source>模块间差异 °C</source>
+        <translation>Module spread °C</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格: %1</source>
+        <translation>Fail: %1</translation>
+    </message>
+    <message>
+        <source>进行中</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>多模块测试</source>
+        <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>扫描 1-247</source>
+        <translation>Scan 1-247</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Cycle</translation>
+    </message>
+    <message>
+        <source>参考</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>稳定带</source>
+        <translation>Stable within</translation>
+    </message>
+    <message>
+        <source>持续</source>
+        <translation>for</translation>
+    </message>
+    <message>
+        <source>温度台阶</source>
+        <translation>Temperature step</translation>
+    </message>
+    <message>
+        <source>台阶误差</source>
+        <translation>Step error</translation>
+    </message>
+    <message>
+        <source>漏读至多</source>
+        <translation>Misses at most</translation>
+    </message>
+    <message>
+        <source>噪声至多</source>
+        <translation>Noise at most</translation>
+    </message>
+    <message>
+        <source>不记录 (CSV 文件路径, 每次轮询一行)</source>
+        <translation>No record (CSV file path, one line per poll)</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Record file</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>标记台阶</source>
+        <translation>Mark step</translation>
+    </message>
+    <message>
+        <source>结束台阶</source>
+        <translation>End step</translation>
+    </message>
+    <message>
+        <source>PDF 报告…</source>
+        <translation>PDF report…</translation>
+    </message>
+    <message>
+        <source>线路 %1 bit/s: 扫描后计算最短周期</source>
+        <translation>Line %1 bit/s: the shortest cycle is known after the scan</translation>
+    </message>
+    <message>
+        <source>站号如 1,2,5-8</source>
+        <translation>Stations such as 1,2,5-8</translation>
+    </message>
+    <message>
+        <source>线路 %1 bit/s 可承载: %2 站最短周期 %3 ms</source>
+        <translation>Line %1 bit/s: shortest cycle for %2 stations %3 ms</translation>
+    </message>
+    <message>
+        <source> (周期太短)</source>
+        <translation> (cycle too short)</translation>
+    </message>
+    <message>
+        <source>输入值</source>
+        <translation>Entered value</translation>
+    </message>
+    <message>
+        <source>站 %1 ch1</source>
+        <translation>Station %1 ch1</translation>
+    </message>
+    <message>
+        <source>扫描中…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>读取 ID…</source>
+        <translation>Reading IDs…</translation>
+    </message>
+    <message>
+        <source>结束: %1 个周期</source>
+        <translation>Ended: %1 cycles</translation>
+    </message>
+    <message>
+        <source>结束: %1</source>
+        <translation>Ended: %1</translation>
+    </message>
+    <message>
+        <source>周期 %1, 用时 %2 ms, 参考 %3 °C</source>
+        <translation>Cycle %1, took %2 ms, reference %3 °C</translation>
+    </message>
+    <message>
+        <source> (无应答)</source>
+        <translation> (no reply)</translation>
+    </message>
+    <message>
+        <source> (标记)</source>
+        <translation> (marked)</translation>
+    </message>
+    <message>
+        <source>PDF 报告</source>
+        <translation>PDF report</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorCurveChart</name>
+    <message>
+        <source>当前设置</source>
+        <translation>Current settings</translation>
+    </message>
+    <message>
+        <source>新设置</source>
+        <translation>New settings</translation>
+    </message>
+    <message>
+        <source>采集点</source>
+        <translation>Captured points</translation>
+    </message>
+    <message>
+        <source>温度 (°C)</source>
+        <translation>Temperature (°C)</translation>
+    </message>
+    <message>
+        <source>预计误差 (°C)</source>
+        <translation>Predicted error (°C)</translation>
+    </message>
+    <message>
+        <source>预计误差: 模块读数 − 实际温度</source>
+        <translation>Predicted error: module reading − true temperature</translation>
+    </message>
+</context>
+<context>
     <name>ExceptionReply</name>
     <message>
         <source>非法功能</source>
@@ -825,6 +1489,343 @@ detect</translation>
     <message>
         <source>监视窗口</source>
         <translation>Monitor</translation>
+    </message>
+</context>
+<context>
+    <name>SoakCriteria</name>
+    <message>
+        <source>comparing the channels needs both CH1 and CH2</source>
+        <translation>comparing the channels needs both CH1 and CH2</translation>
+    </message>
+    <message>
+        <source>the band and the noise limit need CH1 or CH2</source>
+        <translation>the band and the noise limit need CH1 or CH2</translation>
+    </message>
+    <message>
+        <source>the duration must be longer than zero</source>
+        <translation>the duration must be longer than zero</translation>
+    </message>
+</context>
+<context>
+    <name>SoakJudge</name>
+    <message>
+        <source>%1 %2 outside %3 ± %4</source>
+        <translation>%1 %2 outside %3 ± %4</translation>
+    </message>
+    <message>
+        <source>CH1 - CH2 = %1, more than %2 apart</source>
+        <translation>CH1 - CH2 = %1, more than %2 apart</translation>
+    </message>
+    <message>
+        <source>%1 polls missed, at most %2 allowed</source>
+        <translation>%1 polls missed, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 polls found a sensor fault, at most %2 allowed</source>
+        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 standard deviation %2, more than %3</source>
+        <translation>%1 standard deviation %2, more than %3</translation>
+    </message>
+    <message>
+        <source>stopped after %1 s of %2 s</source>
+        <translation>stopped after %1 s of %2 s</translation>
+    </message>
+    <message>
+        <source>RUNNING</source>
+        <translation>RUNNING</translation>
+    </message>
+    <message>
+        <source>PASS</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>first failed: %1 at %2 s (%3)</source>
+        <translation>first failed: %1 at %2 s (%3)</translation>
+    </message>
+    <message>
+        <source>polls %1, misses %2, faults %3, run %4 s</source>
+        <translation>polls %1, misses %2, faults %3, run %4 s</translation>
+    </message>
+    <message>
+        <source>duration %1 s</source>
+        <translation>duration %1 s</translation>
+    </message>
+    <message>
+        <source>band %1 ± %2</source>
+        <translation>band %1 ± %2</translation>
+    </message>
+    <message>
+        <source>channels within %1</source>
+        <translation>channels within %1</translation>
+    </message>
+    <message>
+        <source>misses at most %1</source>
+        <translation>misses at most %1</translation>
+    </message>
+    <message>
+        <source>faults at most %1</source>
+        <translation>faults at most %1</translation>
+    </message>
+    <message>
+        <source>standard deviation at most %1</source>
+        <translation>standard deviation at most %1</translation>
+    </message>
+    <message>
+        <source>failed: %1 at %2 s</source>
+        <translation>failed: %1 at %2 s</translation>
+    </message>
+    <message>
+        <source>started %1, last poll %2</source>
+        <translation>started %1, last poll %2</translation>
+    </message>
+    <message>
+        <source>criteria: %1</source>
+        <translation>criteria: %1</translation>
+    </message>
+    <message>
+        <source>%1: mean %2, min %3, max %4, sd %5, drift %6 /h, misses %7, faults %8</source>
+        <translation>%1: mean %2, min %3, max %4, sd %5, drift %6 /h, misses %7, faults %8</translation>
+    </message>
+    <message>
+        <source>CH1 - CH2: mean %1, sd %2, largest %3</source>
+        <translation>CH1 - CH2: mean %1, sd %2, largest %3</translation>
+    </message>
+</context>
+<context>
+    <name>TrendPlot</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>TrendRun</name>
+    <message>
+        <source>请至少选择一个读数</source>
+        <translation>Choose at least one reading</translation>
+    </message>
+</context>
+<context>
+    <name>TrendWindow</name>
+    <message>
+        <source>当前</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std. dev.</translation>
+    </message>
+    <message>
+        <source>漂移 /h</source>
+        <translation>Drift /h</translation>
+    </message>
+    <message>
+        <source>轮询</source>
+        <translation>Polls</translation>
+    </message>
+    <message>
+        <source>丢失</source>
+        <translation>Misses</translation>
+    </message>
+    <message>
+        <source>故障</source>
+        <translation>Faults</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>趋势与记录</source>
+        <translation>Trend and record</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>间隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>记录到 CSV 文件</source>
+        <translation>Record to a CSV file</translation>
+    </message>
+    <message>
+        <source>选择文件...</source>
+        <translation>Choose file...</translation>
+    </message>
+    <message>
+        <source>默认文件</source>
+        <translation>Default file</translation>
+    </message>
+    <message>
+        <source>发布到 MQTT</source>
+        <translation>Publish to MQTT</translation>
+    </message>
+    <message>
+        <source>浸泡/验收测试</source>
+        <translation>Soak/acceptance test</translation>
+    </message>
+    <message>
+        <source>时长</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>范围</source>
+        <translation>Band</translation>
+    </message>
+    <message>
+        <source>CH1-CH2 之差</source>
+        <translation>CH1-CH2 within</translation>
+    </message>
+    <message>
+        <source>丢失至多</source>
+        <translation>Misses at most</translation>
+    </message>
+    <message>
+        <source>故障至多</source>
+        <translation>Faults at most</translation>
+    </message>
+    <message>
+        <source>标准差至多</source>
+        <translation>Std. dev. at most</translation>
+    </message>
+    <message>
+        <source>自动量程</source>
+        <translation>Auto scale</translation>
+    </message>
+    <message>
+        <source>复位视图</source>
+        <translation>Reset view</translation>
+    </message>
+    <message>
+        <source>导出 PNG...</source>
+        <translation>Export PNG...</translation>
+    </message>
+    <message>
+        <source>记录失败: %1</source>
+        <translation>Recording failed: %1</translation>
+    </message>
+    <message>
+        <source>正在读取模块 ID...</source>
+        <translation>Reading the module ID...</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>轮询中 (模块 ID %1), 不记录</source>
+        <translation>Polling (module ID %1), not recording</translation>
+    </message>
+    <message>
+        <source>轮询中 (模块 ID %1), 记录到 %2</source>
+        <translation>Polling (module ID %1), recording to %2</translation>
+    </message>
+    <message>
+        <source>未开始: MQTT 设置不可用: %1</source>
+        <translation>Not started: the MQTT settings cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>MQTT: 正在连接 %1</source>
+        <translation>MQTT: connecting to %1</translation>
+    </message>
+    <message>
+        <source>MQTT: 已连接 %1</source>
+        <translation>MQTT: connected to %1</translation>
+    </message>
+    <message>
+        <source>MQTT: 服务器不可达, 读数排队等待 (最多 %1 条)</source>
+        <translation>MQTT: broker out of reach, readings wait in a queue (at most %1)</translation>
+    </message>
+    <message>
+        <source>未开始: %1</source>
+        <translation>Not started: %1</translation>
+    </message>
+    <message>
+        <source>串口已断开: 每次轮询记为丢失, 串口恢复后自动继续</source>
+        <translation>Port disconnected: each poll counts as missed; polling goes on when the port is back</translation>
+    </message>
+    <message>
+        <source>串口已恢复, 继续轮询</source>
+        <translation>Port back, polling goes on</translation>
+    </message>
+    <message>
+        <source>测试进行中, 目前全部判据合格</source>
+        <translation>Test running, every criterion passed so far</translation>
+    </message>
+    <message>
+        <source>首个不合格: %1
+在 %2 s (%3)</source>
+        <translation>First failure: %1
+at %2 s (%3)</translation>
+    </message>
+    <message>
+        <source>全部判据合格</source>
+        <translation>Every criterion passed</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>已停止, 记录在 %1</source>
+        <translation>Stopped, recorded in %1</translation>
+    </message>
+    <message>
+        <source>图像已保存: %1</source>
+        <translation>Image saved: %1</translation>
+    </message>
+    <message>
+        <source>图像无法保存: %1</source>
+        <translation>Image not saved: %1</translation>
+    </message>
+    <message>
+        <source>整个运行</source>
+        <translation>Whole run</translation>
+    </message>
+    <message>
+        <source>最近</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)</source>
+        <translation>Each poll&apos;s readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
     </message>
 </context>
 <context>

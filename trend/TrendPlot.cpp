@@ -4,6 +4,7 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -36,7 +37,7 @@ TrendPlot::TrendPlot(QWidget* parent)
     chart()->legend()->setAlignment(Qt::AlignTop);
     chart()->setMargins(QMargins(4, 4, 4, 4));
     m_time->setFormat(QStringLiteral("HH:mm:ss"));
-    m_time->setTitleText(QStringLiteral("时间"));
+    retranslate();
     m_value->setTitleText(QStringLiteral("°C"));
     m_value->setLabelFormat(QStringLiteral("%.2f"));
     chart()->addAxis(m_time, Qt::AlignBottom);
@@ -45,6 +46,27 @@ TrendPlot::TrendPlot(QWidget* parent)
 }
 
 TrendPlot::~TrendPlot() = default;
+
+void TrendPlot::retranslate()
+{
+    m_time->setTitleText(tr("时间"));
+}
+
+void TrendPlot::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QChartView::changeEvent(event);
+}
+
+void TrendPlot::renameReadings(const QStringList& names)
+{
+    for (std::size_t i = 0; i < m_readings.size() && i < std::size_t(names.size()); ++i) {
+        m_readings[i].name = names[qsizetype(i)];
+        for (QLineSeries* series : m_readings[i].segments)
+            series->setName(names[qsizetype(i)]);
+    }
+}
 
 void TrendPlot::setReadings(const QStringList& names, const QDateTime& start)
 {

@@ -30,6 +30,8 @@ public:
 
     // One series per reading, named; clears what was drawn.
     void setReadings(const QStringList& names, const QDateTime& start);
+    // New names for the readings (a change of language), keeping what is drawn.
+    void renameReadings(const QStringList& names);
     // Redraws from the run's decimators, one per reading in the order given to setReadings().
     void refresh(const std::vector<const PlotDecimator*>& plots);
 
@@ -49,6 +51,7 @@ public:
     QValueAxis* valueAxis() const { return m_value; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -65,6 +68,7 @@ private:
     QLineSeries* addSegment(Reading& reading, bool first);
     void drawReading(Reading& reading, const QList<QList<QPointF>>& segments, double* lo, double* hi);
     void follow(double lastSeconds, double lo, double hi);
+    void retranslate();
 
     QDateTimeAxis* m_time;
     QValueAxis* m_value;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -41,9 +42,12 @@ enum StatColumn {
     StatMisses,
     StatFaults
 };
-const QStringList kStatHeaders = {QStringLiteral("当前"), QStringLiteral("最小"),   QStringLiteral("最大"),
-                                  QStringLiteral("平均"), QStringLiteral("标准差"), QStringLiteral("漂移 /h"),
-                                  QStringLiteral("轮询"), QStringLiteral("丢失"),   QStringLiteral("故障")};
+const char* const kStatHeaders[] = {
+    QT_TRANSLATE_NOOP("TrendWindow", "当前"),   QT_TRANSLATE_NOOP("TrendWindow", "最小"),
+    QT_TRANSLATE_NOOP("TrendWindow", "最大"),   QT_TRANSLATE_NOOP("TrendWindow", "平均"),
+    QT_TRANSLATE_NOOP("TrendWindow", "标准差"), QT_TRANSLATE_NOOP("TrendWindow", "漂移 /h"),
+    QT_TRANSLATE_NOOP("TrendWindow", "轮询"),   QT_TRANSLATE_NOOP("TrendWindow", "丢失"),
+    QT_TRANSLATE_NOOP("TrendWindow", "故障")};
 
 QString number(std::optional<double> value, int decimals)
 {
@@ -60,7 +64,7 @@ QString readingLabel(const ReadingColumn& column)
     case ReadingColumn::Reading::ModuleTemperature:
         break;
     }
-    return QStringLiteral("模块温度");
+    return QCoreApplication::translate("TrendWindow", "模块温度");
 }
 
 QDoubleSpinBox* doubleBox(double min, double max, double value, int decimals, const QString& name)
@@ -82,18 +86,21 @@ QSpinBox* intBox(int min, int max, int value, const QString& name)
     return box;
 }
 
-QCheckBox* checkBox(const QString& text, const QString& name, bool on)
+// Captions come as source texts: set now in the current language, and again when it changes.
+QCheckBox* checkBox(RetranslatedTexts& texts, const char* source, const QString& name, bool on)
 {
-    auto* box = new QCheckBox(text);
+    auto* box = new QCheckBox;
     box->setObjectName(name);
     box->setChecked(on);
+    texts.set<QAbstractButton>(box, &QAbstractButton::setText, source);
     return box;
 }
 
-QPushButton* button(const QString& text, const QString& name)
+QPushButton* button(RetranslatedTexts& texts, const char* source, const QString& name)
 {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton;
     b->setObjectName(name);
+    texts.set<QAbstractButton>(b, &QAbstractButton::setText, source);
     return b;
 }
 
@@ -126,7 +133,7 @@ TrendWindow::TrendWindow(Clock& clock, LineLender& lender, Services services, QW
     : QWidget(parent, Qt::Window), m_clock(clock), m_services(std::move(services)), m_run(clock, lender)
 {
     setObjectName(QStringLiteral("TrendWindow"));
-    setWindowTitle(QStringLiteral("趋势与记录"));
+    m_texts.set<QWidget>(this, &QWidget::setWindowTitle, QT_TR_NOOP("趋势与记录"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* left = new QWidget;
@@ -150,9 +157,8 @@ TrendWindow::TrendWindow(Clock& clock, LineLender& lender, Services services, QW
 
     m_plot = new TrendPlot;
     m_plot->setMinimumSize(480, 280);
-    m_table = new QTableWidget(0, int(kStatHeaders.size()));
+    m_table = new QTableWidget(0, int(std::size(kStatHeaders)));
     m_table->setObjectName(QStringLiteral("statisticsTable"));
-    m_table->setHorizontalHeaderLabels(kStatHeaders);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setMaximumHeight(140);
@@ -173,6 +179,7 @@ TrendWindow::TrendWindow(Clock& clock, LineLender& lender, Services services, QW
 
     loadSettings();
     connectControls();
+    retranslate();
     showDefaultPath();
     syncControls();
     resize(1100, 640);
@@ -185,40 +192,39 @@ TrendWindow::~TrendWindow()
 
 QWidget* TrendWindow::buildReadings()
 {
-    auto* group = new QGroupBox(QStringLiteral("读数"));
+    auto* group = new QGroupBox;
+    m_texts.set(group, &QGroupBox::setTitle, QT_TR_NOOP("读数"));
     auto* form = new QFormLayout(group);
-    m_ch1 = checkBox(QStringLiteral("CH1"), QStringLiteral("checkCh1"), true);
-    m_ch2 = checkBox(QStringLiteral("CH2"), QStringLiteral("checkCh2"), true);
-    m_moduleTemp = checkBox(QStringLiteral("模块温度"), QStringLiteral("checkModuleTemp"), false);
+    m_ch1 = checkBox(m_texts, "CH1", QStringLiteral("checkCh1"), true);
+    m_ch2 = checkBox(m_texts, "CH2", QStringLiteral("checkCh2"), true);
+    m_moduleTemp = checkBox(m_texts, QT_TR_NOOP("模块温度"), QStringLiteral("checkModuleTemp"), false);
     form->addRow(row({m_ch1, m_ch2, m_moduleTemp}));
     m_resolution = new QComboBox;
     m_resolution->setObjectName(QStringLiteral("comboResolution"));
     m_resolution->addItem(QStringLiteral("0.1 °C"), int(Resolution::Tenths));
     m_resolution->addItem(QStringLiteral("0.01 °C"), int(Resolution::Hundredths));
-    form->addRow(QStringLiteral("分辨率"), m_resolution);
+    form->addRow(caption(QT_TR_NOOP("分辨率")), m_resolution);
     m_interval = doubleBox(0.1, 600.0, 1.0, 1, QStringLiteral("spinInterval"));
     m_interval->setSuffix(QStringLiteral(" s"));
-    form->addRow(QStringLiteral("间隔"), m_interval);
-    m_start = button(QStringLiteral("开始"), QStringLiteral("cmdStart"));
-    m_stop = button(QStringLiteral("停止"), QStringLiteral("cmdStop"));
+    form->addRow(caption(QT_TR_NOOP("间隔")), m_interval);
+    m_start = button(m_texts, QT_TR_NOOP("开始"), QStringLiteral("cmdStart"));
+    m_stop = button(m_texts, QT_TR_NOOP("停止"), QStringLiteral("cmdStop"));
     form->addRow(row({m_start, m_stop}));
     return group;
 }
 
 QWidget* TrendWindow::buildRecording()
 {
-    auto* group = new QGroupBox(QStringLiteral("记录"));
+    auto* group = new QGroupBox;
+    m_texts.set(group, &QGroupBox::setTitle, QT_TR_NOOP("记录"));
     auto* layout = new QVBoxLayout(group);
-    m_record = checkBox(QStringLiteral("记录到 CSV 文件"), QStringLiteral("checkRecord"), true);
+    m_record = checkBox(m_texts, QT_TR_NOOP("记录到 CSV 文件"), QStringLiteral("checkRecord"), true);
     m_path = new QLineEdit;
     m_path->setObjectName(QStringLiteral("txtRecordPath"));
     m_path->setReadOnly(true);
-    m_pick = button(QStringLiteral("选择文件..."), QStringLiteral("cmdPickFile"));
-    m_defaultPath = button(QStringLiteral("默认文件"), QStringLiteral("cmdDefaultFile"));
-    m_mqtt = checkBox(QStringLiteral("发布到 MQTT"), QStringLiteral("checkMqtt"), false);
-    m_mqtt->setToolTip(QStringLiteral("每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)")
-                           .arg(m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath()
-                                                                      : m_services.mqttSettingsPath));
+    m_pick = button(m_texts, QT_TR_NOOP("选择文件..."), QStringLiteral("cmdPickFile"));
+    m_defaultPath = button(m_texts, QT_TR_NOOP("默认文件"), QStringLiteral("cmdDefaultFile"));
+    m_mqtt = checkBox(m_texts, QT_TR_NOOP("发布到 MQTT"), QStringLiteral("checkMqtt"), false);
     m_mqttState = new QLabel;
     m_mqttState->setObjectName(QStringLiteral("labelMqttState"));
     layout->addWidget(m_record);
@@ -231,28 +237,29 @@ QWidget* TrendWindow::buildRecording()
 
 QWidget* TrendWindow::buildSoak()
 {
-    m_soak = new QGroupBox(QStringLiteral("浸泡/验收测试"));
+    m_soak = new QGroupBox;
+    m_texts.set(m_soak, &QGroupBox::setTitle, QT_TR_NOOP("浸泡/验收测试"));
     m_soak->setObjectName(QStringLiteral("groupSoak"));
     m_soak->setCheckable(true);
     m_soak->setChecked(false);
     auto* form = new QFormLayout(m_soak);
     m_duration = doubleBox(0.1, 7 * 24 * 60.0, 60.0, 1, QStringLiteral("spinDuration"));
     m_duration->setSuffix(QStringLiteral(" min"));
-    form->addRow(QStringLiteral("时长"), m_duration);
-    m_bandOn = checkBox(QStringLiteral("范围"), QStringLiteral("checkBand"), false);
+    form->addRow(caption(QT_TR_NOOP("时长")), m_duration);
+    m_bandOn = checkBox(m_texts, QT_TR_NOOP("范围"), QStringLiteral("checkBand"), false);
     m_bandReference = doubleBox(-200, 400, 25.0, 2, QStringLiteral("spinBandReference"));
     m_bandTolerance = doubleBox(0, 100, 0.5, 2, QStringLiteral("spinBandTolerance"));
     form->addRow(m_bandOn, row({m_bandReference, new QLabel(QStringLiteral("±")), m_bandTolerance}));
-    m_withinOn = checkBox(QStringLiteral("CH1-CH2 之差"), QStringLiteral("checkWithin"), false);
+    m_withinOn = checkBox(m_texts, QT_TR_NOOP("CH1-CH2 之差"), QStringLiteral("checkWithin"), false);
     m_within = doubleBox(0, 100, 0.3, 2, QStringLiteral("spinWithin"));
     form->addRow(m_withinOn, m_within);
-    m_missesOn = checkBox(QStringLiteral("丢失至多"), QStringLiteral("checkMisses"), false);
+    m_missesOn = checkBox(m_texts, QT_TR_NOOP("丢失至多"), QStringLiteral("checkMisses"), false);
     m_misses = intBox(0, 1000000, 0, QStringLiteral("spinMisses"));
     form->addRow(m_missesOn, m_misses);
-    m_faultsOn = checkBox(QStringLiteral("故障至多"), QStringLiteral("checkFaults"), false);
+    m_faultsOn = checkBox(m_texts, QT_TR_NOOP("故障至多"), QStringLiteral("checkFaults"), false);
     m_faults = intBox(0, 1000000, 0, QStringLiteral("spinFaults"));
     form->addRow(m_faultsOn, m_faults);
-    m_stdDevOn = checkBox(QStringLiteral("标准差至多"), QStringLiteral("checkStdDev"), false);
+    m_stdDevOn = checkBox(m_texts, QT_TR_NOOP("标准差至多"), QStringLiteral("checkStdDev"), false);
     m_stdDev = doubleBox(0, 100, 0.05, 3, QStringLiteral("spinStdDev"));
     form->addRow(m_stdDevOn, m_stdDev);
     return m_soak;
@@ -262,15 +269,15 @@ QWidget* TrendWindow::buildPlotControls()
 {
     m_view = new QComboBox;
     m_view->setObjectName(QStringLiteral("comboView"));
-    m_view->addItem(QStringLiteral("整个运行"), int(TrendPlot::View::WholeRun));
-    m_view->addItem(QStringLiteral("最近"), int(TrendPlot::View::Recent));
+    m_view->addItem(QString(), int(TrendPlot::View::WholeRun)); // captions: retranslate()
+    m_view->addItem(QString(), int(TrendPlot::View::Recent));
     m_recentMinutes = intBox(1, 24 * 60, 10, QStringLiteral("spinRecentMinutes"));
     m_recentMinutes->setSuffix(QStringLiteral(" min"));
-    m_autoScale = checkBox(QStringLiteral("自动量程"), QStringLiteral("checkAutoScale"), true);
+    m_autoScale = checkBox(m_texts, QT_TR_NOOP("自动量程"), QStringLiteral("checkAutoScale"), true);
     m_rangeMin = doubleBox(-300, 400, 20.0, 2, QStringLiteral("spinRangeMin"));
     m_rangeMax = doubleBox(-300, 400, 30.0, 2, QStringLiteral("spinRangeMax"));
-    m_resetView = button(QStringLiteral("复位视图"), QStringLiteral("cmdResetView"));
-    m_export = button(QStringLiteral("导出 PNG..."), QStringLiteral("cmdExportPng"));
+    m_resetView = button(m_texts, QT_TR_NOOP("复位视图"), QStringLiteral("cmdResetView"));
+    m_export = button(m_texts, QT_TR_NOOP("导出 PNG..."), QStringLiteral("cmdExportPng"));
     return row({m_view, m_recentMinutes, m_autoScale, m_rangeMin, new QLabel(QStringLiteral("..")),
                 m_rangeMax, m_resetView, m_export});
 }
@@ -298,7 +305,7 @@ void TrendWindow::connectControls()
     connect(&m_run, &TrendRun::polled, this, &TrendWindow::onPolled);
     connect(&m_run, &TrendRun::lineLostChanged, this, &TrendWindow::onLineLost);
     connect(&m_run, &TrendRun::recordFailed, this,
-            [this](const QString& why) { setNote(QStringLiteral("记录失败: %1").arg(why), true); });
+            [this](const QString& why) { setNote([why] { return tr("记录失败: %1").arg(why); }, true); });
     connect(&m_run, &TrendRun::judged, this, &TrendWindow::onJudged);
     connect(&m_run, &TrendRun::ended, this, &TrendWindow::onEnded);
 }
@@ -445,7 +452,8 @@ void TrendWindow::start()
     m_failure->clear();
     if (!prepareMqtt())
         return;
-    setNote(QStringLiteral("正在读取模块 ID..."));
+    m_startRefused = false;
+    setNote([] { return tr("正在读取模块 ID..."); });
     m_run.setNow(m_services.now);
     m_run.start(setupFromControls());
     syncControls();
@@ -458,18 +466,18 @@ void TrendWindow::stop()
 
 void TrendWindow::onStarted(const QString& recordPath)
 {
-    const TrendRunSetup& setup = m_run.setup();
-    QStringList names;
-    for (const ReadingColumn& column : setup.columns)
-        names.append(readingLabel(column));
+    const QStringList names = readingNames();
     m_plot->setReadings(names, m_run.started());
     onViewChanged();
     onRangeChanged();
     if (!recordPath.isEmpty())
         m_path->setText(recordPath);
-    const QString id = m_run.moduleId() ? QString::number(*m_run.moduleId()) : QStringLiteral("未知");
-    setNote(recordPath.isEmpty() ? QStringLiteral("轮询中 (模块 ID %1), 不记录").arg(id)
-                                 : QStringLiteral("轮询中 (模块 ID %1), 记录到 %2").arg(id, recordPath));
+    const auto moduleId = m_run.moduleId();
+    setNote([moduleId, recordPath] {
+        const QString id = moduleId ? QString::number(*moduleId) : tr("未知");
+        return recordPath.isEmpty() ? tr("轮询中 (模块 ID %1), 不记录").arg(id)
+                                    : tr("轮询中 (模块 ID %1), 记录到 %2").arg(id, recordPath);
+    });
     m_table->setRowCount(int(names.size()) + (m_run.statistics()->difference() ? 1 : 0));
     QStringList rows = names;
     if (m_run.statistics()->difference())
@@ -493,7 +501,9 @@ bool TrendWindow::prepareMqtt()
         m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath() : m_services.mqttSettingsPath;
     const auto resolved = MqttSettings::resolve(path, QString(), QString());
     if (const auto* failure = std::get_if<MqttFailure>(&resolved)) {
-        setNote(QStringLiteral("未开始: MQTT 设置不可用: %1").arg(describe(*failure)), true);
+        const QString why = describe(*failure);
+        m_startRefused = true;
+        setNote([why] { return tr("未开始: MQTT 设置不可用: %1").arg(why); }, true);
         return false;
     }
     m_mqttSettings = std::get<MqttSettings>(resolved);
@@ -513,20 +523,25 @@ void TrendWindow::startMqtt()
         names);
     connect(&m_publisher->publisher(), &MqttPublisher::connectionChanged, this,
             &TrendWindow::onMqttConnection);
-    m_mqttState->setText(QStringLiteral("MQTT: 正在连接 %1").arg(m_mqttSettings->brokerUrl()));
+    const QString broker = m_mqttSettings->brokerUrl();
+    showText(m_mqttState, [broker] { return tr("MQTT: 正在连接 %1").arg(broker); });
     m_publisher->publisher().start();
 }
 
 void TrendWindow::onMqttConnection(bool connected)
 {
-    m_mqttState->setText(connected ? QStringLiteral("MQTT: 已连接 %1").arg(m_mqttSettings->brokerUrl())
-                                   : QStringLiteral("MQTT: 服务器不可达, 读数排队等待 (最多 %1 条)")
-                                         .arg(m_publisher->publisher().queue().capacity()));
+    const QString broker = m_mqttSettings->brokerUrl();
+    const auto capacity = m_publisher->publisher().queue().capacity();
+    showText(m_mqttState, [connected, broker, capacity] {
+        return connected ? tr("MQTT: 已连接 %1").arg(broker)
+                         : tr("MQTT: 服务器不可达, 读数排队等待 (最多 %1 条)").arg(capacity);
+    });
 }
 
 void TrendWindow::onRefused(const QString& why)
 {
-    setNote(QStringLiteral("未开始: %1").arg(why), true);
+    m_startRefused = true;
+    setNote([why] { return tr("未开始: %1").arg(why); }, true);
     syncControls();
 }
 
@@ -547,9 +562,9 @@ void TrendWindow::onPolled(const PollRow& row)
 void TrendWindow::onLineLost(bool lost)
 {
     if (lost)
-        setNote(QStringLiteral("串口已断开: 每次轮询记为丢失, 串口恢复后自动继续"), true);
+        setNote([] { return tr("串口已断开: 每次轮询记为丢失, 串口恢复后自动继续"); }, true);
     else
-        setNote(QStringLiteral("串口已恢复, 继续轮询"));
+        setNote([] { return tr("串口已恢复, 继续轮询"); });
 }
 
 // A soak run under way says how far it is, and names a criterion as soon as it has failed.
@@ -561,12 +576,15 @@ void TrendWindow::showSoakProgress(const SoakJudge& judge, const PollRow& row)
             .arg(QString::number(double(row.elapsed.count()) / 60'000.0, 'f', 1),
                  QString::number(double(judge.criteria().duration.count()) / 60'000.0, 'f', 1)));
     m_verdict->setStyleSheet(f ? QStringLiteral("color: #c00000;") : QStringLiteral("color: #606060;"));
-    m_failure->setText(f ? failureLine(judge, *f) : QStringLiteral("测试进行中, 目前全部判据合格"));
+    if (f)
+        showText(m_failure, [line = failureLine(judge, *f)] { return line; });
+    else
+        showText(m_failure, [] { return tr("测试进行中, 目前全部判据合格"); });
 }
 
 QString TrendWindow::failureLine(const SoakJudge& judge, const SoakFailure& f)
 {
-    return QStringLiteral("首个不合格: %1\n在 %2 s (%3)")
+    return tr("首个不合格: %1\n在 %2 s (%3)")
         .arg(judge.describe(f), PollCsv::formatElapsed(f.elapsed),
              f.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
@@ -579,9 +597,9 @@ void TrendWindow::onJudged()
     m_verdict->setText(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
     m_verdict->setStyleSheet(passed ? QStringLiteral("color: #1a7f1a;") : QStringLiteral("color: #c00000;"));
     if (const std::optional<SoakFailure> f = judge->firstFailure())
-        m_failure->setText(failureLine(*judge, *f));
+        showText(m_failure, [line = failureLine(*judge, *f)] { return line; });
     else
-        m_failure->setText(QStringLiteral("全部判据合格"));
+        showText(m_failure, [] { return tr("全部判据合格"); });
 }
 
 void TrendWindow::onEnded()
@@ -592,9 +610,10 @@ void TrendWindow::onEnded()
         fillStatistics();
         refreshPlot();
     }
-    if (!m_note->text().startsWith(QStringLiteral("未开始")))
-        setNote(m_run.recordPath().isEmpty() ? QStringLiteral("已停止")
-                                             : QStringLiteral("已停止, 记录在 %1").arg(m_run.recordPath()));
+    if (!m_startRefused)
+        setNote([path = m_run.recordPath()] {
+            return path.isEmpty() ? tr("已停止") : tr("已停止, 记录在 %1").arg(path);
+        });
     syncControls();
 }
 
@@ -631,7 +650,7 @@ bool TrendWindow::exportPlot(const QString& path)
 {
     refreshPlot();
     const bool ok = m_plot->exportPng(path);
-    setNote(ok ? QStringLiteral("图像已保存: %1").arg(path) : QStringLiteral("图像无法保存: %1").arg(path),
+    setNote([ok, path] { return ok ? tr("图像已保存: %1").arg(path) : tr("图像无法保存: %1").arg(path); },
             !ok);
     return ok;
 }
@@ -699,10 +718,62 @@ QString TrendWindow::noteText() const
     return m_note->text();
 }
 
-void TrendWindow::setNote(const QString& text, bool error)
+void TrendWindow::setNote(std::function<QString()> text, bool error)
 {
-    m_note->setText(text);
+    showText(m_note, std::move(text));
     m_note->setStyleSheet(error ? QStringLiteral("color: #c00000;") : QString());
+}
+
+void TrendWindow::showText(QLabel* label, std::function<QString()> text)
+{
+    label->setText(text());
+    m_shown.insert(label, std::move(text));
+}
+
+QLabel* TrendWindow::caption(const char* source)
+{
+    auto* label = new QLabel;
+    m_texts.set(label, &QLabel::setText, source);
+    return label;
+}
+
+QStringList TrendWindow::readingNames() const
+{
+    QStringList names;
+    for (const ReadingColumn& column : m_run.setup().columns)
+        names.append(readingLabel(column));
+    return names;
+}
+
+void TrendWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// The texts that are not simple captions: lists, headers, texts with values, what the run reported.
+void TrendWindow::retranslate()
+{
+    m_texts.retranslate();
+    m_view->setItemText(0, tr("整个运行"));
+    m_view->setItemText(1, tr("最近"));
+    QStringList headers;
+    for (const char* header : kStatHeaders)
+        headers << QCoreApplication::translate("TrendWindow", header);
+    m_table->setHorizontalHeaderLabels(headers);
+    m_mqtt->setToolTip(tr("每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)")
+                           .arg(m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath()
+                                                                      : m_services.mqttSettingsPath));
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        if (!it.key()->text().isEmpty())
+            it.key()->setText(it.value()());
+    if (m_run.statistics()) {
+        const QStringList names = readingNames();
+        m_plot->renameReadings(names);
+        for (int r = 0; r < names.size() && r < m_table->rowCount(); ++r)
+            m_table->setVerticalHeaderItem(r, new QTableWidgetItem(names[r]));
+    }
 }
 
 void TrendWindow::closeEvent(QCloseEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "mqtt/MqttSettings.h"
+#include "protocol/panels/RetranslatedTexts.h"
 #include "trend/SoakCriteria.h"
 #include "trend/TrendRun.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -69,6 +71,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildReadings();
@@ -76,6 +79,10 @@ private:
     QWidget* buildSoak();
     QWidget* buildPlotControls();
     void connectControls();
+    QLabel* caption(const char* source);
+    void retranslate();
+    void showText(QLabel* label, std::function<QString()> text);
+    QStringList readingNames() const;
     void loadSettings();
     void saveSettings() const;
     void showCriteria(const SoakCriteria& criteria);
@@ -95,7 +102,7 @@ private:
     void onViewChanged();
     void onRangeChanged();
     void fillStatistics();
-    void setNote(const QString& text, bool error = false);
+    void setNote(std::function<QString()> text, bool error = false);
     bool prepareMqtt();
     void startMqtt();
     void onMqttConnection(bool connected);
@@ -105,6 +112,10 @@ private:
     TrendRun m_run;
     quint32 m_lastRefresh = 0;
     QString m_chosenPath; // empty: the default name
+    bool m_startRefused = false;
+    RetranslatedTexts m_texts{"TrendWindow"};
+    // The labels whose text is made from the run's state, made again in a new language.
+    QHash<QLabel*, std::function<QString()>> m_shown;
 
     QCheckBox* m_ch1;
     QCheckBox* m_ch2;

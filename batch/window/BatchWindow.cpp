@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,6 +57,16 @@ QString stepText(BatchStep step)
 }
 
 enum Column { ColNumber, ColTime, ColId, ColVerdict, ColStep, ColReason, ColCount };
+const char* const kHeaders[ColCount] = {
+    QT_TRANSLATE_NOOP("BatchWindow", "序号"),   QT_TRANSLATE_NOOP("BatchWindow", "时间"),
+    QT_TRANSLATE_NOOP("BatchWindow", "模块ID"), QT_TRANSLATE_NOOP("BatchWindow", "结果"),
+    QT_TRANSLATE_NOOP("BatchWindow", "步骤"),   QT_TRANSLATE_NOOP("BatchWindow", "原因")};
+
+// A text that does not change with the language.
+std::function<QString()> fixed(const QString& text)
+{
+    return [text] { return text; };
+}
 
 const QString kPassColour = QStringLiteral("#1b8a2f");
 const QString kFailColour = QStringLiteral("#c62828");
@@ -67,12 +78,13 @@ BatchWindow::BatchWindow(Clock& clock, Line& line, Services services, QWidget* p
     : QWidget(parent, Qt::Window), m_clock(clock), m_line(line), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("BatchWindow"));
-    setWindowTitle(tr("批量配置"));
+    m_texts.set<QWidget>(this, &QWidget::setWindowTitle, QT_TR_NOOP("批量配置"));
     build();
+    retranslate();
     m_database->setText(UnitRecordStore::defaultPath());
     if (m_services.portName)
         m_port->setText(m_services.portName());
-    showVerdict(QStringLiteral("—"), kIdleColour, tr("载入配置文件, 然后按 开始"));
+    showVerdict(fixed(QStringLiteral("—")), kIdleColour, [] { return tr("载入配置文件, 然后按 开始"); });
     syncButtons();
 }
 
@@ -85,32 +97,38 @@ void BatchWindow::build()
     auto* profileRow = new QHBoxLayout;
     m_profilePath = new QLineEdit(this);
     m_profilePath->setReadOnly(true);
-    auto* browse = new QPushButton(tr("载入配置…"), this);
+    auto* browse = new QPushButton(this);
     browse->setObjectName(QStringLiteral("cmdLoadProfile"));
+    m_texts.set<QAbstractButton>(browse, &QAbstractButton::setText, QT_TR_NOOP("载入配置…"));
     profileRow->addWidget(m_profilePath);
     profileRow->addWidget(browse);
-    form->addRow(tr("配置文件"), profileRow);
+    form->addRow(caption(QT_TR_NOOP("配置文件")), profileRow);
     m_profileInfo = new QLabel(this);
     m_profileInfo->setWordWrap(true);
     form->addRow(QString(), m_profileInfo);
     m_database = new QLineEdit(this);
-    form->addRow(tr("数据库"), m_database);
+    form->addRow(caption(QT_TR_NOOP("数据库")), m_database);
     m_operator = new QLineEdit(this);
-    form->addRow(tr("操作员"), m_operator);
+    form->addRow(caption(QT_TR_NOOP("操作员")), m_operator);
     m_bench = new QLineEdit(this);
-    form->addRow(tr("工位"), m_bench);
+    form->addRow(caption(QT_TR_NOOP("工位")), m_bench);
     m_port = new QLabel(this);
-    form->addRow(tr("串口"), m_port);
-    m_mqtt = new QCheckBox(tr("发布到 MQTT"), this);
+    form->addRow(caption(QT_TR_NOOP("串口")), m_port);
+    m_mqtt = new QCheckBox(this);
     m_mqtt->setObjectName(QStringLiteral("checkMqtt"));
-    m_mqtt->setToolTip(tr("每台的记录发布到 MQTT 服务器 (地址, 主题和凭据见设置文件)"));
+    m_texts.set<QAbstractButton>(m_mqtt, &QAbstractButton::setText, QT_TR_NOOP("发布到 MQTT"));
+    m_texts.set<QWidget>(m_mqtt, &QWidget::setToolTip,
+                         QT_TR_NOOP("每台的记录发布到 MQTT 服务器 (地址, 主题和凭据见设置文件)"));
     form->addRow(QString(), m_mqtt);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    m_start = new QPushButton(tr("开始"), this);
-    m_next = new QPushButton(tr("下一台"), this);
-    m_stop = new QPushButton(tr("停止"), this);
+    m_start = new QPushButton(this);
+    m_next = new QPushButton(this);
+    m_stop = new QPushButton(this);
+    m_texts.set<QAbstractButton>(m_start, &QAbstractButton::setText, QT_TR_NOOP("开始"));
+    m_texts.set<QAbstractButton>(m_next, &QAbstractButton::setText, QT_TR_NOOP("下一台"));
+    m_texts.set<QAbstractButton>(m_stop, &QAbstractButton::setText, QT_TR_NOOP("停止"));
     for (QPushButton* b : {m_start, m_next, m_stop})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -134,16 +152,16 @@ void BatchWindow::build()
     layout->addWidget(m_reason);
 
     m_table = new QTableWidget(0, ColCount, this);
-    m_table->setHorizontalHeaderLabels(
-        {tr("序号"), tr("时间"), tr("模块ID"), tr("结果"), tr("步骤"), tr("原因")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_table, 1);
 
     auto* reports = new QHBoxLayout;
-    m_csv = new QPushButton(tr("导出CSV…"), this);
-    m_pdf = new QPushButton(tr("PDF报告…"), this);
+    m_csv = new QPushButton(this);
+    m_pdf = new QPushButton(this);
+    m_texts.set<QAbstractButton>(m_csv, &QAbstractButton::setText, QT_TR_NOOP("导出CSV…"));
+    m_texts.set<QAbstractButton>(m_pdf, &QAbstractButton::setText, QT_TR_NOOP("PDF报告…"));
     reports->addStretch();
     reports->addWidget(m_csv);
     reports->addWidget(m_pdf);
@@ -164,16 +182,16 @@ bool BatchWindow::loadProfile(const QString& path)
     m_profilePath->setText(path);
     if (!loaded.profile) {
         m_profile.reset();
-        m_profileInfo->setText(tr("配置文件有误: %1").arg(loaded.error));
+        showText(m_profileInfo, [error = loaded.error] { return tr("配置文件有误: %1").arg(error); });
         syncButtons();
         return false;
     }
     m_profile = loaded.profile;
-    m_profileInfo->setText(tr("%1, %2 项参数, %3 项检测, SHA-256 %4")
-                               .arg(m_profile->name)
-                               .arg(m_profile->plan.writes.size())
-                               .arg(m_profile->checks.size())
-                               .arg(QString::fromLatin1(m_profile->sha256.left(16))));
+    showText(m_profileInfo, [name = m_profile->name, writes = m_profile->plan.writes.size(),
+                             checks = m_profile->checks.size(),
+                             hash = QString::fromLatin1(m_profile->sha256.left(16))] {
+        return tr("%1, %2 项参数, %3 项检测, SHA-256 %4").arg(name).arg(writes).arg(checks).arg(hash);
+    });
     syncButtons();
     return true;
 }
@@ -197,7 +215,7 @@ void BatchWindow::onStart()
         return;
     // The record must be writable before the first module is touched.
     if (!m_store.open(m_database->text())) {
-        showVerdict(tr("无法记录"), kFailColour, m_store.error());
+        showVerdict([] { return tr("无法记录"); }, kFailColour, fixed(m_store.error()));
         return;
     }
     if (!startPublishing())
@@ -215,6 +233,7 @@ void BatchWindow::onStart()
     connect(m_runner.get(), &BatchRunner::stepStarted, this, &BatchWindow::onStep);
     connect(m_runner.get(), &BatchRunner::unitFinished, this, &BatchWindow::onUnitFinished);
     m_table->setRowCount(0);
+    m_rows.clear();
     onNext();
 }
 
@@ -229,7 +248,7 @@ bool BatchWindow::startPublishing()
         m_services.mqttSettingsPath.isEmpty() ? MqttSettings::defaultPath() : m_services.mqttSettingsPath;
     const auto resolved = MqttSettings::resolve(path, QString(), QString());
     if (const auto* failure = std::get_if<MqttFailure>(&resolved)) {
-        showVerdict(tr("无法发布"), kFailColour, describe(*failure));
+        showVerdict([] { return tr("无法发布"); }, kFailColour, fixed(describe(*failure)));
         return false;
     }
     m_publisher = std::make_unique<MqttPublisher>(m_clock, std::get<MqttSettings>(resolved));
@@ -241,7 +260,7 @@ void BatchWindow::onNext()
 {
     if (!m_runner || m_runner->isRunning())
         return;
-    showVerdict(QStringLiteral("…"), kIdleColour, QString());
+    showVerdict(fixed(QStringLiteral("…")), kIdleColour, fixed(QString()));
     m_runner->start();
     syncButtons();
 }
@@ -250,17 +269,18 @@ void BatchWindow::onStop()
 {
     if (m_runner)
         m_runner->cancel();
-    m_progress->setText(tr("已停止"));
-    showVerdict(QStringLiteral("—"), kIdleColour, QString());
+    showText(m_progress, [] { return tr("已停止"); });
+    showVerdict(fixed(QStringLiteral("—")), kIdleColour, fixed(QString()));
     syncButtons();
 }
 
 void BatchWindow::onStep(BatchStep step, const QString& detail)
 {
     const int unit = m_table->rowCount() + 1;
-    m_progress->setText(tr("第 %1 台: %2 %3").arg(unit).arg(stepText(step), detail));
+    showText(m_progress,
+             [unit, step, detail] { return tr("第 %1 台: %2 %3").arg(unit).arg(stepText(step), detail); });
     if (step == BatchStep::Restart)
-        showVerdict(tr("请重新上电"), kIdleColour, detail);
+        showVerdict([] { return tr("请重新上电"); }, kIdleColour, fixed(detail));
 }
 
 void BatchWindow::onUnitFinished(const UnitRecord& unit)
@@ -270,13 +290,18 @@ void BatchWindow::onUnitFinished(const UnitRecord& unit)
         m_publisher->publishRecord(PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown")),
                                    unitRecordJson(unit));
     const QString id = unit.moduleId ? plainText(Param::Id, *unit.moduleId) : QString();
-    const QString duplicate = unit.duplicate ? tr("  该ID已记录过 (重复)") : QString();
+    const bool repeated = unit.duplicate;
+    const auto duplicate = [repeated] { return repeated ? tr("  该ID已记录过 (重复)") : QString(); };
     if (unit.pass)
-        showVerdict(QStringLiteral("PASS"), kPassColour, tr("模块ID %1%2").arg(id, duplicate));
+        showVerdict(fixed(QStringLiteral("PASS")), kPassColour,
+                    [id, duplicate] { return tr("模块ID %1%2").arg(id, duplicate()); });
     else
-        showVerdict(QStringLiteral("FAIL"), kFailColour,
-                    tr("%1: %2%3").arg(stepText(unit.failedStep), unit.reason, duplicate));
-    m_progress->setText(tr("第 %1 台完成; 接上下一台后按 下一台").arg(m_table->rowCount()));
+        showVerdict(fixed(QStringLiteral("FAIL")), kFailColour,
+                    [step = unit.failedStep, reason = unit.reason, duplicate] {
+                        return tr("%1: %2%3").arg(stepText(step), reason, duplicate());
+                    });
+    showText(m_progress,
+             [units = m_table->rowCount()] { return tr("第 %1 台完成; 接上下一台后按 下一台").arg(units); });
     syncButtons();
 }
 
@@ -284,6 +309,13 @@ void BatchWindow::appendRow(const UnitRecord& u)
 {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
+    m_rows.append(u);
+    fillRow(row, u);
+    m_table->scrollToBottom();
+}
+
+void BatchWindow::fillRow(int row, const UnitRecord& u)
+{
     const QStringList cells{QString::number(row + 1),
                             u.time.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
                             (u.moduleId ? plainText(Param::Id, *u.moduleId) : QStringLiteral("—")) +
@@ -297,14 +329,47 @@ void BatchWindow::appendRow(const UnitRecord& u)
             item->setForeground(QColor(u.pass ? kPassColour : kFailColour));
         m_table->setItem(row, c, item);
     }
-    m_table->scrollToBottom();
 }
 
-void BatchWindow::showVerdict(const QString& text, const QString& colour, const QString& reason)
+void BatchWindow::showVerdict(Text text, const QString& colour, Text reason)
 {
-    m_verdict->setText(text);
+    showText(m_verdict, std::move(text));
     m_verdict->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-    m_reason->setText(reason);
+    showText(m_reason, std::move(reason));
+}
+
+void BatchWindow::showText(QLabel* label, Text text)
+{
+    label->setText(text());
+    m_shown.insert(label, std::move(text));
+}
+
+QLabel* BatchWindow::caption(const char* source)
+{
+    auto* label = new QLabel(this);
+    m_texts.set(label, &QLabel::setText, source);
+    return label;
+}
+
+void BatchWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Captions, the table's headers and steps, and what the batch reported, in the current language.
+void BatchWindow::retranslate()
+{
+    m_texts.retranslate();
+    QStringList headers;
+    for (const char* header : kHeaders)
+        headers << QCoreApplication::translate("BatchWindow", header);
+    m_table->setHorizontalHeaderLabels(headers);
+    for (int row = 0; row < m_rows.size() && row < m_table->rowCount(); ++row)
+        fillRow(row, m_rows[row]);
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        it.key()->setText(it.value()());
 }
 
 void BatchWindow::syncButtons()
@@ -332,9 +397,10 @@ void BatchWindow::onExportCsv()
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(UnitCsv::write(units())) < 0 || !file.commit())
-        m_progress->setText(tr("无法保存 %1: %2").arg(path, file.errorString()));
+        showText(m_progress,
+                 [path, why = file.errorString()] { return tr("无法保存 %1: %2").arg(path, why); });
     else
-        m_progress->setText(tr("已保存 %1").arg(path));
+        showText(m_progress, [path] { return tr("已保存 %1").arg(path); });
 }
 
 void BatchWindow::onExportPdf()
@@ -344,10 +410,10 @@ void BatchWindow::onExportPdf()
         return;
     QString error;
     if (!BatchPdfReport::write(path, units(), &error)) {
-        m_progress->setText(error);
+        showText(m_progress, fixed(error));
         return;
     }
-    m_progress->setText(tr("已保存 %1").arg(path));
+    showText(m_progress, [path] { return tr("已保存 %1").arg(path); });
     const QUrl url = QUrl::fromLocalFile(path);
     if (m_services.openUrl)
         m_services.openUrl(url);

@@ -3,7 +3,9 @@
 #include "batch/BatchProfile.h"
 #include "batch/UnitRecord.h"
 #include "batch/UnitRecordStore.h"
+#include "protocol/panels/RetranslatedTexts.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QWidget>
 
@@ -66,8 +68,16 @@ public:
     // This batch's units as the database holds them.
     QVector<UnitRecord> units() { return m_store.units(m_batchId); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    using Text = std::function<QString()>; // a shown text, made again in a new language
+
     void build();
+    QLabel* caption(const char* source);
+    void retranslate();
+    void showText(QLabel* label, Text text);
     void onBrowseProfile();
     void onStart();
     void onNext();
@@ -76,8 +86,9 @@ private:
     void onUnitFinished(const UnitRecord& unit);
     void onExportCsv();
     void onExportPdf();
-    void showVerdict(const QString& text, const QString& colour, const QString& reason);
+    void showVerdict(Text text, const QString& colour, Text reason);
     void appendRow(const UnitRecord& unit);
+    void fillRow(int row, const UnitRecord& unit);
     void syncButtons();
     bool startPublishing();
     QString askPath(const QString& suggested, const QString& filter);
@@ -90,6 +101,9 @@ private:
     std::unique_ptr<BatchRunner> m_runner;
     std::unique_ptr<MqttPublisher> m_publisher; // while a batch that publishes its records runs
     QString m_batchId;
+    QVector<UnitRecord> m_rows; // the table's units, for their texts in a new language
+    RetranslatedTexts m_texts{"BatchWindow"};
+    QHash<QLabel*, Text> m_shown;
 
     QLineEdit* m_profilePath = nullptr;
     QLabel* m_profileInfo = nullptr;

@@ -3,20 +3,29 @@
 #include "device/SerialLine.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 
 BatchWindowLauncher::BatchWindowLauncher(Clock& clock, QMenu& tools, BatchWindow::Services services,
                                          QObject* parent)
     : QObject(parent), m_clock(clock), m_services(std::move(services))
 {
-    m_action = tools.addAction(QStringLiteral("批量配置"));
+    m_action = tools.addAction(tr("批量配置"));
     m_action->setObjectName(QStringLiteral("actionBatch"));
+    tools.installEventFilter(this);
     connect(m_action, &QAction::triggered, this, &BatchWindowLauncher::onOpen);
 }
 
 BatchWindowLauncher::~BatchWindowLauncher()
 {
     m_window.reset(); // before the line it talks on
+}
+
+bool BatchWindowLauncher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_action->setText(tr("批量配置"));
+    return QObject::eventFilter(watched, event);
 }
 
 void BatchWindowLauncher::onOpen()

@@ -22,6 +22,10 @@ public:
     QAction* action() const { return m_action; }
     BatchWindow* window() const { return m_window.get(); }
 
+protected:
+    // The menu's change of language names the entry anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onOpen();
 

@@ -141,7 +141,7 @@ TEST_F(Window, PointsTooCloseAreRefusedAndNothingCanBeWritten)
     settleAt(5.0);
     click("cmdCapture2");
     EXPECT_FALSE(window->result());
-    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("less than 10 K apart")))
+    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("两个参考温度相差不到 10 K")))
         << qPrintable(text("lblResult"));
     EXPECT_FALSE(find<QPushButton>("cmdWrite")->isEnabled());
     EXPECT_EQ(window->findChild<ErrorCurveChart*>()->newSeries()->count(), 0);
@@ -161,7 +161,8 @@ TEST_F(Window, PointsFromTwoModulesAreRefused)
     click("cmdCapture2");
     EXPECT_FALSE(window->result());
     EXPECT_TRUE(text("lblPoint2").contains(QStringLiteral("模块 ID 4242"))) << qPrintable(text("lblPoint2"));
-    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("different IDs"))) << qPrintable(text("lblResult"));
+    EXPECT_TRUE(text("lblResult").contains(QStringLiteral("两个点来自 ID 不同的模块")))
+        << qPrintable(text("lblResult"));
     EXPECT_FALSE(find<QPushButton>("cmdWrite")->isEnabled());
 }
 

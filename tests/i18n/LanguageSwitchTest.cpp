@@ -2,6 +2,7 @@
 // already in the monitor stay, the choice is remembered, and the way back gives the Chinese texts
 // byte for byte, as does the C locale.
 #include "app/LanguageMenu.h"
+#include "protocol/FrameCodec.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/i18n/TextWalk.h"
 #include "tests/support/QtPrinters.h"
@@ -88,6 +89,28 @@ TEST_F(LanguageSwitch, EnglishAtRunTimeRetranslatesAndChineseRestoresEveryText)
     choose(Choice::Chinese);
     EXPECT_EQ(settings->value("Config/Language").toString(), "zh");
     expectSameTexts(windowTexts(*w), chinese);
+}
+
+// The status line is made again from what the outcome holds: after the switch it reads as the
+// same event read when it happens under English.
+TEST_F(LanguageSwitch, TheStatusLineOfAnExceptionIsSaidAgainInTheNewLanguage)
+{
+    w = makeWindow();
+    box("Slaveaddr")->setText("1");
+    open();
+    sio.onWrite = [this](int port, const QByteArray&) {
+        sio.deliver(port, clock.now() + 20, AppendCRC(GetByteArrForHexString("01 83 02", " ").bytes));
+    };
+    click("Command9");
+    clock.advance(1000);
+    EXPECT_EQ(w->statusLine()->currentMessage(), "读取CH2: 异常应答, 异常码 02 非法数据地址");
+
+    choose(Choice::English);
+    const QString switched = w->statusLine()->currentMessage();
+    EXPECT_FALSE(hasCjk(switched)) << qPrintable(switched);
+    click("Command9");
+    clock.advance(1000);
+    EXPECT_EQ(switched, w->statusLine()->currentMessage());
 }
 
 TEST_F(LanguageSwitch, CLocaleUnderAutomaticGivesTheChineseTexts)

@@ -1,9 +1,15 @@
 #include "tests/i18n/TextWalk.h"
 
+#include <QAbstractAxis>
 #include <QAbstractButton>
+#include <QAbstractSeries>
+#include <QAbstractSpinBox>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +19,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableWidget>
 
 namespace {
 
@@ -37,8 +44,32 @@ void addWidgetTexts(const QWidget& w, std::vector<ShownText>& out)
         add(QStringLiteral("title"), g->title());
     if (const auto* l = qobject_cast<const QLabel*>(&w))
         add(QStringLiteral("text"), l->text());
-    if (const auto* e = qobject_cast<const QLineEdit*>(&w))
+    if (const auto* e = qobject_cast<const QLineEdit*>(&w)) {
         add(QStringLiteral("text"), e->text());
+        add(QStringLiteral("placeholder"), e->placeholderText());
+    }
+    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(&w))
+        add(QStringLiteral("shown value"), box->text());
+    if (const auto* h = qobject_cast<const QHeaderView*>(&w)) {
+        if (h->model())
+            for (int i = 0; i < h->count(); ++i)
+                add(QStringLiteral("header %1").arg(i),
+                    h->model()->headerData(i, h->orientation()).toString());
+    }
+    if (const auto* t = qobject_cast<const QTableWidget*>(&w)) {
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (const QTableWidgetItem* item = t->item(r, c))
+                    add(QStringLiteral("cell %1,%2").arg(r).arg(c), item->text());
+    }
+    if (const auto* v = qobject_cast<const QChartView*>(&w)) {
+        const QChart* chart = v->chart();
+        add(QStringLiteral("chart title"), chart->title());
+        for (const QAbstractAxis* axis : chart->axes())
+            add(QStringLiteral("axis title"), axis->titleText());
+        for (const QAbstractSeries* series : chart->series())
+            add(QStringLiteral("series"), series->name());
+    }
     if (const auto* t = qobject_cast<const QPlainTextEdit*>(&w))
         add(QStringLiteral("text"), t->toPlainText());
     if (const auto* s = qobject_cast<const QStatusBar*>(&w))
@@ -97,7 +128,7 @@ QStringList captionsOf(const QWidget& w)
     if (const auto* g = qobject_cast<const QGroupBox*>(&w))
         return {g->title()};
     if (const auto* l = qobject_cast<const QLabel*>(&w))
-        return {l->text()};
+        return l->wordWrap() ? QStringList() : QStringList{l->text()}; // a long text wraps, it is not cut
     if (const auto* c = qobject_cast<const QComboBox*>(&w)) {
         QStringList items;
         for (int i = 0; i < c->count(); ++i)
@@ -139,10 +170,35 @@ std::vector<ShownText> shownTexts(const QWidget& window)
     return out;
 }
 
+// A header's captions, each within its section as the header sizes it; a section scrolled out of
+// sight, or only partly in it, is reached by scrolling and not counted.
+void addClippedSections(const QHeaderView& h, QStringList& clipped)
+{
+    if (!h.isVisible() || !h.model())
+        return;
+    const int extent = h.orientation() == Qt::Horizontal ? h.viewport()->width() : h.viewport()->height();
+    for (int i = 0; i < h.count(); ++i) {
+        const int at = h.sectionViewportPosition(i);
+        if (h.isSectionHidden(i) || at < 0 || at + h.sectionSize(i) > extent)
+            continue;
+        const int need = h.sectionSizeHint(i); // the caption and the style's margins
+        if (need > h.sectionSize(i))
+            clipped << QStringLiteral("%1 header \"%2\": needs %3 px, has %4 px")
+                           .arg(nameOf(*h.parentWidget()),
+                                h.model()->headerData(i, h.orientation()).toString())
+                           .arg(need)
+                           .arg(h.sectionSize(i));
+    }
+}
+
 QStringList clippedTexts(const QWidget& window)
 {
     QStringList clipped;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (const auto* h = qobject_cast<const QHeaderView*>(w)) {
+            addClippedSections(*h, clipped);
+            continue;
+        }
         if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w))
             continue; // menus size themselves to their entries
         const int room = roomFor(*w);

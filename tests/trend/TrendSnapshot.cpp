@@ -1,7 +1,8 @@
-// Renders the window "趋势与记录" offscreen to a PNG with a run in progress: trend_snapshot FILE.png
+// Renders the window "趋势与记录" offscreen to a PNG with a run in progress: trend_snapshot FILE.png [en]
 // Twenty virtual minutes at 1 s of a scripted module: CH1 creeping up, a silent half minute, a CH2
 // sensor fault, a soak test of an hour under way.
 #include "tests/trend/TrendRig.h"
+#include "translations/Translator.h"
 #include "trend/TrendWindow.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("en")))
+        Translator::apply(Translator::Language::English);
     QTemporaryDir dir;
     TrendRig rig;
     rig.module.setNoise(0, 0.01);
