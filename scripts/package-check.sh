@@ -18,6 +18,8 @@ deb="$build/kt70tool_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package-check: package version is not $version" >&2; exit 1; }
 dpkg-deb -f "$deb" Depends | grep -q "libqt6sql6-sqlite" ||
   { echo "package-check: the package does not pull in the SQLite driver the unit records need" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q "libmosquitto1" ||
+  { echo "package-check: the package does not pull in libmosquitto, which MQTT publishing opens" >&2; exit 1; }
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
