@@ -25,7 +25,7 @@ QLibrary* module(QString* error)
     const QDir dir(programDir());
     const QStringList candidates = {
         dir.filePath(QLatin1String(kFileName)),
-        dir.filePath(QStringLiteral(KT70_CTL_MODULE_DIR "/") + QLatin1String(kFileName))};
+        QDir::cleanPath(dir.filePath(QStringLiteral(KT70_CTL_MODULE_DIR "/") + QLatin1String(kFileName)))};
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
             continue;

@@ -9,8 +9,9 @@ struct CalibrationRecord;
 
 // The calibration certificate is drawn with Qt's painter, which needs Qt Gui and a GUI application.
 // Both live in a module of their own (kt70ctl-certificate.so), loaded by `kt70ctl calibrate` only, so
-// that every other command starts without Qt Gui and the dozen libraries it maps (about 9 ms each
-// start). The module sits next to kt70ctl in the build tree and in ../lib/kt70tool once installed.
+// that every other command starts without Qt Gui and the 29 libraries it maps (about 9 ms of each
+// start). The module sits next to kt70ctl in the build tree and in ../lib/kt70tool/modules once
+// installed.
 namespace CertificateModule {
 
 // The GUI application on the module's Qt Gui, or nullptr with the reason in *error.

@@ -45,6 +45,14 @@ for prog in kt70tool kt70sim kt70ctl; do
   fi
   [ -f "$root/usr/share/man/man1/$prog.1.gz" ] || { echo "package-check: no manual page for $prog" >&2; fail=1; }
 done
+# kt70ctl calibrate draws its certificate through a module it finds from its own folder.
+if [ -x "$root/usr/bin/kt70ctl" ]; then
+  loaded=$(LD_DEBUG=files "$root/usr/bin/kt70ctl" calibrate --help 2>&1 >/dev/null || true)
+  case "$loaded" in
+    *"file=$root/usr/lib/kt70tool/modules/kt70ctl-certificate.so"*) ;;
+    *) echo "package-check: kt70ctl calibrate does not load its certificate module from the package" >&2; fail=1 ;;
+  esac
+fi
 [ "$fail" -eq 0 ] || exit 1
 
 echo "package-check: $(basename "$deb"), $(stat -c %s "$deb") bytes; lintian:"
