@@ -1,5 +1,6 @@
 #include "bench/CtlBenchmarks.h"
 
+#include "bench/HeldLine.h"
 #include "bench/SampleStats.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/SimProcess.h"
@@ -114,6 +115,60 @@ QStringList ctlLine(const SimProcess& sim, int baud)
 
 } // namespace
 
+namespace {
+
+struct ReadFigures {
+    SampleStats ctl, mbpoll, start, lock;
+    int failures = 0;
+    double ratio() const { return ctl.median / mbpoll.median; }
+};
+
+// count alternating runs of kt70ctl read ch1, mbpoll on the same register and kt70ctl --version.
+ReadFigures measureReads(const SimProcess& sim, const QStringList& ctlArgs, const QStringList& mbpollArgs,
+                         int count, const HeldLine* held = nullptr)
+{
+    QVector<double> ctlMs, mbpollMs, startMs, lockMs;
+    ReadFigures f;
+    for (int i = 0; i < count; ++i) {
+        const Run a = runProcess(ctl(), ctlArgs, sim.overrideDir());
+        if (held)
+            held->clearExclusive();
+        const Run b = runProcess(QStringLiteral(KT70_MBPOLL), mbpollArgs);
+        if (held)
+            held->clearExclusive();
+        const Run c = runProcess(ctl(), {QStringLiteral("--version")});
+        f.failures += (a.exitCode != 0) + (b.exitCode != 0);
+        ctlMs << a.ms;
+        mbpollMs << b.ms;
+        startMs << c.ms;
+        lockMs << lockFileFlushMs();
+    }
+    f.ctl = SampleStats::of(ctlMs);
+    f.mbpoll = SampleStats::of(mbpollMs);
+    f.start = SampleStats::of(startMs);
+    f.lock = SampleStats::of(lockMs);
+    return f;
+}
+
+void printReads(const QString& title, const ReadFigures& f)
+{
+    const double wire = wireMs(kRequestBytes + kReplyBytes, 9600);
+    out() << title << "\n"
+          << "  kt70ctl read ch1:   " << f.ctl.text() << "\n"
+          << "  mbpoll -1 -r 40:    " << f.mbpoll.text() << "\n"
+          << "  kt70ctl --version:  " << f.start.text() << " (process start and exit, no port)\n"
+          << "  flush of an 87-byte file in /run/lock (what Qt's lock file costs each open): "
+          << f.lock.text() << "\n"
+          << "  ratio of medians kt70ctl / mbpoll: " << QString::number(f.ratio(), 'f', 3) << "\n"
+          << "  wire time of request and reply (15 bytes at 10 bits): " << QString::number(wire, 'f', 2)
+          << " ms = " << QString::number(100.0 * wire / f.ctl.median, 'f', 1) << " % of kt70ctl's median\n"
+          << "  failed runs: " << f.failures << Qt::endl;
+}
+
+} // namespace
+
+// Measured twice: with the simulator's line left alone between runs, then held open (bench/HeldLine.h),
+// which is how a module on a wire hears a request. The target is judged on the held line.
 int runCtlRead(const CtlBenchOptions& options)
 {
     const int count = options.count > 0 ? options.count : 30;
@@ -137,37 +192,22 @@ int runCtlRead(const CtlBenchOptions& options)
     if (warmMbpoll.exitCode != 0)
         return cannotRun(QStringLiteral("mbpoll failed: %1 %2").arg(warmMbpoll.output, warmMbpoll.errors));
 
-    QVector<double> ctlMs, mbpollMs, startMs, lockMs;
-    int failures = 0;
-    for (int i = 0; i < count; ++i) {
-        const Run a = runProcess(ctl(), ctlArgs, sim.overrideDir());
-        const Run b = runProcess(QStringLiteral(KT70_MBPOLL), mbpollArgs);
-        const Run c = runProcess(ctl(), {QStringLiteral("--version")});
-        failures += (a.exitCode != 0) + (b.exitCode != 0);
-        ctlMs << a.ms;
-        mbpollMs << b.ms;
-        startMs << c.ms;
-        lockMs << lockFileFlushMs();
-    }
-    const SampleStats ctlStats = SampleStats::of(ctlMs);
-    const SampleStats mbpollStats = SampleStats::of(mbpollMs);
-    const SampleStats startStats = SampleStats::of(startMs);
-    const SampleStats lockStats = SampleStats::of(lockMs);
-    const double ratio = ctlStats.median / mbpollStats.median;
-    const double wire = wireMs(kRequestBytes + kReplyBytes, 9600);
-    out() << "whole process, read of CH1 (0x0028) at 9600 8N1 against kt70sim, " << count
-          << " runs each, alternating\n"
-          << "  kt70ctl read ch1:   " << ctlStats.text() << "\n"
-          << "  mbpoll -1 -r 40:    " << mbpollStats.text() << "\n"
-          << "  kt70ctl --version:  " << startStats.text() << " (process start and exit, no port)\n"
-          << "  flush of an 87-byte file in /run/lock (what Qt's lock file costs each open): "
-          << lockStats.text() << "\n"
-          << "  ratio of medians kt70ctl / mbpoll: " << QString::number(ratio, 'f', 3)
-          << " (target <= " << kReadRatioTarget << ": " << verdict(ratio <= kReadRatioTarget) << ")\n"
-          << "  wire time of request and reply (15 bytes at 10 bits): " << QString::number(wire, 'f', 2)
-          << " ms = " << QString::number(100.0 * wire / ctlStats.median, 'f', 1) << " % of kt70ctl's median\n"
-          << "  failed runs: " << failures << Qt::endl;
-    return ratio <= kReadRatioTarget && failures == 0 ? 0 : 1;
+    const ReadFigures loose = measureReads(sim, ctlArgs, mbpollArgs, count);
+    printReads(
+        QStringLiteral("whole process, read of CH1 (0x0028) at 9600 8N1 against kt70sim, %1 runs each, "
+                       "alternating; the simulator's line left alone between runs")
+            .arg(count),
+        loose);
+    const HeldLine held(sim.devicePath());
+    if (!held.isHeld())
+        return cannotRun(QStringLiteral("cannot hold %1 open").arg(sim.devicePath()));
+    const ReadFigures f = measureReads(sim, ctlArgs, mbpollArgs, count, &held);
+    printReads(QStringLiteral("the same with the simulator's line held open, as a module on a wire listens"),
+               f);
+    const bool met = f.ratio() <= kReadRatioTarget && f.failures + loose.failures == 0;
+    out() << "  target: ratio of medians on the held line <= " << kReadRatioTarget << ": " << verdict(met)
+          << Qt::endl;
+    return met ? 0 : 1;
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #include "ctl/CalibrateCommand.h"
 
+#include "ctl/CertificateModule.h"
 #include "ctl/Console.h"
 #include "ctl/Interval.h"
 #include "ctl/Session.h"
 
-#include "calibrate/CalibrationCertificate.h"
 #include "calibrate/CalibrationLog.h"
 #include "calibrate/CalibrationMath.h"
 #include "calibrate/CalibrationRun.h"
@@ -328,7 +328,7 @@ ExitCode CalibrateCommand::keep(const CalibrationRecord& record) const
     Console::line(QStringLiteral("logged in %1").arg(m_setup.logPath));
     if (m_setup.certificatePath.isEmpty())
         return ExitCode::Success;
-    if (!CalibrationCertificate::write(record, m_setup.certificatePath, &error)) {
+    if (!CertificateModule::write(record, m_setup.certificatePath, &error)) {
         Console::message(QStringLiteral("certificate: %1").arg(error));
         return ExitCode::UsageOrBadValue;
     }

@@ -81,8 +81,9 @@ const CommandRow* findRow(const QString& name)
 }
 
 // Options that take a value in the next word, over every command. --csv is left out: it is a flag
-// for read and a file for monitor, and a file name is never taken for a command below.
-QStringList valueOptionNames()
+// for read and a file for monitor, and a file name is never taken for a command below. Gathered once:
+// kt70ctl looks for its command twice (main chooses the application by it).
+QStringList gatherValueOptionNames()
 {
     QStringList names;
     QList<QCommandLineOption> all = LineOptions::options();
@@ -96,6 +97,12 @@ QStringList valueOptionNames()
                 names << name;
         }
     }
+    return names;
+}
+
+const QStringList& valueOptionNames()
+{
+    static const QStringList names = gatherValueOptionNames();
     return names;
 }
 
@@ -162,7 +169,7 @@ namespace CommandLine {
 
 int findCommand(const QStringList& arguments)
 {
-    const QStringList takesValue = valueOptionNames();
+    const QStringList& takesValue = valueOptionNames();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& word = arguments.at(i);
         if (word == QLatin1String("--"))

@@ -2,7 +2,7 @@
 
 #include "ctl/Interval.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -116,13 +116,17 @@ QList<QCommandLineOption> LineOptions::options()
     };
 }
 
+// COMn or n (n of one to three digits, "com" in any case), else a device path. Read by hand: a
+// regular expression would be compiled and JIT-compiled at every start of kt70ctl for this one word.
 QString LineOptions::normalisedPort(const QString& text)
 {
-    static const QRegularExpression com(QStringLiteral("^(?:com)?([0-9]{1,3})$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = com.match(text.trimmed());
-    if (m.hasMatch()) {
-        const int n = m.captured(1).toInt();
+    QStringView word = QStringView(text).trimmed();
+    if (word.startsWith(QLatin1String("com"), Qt::CaseInsensitive))
+        word = word.mid(3);
+    const bool number = !word.isEmpty() && word.size() <= 3 &&
+                        std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (number) {
+        const int n = word.toInt();
         return n >= 1 ? QStringLiteral("COM%1").arg(n) : QString();
     }
     return text.contains(QLatin1Char('/')) ? text : QString();

@@ -1,9 +1,9 @@
 // kt70ctl: the KT70 from a shell. `kt70ctl --help` lists the commands and the exit codes.
+#include "ctl/CertificateModule.h"
 #include "ctl/CommandLine.h"
 #include "ctl/EnglishMessages.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -11,7 +11,8 @@ namespace {
 
 // The calibration certificate is drawn with Qt's painter, which needs a GUI application. kt70ctl never
 // shows a window, so the offscreen platform serves, with or without a display; the other commands keep
-// the lighter core application.
+// the lighter core application and never load Qt Gui. Without the module calibrate still runs on the
+// core application, and writing a certificate reports why it cannot.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 {
     QStringList arguments;
@@ -22,7 +23,10 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
+    QString unused;
+    if (std::unique_ptr<QCoreApplication> app = CertificateModule::makeApplication(argc, argv, &unused))
+        return app;
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 } // namespace

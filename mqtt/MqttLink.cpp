@@ -25,11 +25,11 @@ const char* orNull(const QByteArray& text)
     return text.isEmpty() ? nullptr : text.constData();
 }
 
-QString libraryError(int rc)
+QString libraryError(const MosquittoLibrary& library, int rc)
 {
     if (rc == MOSQ_ERR_ERRNO)
-        return QString::fromLocal8Bit(strerror(errno));
-    return QString::fromUtf8(mosquitto_strerror(rc));
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromUtf8(library.strerror(rc));
 }
 
 } // namespace
@@ -38,7 +38,6 @@ MqttLink::MqttLink(Clock& clock, MqttSettings settings, Options options, QObject
     : QObject(parent), m_clock(clock), m_settings(std::move(settings)), m_options(std::move(options)),
       m_misc(clock.createTimer())
 {
-    MosquittoLibrary::ensureInitialised();
     m_misc->setInterval(kMiscIntervalMs);
     connect(m_misc.get(), &Timer::Tick, this, &MqttLink::onMiscTick);
 }
@@ -52,9 +51,15 @@ void MqttLink::open()
 {
     teardown();
     m_events.clear();
-    m_mosq = mosquitto_new(orNull(m_options.clientId.toUtf8()), m_options.cleanSession, this);
+    QString missing;
+    m_lib = MosquittoLibrary::load(&missing);
+    if (!m_lib) {
+        fail({MqttError::ConnectFailed, QStringLiteral("MQTT library not loaded: %1").arg(missing)});
+        return;
+    }
+    m_mosq = m_lib->create(orNull(m_options.clientId.toUtf8()), m_options.cleanSession, this);
     if (!m_mosq) {
-        fail({MqttError::ConnectFailed, libraryError(MOSQ_ERR_ERRNO)});
+        fail({MqttError::ConnectFailed, libraryError(*m_lib, MOSQ_ERR_ERRNO)});
         return;
     }
     if (const std::optional<MqttFailure> refused = configure()) {
@@ -62,11 +67,11 @@ void MqttLink::open()
         return;
     }
     m_openedAt = m_clock.tickCount();
-    const int rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port,
-                                           m_settings.keepAliveSeconds);
+    const int rc = m_lib->connectAsync(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port,
+                                       m_settings.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         fail({MqttError::ConnectFailed,
-              QStringLiteral("%1: %2").arg(m_settings.brokerUrl(), libraryError(rc))});
+              QStringLiteral("%1: %2").arg(m_settings.brokerUrl(), libraryError(*m_lib, rc))});
         return;
     }
     startNotifiers();
@@ -75,40 +80,40 @@ void MqttLink::open()
 
 std::optional<MqttFailure> MqttLink::configure()
 {
-    mosquitto_connect_callback_set(m_mosq, &MqttLink::onConnectCallback);
-    mosquitto_disconnect_callback_set(m_mosq, &MqttLink::onDisconnectCallback);
-    mosquitto_publish_callback_set(m_mosq, &MqttLink::onPublishCallback);
-    mosquitto_subscribe_callback_set(m_mosq, &MqttLink::onSubscribeCallback);
-    mosquitto_message_callback_set(m_mosq, &MqttLink::onMessageCallback);
-    mosquitto_int_option(m_mosq, MOSQ_OPT_SEND_MAXIMUM, kMaxInFlight);
-    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
+    m_lib->connectCallbackSet(m_mosq, &MqttLink::onConnectCallback);
+    m_lib->disconnectCallbackSet(m_mosq, &MqttLink::onDisconnectCallback);
+    m_lib->publishCallbackSet(m_mosq, &MqttLink::onPublishCallback);
+    m_lib->subscribeCallbackSet(m_mosq, &MqttLink::onSubscribeCallback);
+    m_lib->messageCallbackSet(m_mosq, &MqttLink::onMessageCallback);
+    m_lib->intOption(m_mosq, MOSQ_OPT_SEND_MAXIMUM, kMaxInFlight);
+    m_lib->intOption(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     if (!m_settings.username.isEmpty())
-        mosquitto_username_pw_set(m_mosq, m_settings.username.toUtf8().constData(),
-                                  orNull(m_settings.password.toUtf8()));
+        m_lib->usernamePwSet(m_mosq, m_settings.username.toUtf8().constData(),
+                             orNull(m_settings.password.toUtf8()));
     if (!m_options.willTopic.isEmpty())
-        mosquitto_will_set(m_mosq, m_options.willTopic.constData(), int(m_options.willPayload.size()),
-                           m_options.willPayload.constData(), 1, true);
+        m_lib->willSet(m_mosq, m_options.willTopic.constData(), int(m_options.willPayload.size()),
+                       m_options.willPayload.constData(), 1, true);
     if (!m_settings.tls)
         return std::nullopt;
     if (m_settings.caFile.isEmpty()) {
         // The system's own certificate authorities vouch for the broker.
         if (!m_settings.certFile.isEmpty())
             return MqttFailure{MqttError::TlsSetup, QStringLiteral("a client certificate needs ca_file")};
-        mosquitto_int_option(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        m_lib->intOption(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
         return std::nullopt;
     }
     const int rc =
-        mosquitto_tls_set(m_mosq, local(m_settings.caFile).constData(), nullptr,
-                          orNull(local(m_settings.certFile)), orNull(local(m_settings.keyFile)), nullptr);
+        m_lib->tlsSet(m_mosq, local(m_settings.caFile).constData(), nullptr,
+                      orNull(local(m_settings.certFile)), orNull(local(m_settings.keyFile)), nullptr);
     if (rc != MOSQ_ERR_SUCCESS)
         return MqttFailure{MqttError::TlsSetup,
-                           QStringLiteral("%1: %2").arg(m_settings.caFile, libraryError(rc))};
+                           QStringLiteral("%1: %2").arg(m_settings.caFile, libraryError(*m_lib, rc))};
     return std::nullopt;
 }
 
 void MqttLink::startNotifiers()
 {
-    const int fd = mosquitto_socket(m_mosq);
+    const int fd = m_lib->socket(m_mosq);
     m_read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     m_write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
     connect(m_read, &QSocketNotifier::activated, this, &MqttLink::onReadable);
@@ -131,7 +136,7 @@ void MqttLink::stopNotifiers()
 void MqttLink::close()
 {
     if (m_mosq && m_connected)
-        mosquitto_disconnect(m_mosq);
+        m_lib->disconnect(m_mosq);
     teardown();
 }
 
@@ -146,7 +151,7 @@ void MqttLink::teardown()
     m_misc->setEnabled(false);
     m_connected = false;
     if (m_mosq) {
-        mosquitto_destroy(m_mosq);
+        m_lib->destroy(m_mosq);
         m_mosq = nullptr;
     }
 }
@@ -156,10 +161,10 @@ int MqttLink::publish(const QByteArray& topic, const QByteArray& payload, bool r
     if (!m_connected)
         return 0;
     int mid = 0;
-    const int rc = mosquitto_publish(m_mosq, &mid, topic.constData(), int(payload.size()),
-                                     payload.constData(), 1, retain);
+    const int rc =
+        m_lib->publish(m_mosq, &mid, topic.constData(), int(payload.size()), payload.constData(), 1, retain);
     if (rc != MOSQ_ERR_SUCCESS) {
-        fail({MqttError::ConnectionLost, libraryError(rc)});
+        fail({MqttError::ConnectionLost, libraryError(*m_lib, rc)});
         return 0;
     }
     syncWriteNotifier();
@@ -168,7 +173,7 @@ int MqttLink::publish(const QByteArray& topic, const QByteArray& payload, bool r
 
 bool MqttLink::subscribe(const QByteArray& pattern)
 {
-    if (!m_connected || mosquitto_subscribe(m_mosq, nullptr, pattern.constData(), 1) != MOSQ_ERR_SUCCESS)
+    if (!m_connected || m_lib->subscribe(m_mosq, nullptr, pattern.constData(), 1) != MOSQ_ERR_SUCCESS)
         return false;
     syncWriteNotifier();
     return true;
@@ -178,7 +183,7 @@ void MqttLink::onReadable()
 {
     if (!m_mosq)
         return;
-    const int rc = mosquitto_loop_read(m_mosq, 1);
+    const int rc = m_lib->loopRead(m_mosq, 1);
     if (rc != MOSQ_ERR_SUCCESS && !hasEnded())
         note(Event(EventKind::Lost, rc));
     syncWriteNotifier();
@@ -189,7 +194,7 @@ void MqttLink::onWritable()
 {
     if (!m_mosq)
         return;
-    const int rc = mosquitto_loop_write(m_mosq, 1);
+    const int rc = m_lib->loopWrite(m_mosq, 1);
     if (rc != MOSQ_ERR_SUCCESS && !hasEnded())
         note(Event(EventKind::Lost, rc));
     syncWriteNotifier();
@@ -207,7 +212,7 @@ void MqttLink::onMiscTick()
         return;
     }
     // Sends the keepalive ping, and notices a broker that stopped answering it.
-    const int rc = mosquitto_loop_misc(m_mosq);
+    const int rc = m_lib->loopMisc(m_mosq);
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && !hasEnded())
         note(Event(EventKind::Lost, rc));
     syncWriteNotifier();
@@ -217,7 +222,7 @@ void MqttLink::onMiscTick()
 void MqttLink::syncWriteNotifier()
 {
     if (m_write && m_mosq)
-        m_write->setEnabled(mosquitto_want_write(m_mosq));
+        m_write->setEnabled(m_lib->wantWrite(m_mosq));
 }
 
 void MqttLink::note(Event event)
@@ -249,10 +254,10 @@ void MqttLink::fail(MqttFailure failure)
 MqttFailure MqttLink::failureFor(const Event& event) const
 {
     if (event.kind == EventKind::Refused)
-        return {MqttError::ConnectRefused, QString::fromUtf8(mosquitto_connack_string(event.code))};
+        return {MqttError::ConnectRefused, QString::fromUtf8(m_lib->connackString(event.code))};
     if (!m_connected && event.code == MOSQ_ERR_SUCCESS)
         return {MqttError::ConnectionLost, QStringLiteral("closed by the broker")};
-    return {MqttError::ConnectionLost, libraryError(event.code)};
+    return {MqttError::ConnectionLost, libraryError(*m_lib, event.code)};
 }
 
 void MqttLink::dispatch()

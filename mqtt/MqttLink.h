@@ -11,14 +11,15 @@
 #include <memory>
 
 class Clock;
+class MosquittoLibrary;
 class QSocketNotifier;
 struct mosquitto;
 
 // One libmosquitto client on Qt's event loop, with no thread of its own: socket notifiers call
 // mosquitto_loop_read/_write when the socket is ready, a timer from the clock seam calls
-// mosquitto_loop_misc for the keepalive. Each open() makes a fresh client, so nothing from a lost
-// connection lingers in libmosquitto; whoever owns the link keeps its own record of what the broker
-// has not acknowledged yet.
+// mosquitto_loop_misc for the keepalive. The library itself is loaded by the first open(). Each open() makes
+// a fresh client, so nothing from a lost connection lingers in libmosquitto; whoever owns the link keeps its
+// own record of what the broker has not acknowledged yet.
 //
 // libmosquitto's callbacks only note what happened; the signals go out once libmosquitto has
 // returned, so that a slot may publish, close or open again without re-entering the library.
@@ -97,6 +98,7 @@ private:
     Clock& m_clock;
     MqttSettings m_settings;
     Options m_options;
+    const MosquittoLibrary* m_lib = nullptr; // loaded by the first open()
     mosquitto* m_mosq = nullptr;
     QSocketNotifier* m_read = nullptr;
     QSocketNotifier* m_write = nullptr;

@@ -18,6 +18,8 @@ deb="$build/kt70tool_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package-check: package version is not $version" >&2; exit 1; }
 dpkg-deb -f "$deb" Depends | grep -q "libqt6sql6-sqlite" ||
   { echo "package-check: the package does not pull in the SQLite driver the unit records need" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q "libmosquitto1" ||
+  { echo "package-check: the package does not pull in libmosquitto, which MQTT publishing opens" >&2; exit 1; }
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -43,6 +45,14 @@ for prog in kt70tool kt70sim kt70ctl; do
   fi
   [ -f "$root/usr/share/man/man1/$prog.1.gz" ] || { echo "package-check: no manual page for $prog" >&2; fail=1; }
 done
+# kt70ctl calibrate draws its certificate through a module it finds from its own folder.
+if [ -x "$root/usr/bin/kt70ctl" ]; then
+  loaded=$(LD_DEBUG=files "$root/usr/bin/kt70ctl" calibrate --help 2>&1 >/dev/null || true)
+  case "$loaded" in
+    *"file=$root/usr/lib/kt70tool/modules/kt70ctl-certificate.so"*) ;;
+    *) echo "package-check: kt70ctl calibrate does not load its certificate module from the package" >&2; fail=1 ;;
+  esac
+fi
 [ "$fail" -eq 0 ] || exit 1
 
 echo "package-check: $(basename "$deb"), $(stat -c %s "$deb") bytes; lintian:"
