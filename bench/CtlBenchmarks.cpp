@@ -1,6 +1,5 @@
 #include "bench/CtlBenchmarks.h"
 
-#include "bench/HeldLine.h"
 #include "bench/SampleStats.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/SimProcess.h"
@@ -125,17 +124,13 @@ struct ReadFigures {
 
 // count alternating runs of kt70ctl read ch1, mbpoll on the same register and kt70ctl --version.
 ReadFigures measureReads(const SimProcess& sim, const QStringList& ctlArgs, const QStringList& mbpollArgs,
-                         int count, const HeldLine* held = nullptr)
+                         int count)
 {
     QVector<double> ctlMs, mbpollMs, startMs, lockMs;
     ReadFigures f;
     for (int i = 0; i < count; ++i) {
         const Run a = runProcess(ctl(), ctlArgs, sim.overrideDir());
-        if (held)
-            held->clearExclusive();
         const Run b = runProcess(QStringLiteral(KT70_MBPOLL), mbpollArgs);
-        if (held)
-            held->clearExclusive();
         const Run c = runProcess(ctl(), {QStringLiteral("--version")});
         f.failures += (a.exitCode != 0) + (b.exitCode != 0);
         ctlMs << a.ms;
@@ -167,8 +162,6 @@ void printReads(const QString& title, const ReadFigures& f)
 
 } // namespace
 
-// Measured twice: with the simulator's line left alone between runs, then held open (bench/HeldLine.h),
-// which is how a module on a wire hears a request. The target is judged on the held line.
 int runCtlRead(const CtlBenchOptions& options)
 {
     const int count = options.count > 0 ? options.count : 30;
@@ -192,21 +185,14 @@ int runCtlRead(const CtlBenchOptions& options)
     if (warmMbpoll.exitCode != 0)
         return cannotRun(QStringLiteral("mbpoll failed: %1 %2").arg(warmMbpoll.output, warmMbpoll.errors));
 
-    const ReadFigures loose = measureReads(sim, ctlArgs, mbpollArgs, count);
+    const ReadFigures f = measureReads(sim, ctlArgs, mbpollArgs, count);
     printReads(
         QStringLiteral("whole process, read of CH1 (0x0028) at 9600 8N1 against kt70sim, %1 runs each, "
-                       "alternating; the simulator's line left alone between runs")
+                       "alternating")
             .arg(count),
-        loose);
-    const HeldLine held(sim.devicePath());
-    if (!held.isHeld())
-        return cannotRun(QStringLiteral("cannot hold %1 open").arg(sim.devicePath()));
-    const ReadFigures f = measureReads(sim, ctlArgs, mbpollArgs, count, &held);
-    printReads(QStringLiteral("the same with the simulator's line held open, as a module on a wire listens"),
-               f);
-    const bool met = f.ratio() <= kReadRatioTarget && f.failures + loose.failures == 0;
-    out() << "  target: ratio of medians on the held line <= " << kReadRatioTarget << ": " << verdict(met)
-          << Qt::endl;
+        f);
+    const bool met = f.ratio() <= kReadRatioTarget && f.failures == 0;
+    out() << "  target: ratio of medians <= " << kReadRatioTarget << ": " << verdict(met) << Qt::endl;
     return met ? 0 : 1;
 }
 

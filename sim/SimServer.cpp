@@ -3,6 +3,7 @@
 #include "protocol/FrameCodec.h"
 #include "sim/ControlInterpreter.h"
 #include "sim/ControlSource.h"
+#include "sim/OpenWatch.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/RequestLog.h"
 #include "sim/SlaveTermios.h"
@@ -38,9 +39,12 @@ LineSettings lineOf(const ToolLine& tool, LineSettings::Parity parity)
 SimServer::SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, ControlInterpreter& interpreter,
                      Settings settings)
     : m_pty(pty), m_bus(bus), m_log(log), m_interpreter(interpreter), m_settings(settings),
-      m_frames(bus.station(0).registers().line().frameGap()), m_flood(bus.station(0).registers().line().baud)
+      m_frames(bus.station(0).registers().line().frameGap()), m_flood(bus.station(0).registers().line().baud),
+      m_openWatch(std::make_unique<OpenWatch>(pty.slavePath()))
 {
 }
+
+SimServer::~SimServer() = default;
 
 void SimServer::addControlSource(ControlSource* source)
 {
@@ -66,7 +70,8 @@ int SimServer::run(int stopFd)
 }
 
 // While a program holds the port, waits on the master until the next deadline; otherwise the master
-// reports a hang-up without pause, so the loop sleeps for kIdleRecheck and looks again.
+// reports a hang-up without pause, so the loop waits for an open of the slave (or kIdleRecheck, should
+// the watch be missing) and looks again.
 bool SimServer::waitForEvents(int stopFd, Clock::time_point now, bool& stop)
 {
     std::vector<pollfd> fds{{stopFd, POLLIN, 0}};
@@ -75,6 +80,8 @@ bool SimServer::waitForEvents(int stopFd, Clock::time_point now, bool& stop)
     const std::size_t master = fds.size();
     if (m_peerOpen)
         fds.push_back({m_pty.masterFd(), POLLIN, 0});
+    else
+        fds.push_back({m_openWatch->fd(), POLLIN, 0});
     const std::optional<Clock::time_point> deadline = m_peerOpen ? nextDeadline(now) : now + kIdleRecheck;
     timespec wait{};
     if (deadline)
@@ -84,6 +91,8 @@ bool SimServer::waitForEvents(int stopFd, Clock::time_point now, bool& stop)
     stop = fds[0].revents != 0;
     if (m_peerOpen && fds[master].revents != 0)
         receive(Clock::now());
+    else if (!m_peerOpen && fds[master].revents != 0)
+        m_openWatch->drain();
     for (int i = 0; i < m_controls.size(); ++i) {
         if (fds[std::size_t(i) + 1].revents != 0)
             runControl(*m_controls[i], Clock::now());

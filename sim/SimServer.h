@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <optional>
 
 class ControlInterpreter;
 class ControlSource;
+class OpenWatch;
 class PseudoTerminal;
 class RequestLog;
 class StationBus;
@@ -22,8 +24,8 @@ class StationBus;
 // The stations on their line: takes frames from the pseudo-terminal, answers them as a wire at the line's
 // rate would carry them (the request's own time on the line, the turnaround, then the reply byte by
 // byte), or floods the line with garbage; carries out control commands as they come. One thread, one
-// poll; nothing runs while nothing happens, and while no program has the port open the loop only looks
-// for one every kIdleRecheck.
+// poll; nothing runs while nothing happens, and while no program has the port open the loop waits for
+// an open of the slave device (OpenWatch), looking again every kIdleRecheck in any case.
 class SimServer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -39,6 +41,7 @@ public:
     // Control commands go to interpreter, acknowledged on stdout.
     SimServer(PseudoTerminal& pty, StationBus& bus, RequestLog& log, ControlInterpreter& interpreter,
               Settings settings);
+    ~SimServer();
 
     void addControlSource(ControlSource* source);
 
@@ -73,6 +76,7 @@ private:
     Settings m_settings;
     FrameAssembler m_frames;
     FloodSource m_flood;
+    std::unique_ptr<OpenWatch> m_openWatch;
     std::deque<PendingReply> m_replies;
     Clock::time_point m_lineFree{}; // when the module's last reply has left
     QList<ControlSource*> m_controls;
