@@ -23,8 +23,8 @@ PortSettings::Parity parityAt(int position)
 
 } // namespace
 
-MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, QString borrower)
-    : m_window(window), m_clock(clock), m_borrower(std::move(borrower))
+MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, const char* borrower)
+    : m_window(window), m_clock(clock), m_borrower(borrower)
 {
 }
 

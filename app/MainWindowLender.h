@@ -12,7 +12,8 @@ class SioLine;
 class frmMain;
 
 // The main window's open port, lent to one tool window ("趋势与记录", "多模块测试", "传感器校准") as a
-// device-core line over the same sio_ port; borrower names it in the main window's monitor. While it
+// device-core line over the same sio_ port; borrower, the source text of the window's name in the
+// "frmMain" context, names it in the main window's monitor in the language of the moment. While it
 // is lent the main window's own reading is paused and its request buttons are off, so that only one
 // master talks on the line. After an unplug it reopens the same COM number with the settings the port
 // had when it was lent.
@@ -20,7 +21,7 @@ class MainWindowLender : public LineLender {
     Q_DECLARE_TR_FUNCTIONS(MainWindowLender)
 
 public:
-    MainWindowLender(frmMain& window, Clock& clock, QString borrower);
+    MainWindowLender(frmMain& window, Clock& clock, const char* borrower);
     ~MainWindowLender() override;
 
     Line* borrow(QString* why) override;
@@ -44,7 +45,7 @@ private:
 
     frmMain& m_window;
     Clock& m_clock;
-    QString m_borrower;
+    const char* m_borrower;
     std::unique_ptr<SioLine> m_line;
     OpenArguments m_open;
     PortSettings m_settings;

@@ -879,7 +879,7 @@ void frmMain::Unload()
 void frmMain::openChamberWindow()
 {
     if (!m_chamberWindow) {
-        m_chamberLender = std::make_unique<MainWindowLender>(*this, m_clock, tr("多模块测试"));
+        m_chamberLender = std::make_unique<MainWindowLender>(*this, m_clock, QT_TR_NOOP("多模块测试"));
         m_chamberWindow = std::make_unique<ChamberWindow>(m_clock, *m_chamberLender);
     }
     m_chamberWindow->show();
@@ -890,7 +890,7 @@ void frmMain::openChamberWindow()
 void frmMain::openTrendWindow()
 {
     if (!m_trendWindow) {
-        m_trendLender = std::make_unique<MainWindowLender>(*this, m_clock, tr("趋势与记录"));
+        m_trendLender = std::make_unique<MainWindowLender>(*this, m_clock, QT_TR_NOOP("趋势与记录"));
         TrendWindow::Services services;
         services.settings = m_services.settings;
         services.pickRecordFile = [this](const QString& suggested) {
@@ -909,7 +909,7 @@ void frmMain::openTrendWindow()
     m_trendWindow->activateWindow();
 }
 
-void frmMain::lendPort(bool lent, const QString& borrower)
+void frmMain::lendPort(bool lent, const char* borrower)
 {
     // The port object's poll is the window's only reader of the port.
     m_timerPCComm->setEnabled(!lent && m_oComm->PortOpen());
@@ -926,6 +926,8 @@ void frmMain::lendPort(bool lent, const QString& borrower)
     if (!lent && !m_oComm->PortOpen())
         control(QStringLiteral("Command1"))->setEnabled(true);
     syncDetectAction();
-    AddMonitorLine(lent ? tr("%1正在轮询: 串口由它使用, 请求按钮已停用").arg(borrower)
-                        : tr("%1已停止轮询: 串口交还主窗口").arg(borrower));
+    // The borrower's name is translated here, not when its lender was made: the language may have changed.
+    const QString name = tr(borrower);
+    AddMonitorLine(lent ? tr("%1正在轮询: 串口由它使用, 请求按钮已停用").arg(name)
+                        : tr("%1已停止轮询: 串口交还主窗口").arg(name));
 }

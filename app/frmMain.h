@@ -114,7 +114,7 @@ public:
 
     // Another window (named by borrower) polls on the open port: the port object's reading pauses, the
     // request buttons and the port's close are off, and the monitor says so; false gives it all back.
-    void lendPort(bool lent, const QString& borrower);
+    void lendPort(bool lent, const char* borrower);
     bool portLent() const { return m_portLent; }
     // "趋势与记录" in the menu; the window is made on first use.
     QAction* trendAction() const { return m_trendAction; }

@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     std::unique_ptr<MainWindowLender> lender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
-        lender = std::make_unique<MainWindowLender>(*window, clock,
-                                                    QCoreApplication::translate("frmMain", "传感器校准"));
+        lender =
+            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "传感器校准"));
         addCalibrationEntry(*window, clock, *lender);
         // The batch uses the main window's port, which the main window closes before the first unit.
         BatchWindow::Services batchServices;

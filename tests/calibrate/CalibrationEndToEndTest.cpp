@@ -32,7 +32,7 @@ protected:
                        QStringLiteral("0.0")}))
             << qPrintable(rig.error());
         ASSERT_TRUE(rig.openPort(19200));
-        lender = std::make_unique<MainWindowLender>(rig.window(), clock, QStringLiteral("传感器校准"));
+        lender = std::make_unique<MainWindowLender>(rig.window(), clock, "传感器校准");
         CalibrationWindow::Services services;
         services.logPath = files.filePath(QStringLiteral("log.csv"));
         services.openUrl = [this](const QUrl& url) { opened << url.toLocalFile(); };

@@ -18,7 +18,7 @@ protected:
     {
         sio.addPort(1);
         w = makeWindow();
-        lender = std::make_unique<MainWindowLender>(*w, clock, QStringLiteral("传感器校准"));
+        lender = std::make_unique<MainWindowLender>(*w, clock, "传感器校准");
         addCalibrationEntry(*w, clock, *lender);
     }
 
@@ -83,7 +83,7 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
 TEST_F(CalibrationEntry, AnotherWindowsLenderIsRefusedWhileThePortIsLent)
 {
     open(0, "9600");
-    MainWindowLender trend(*w, clock, QStringLiteral("趋势与记录"));
+    MainWindowLender trend(*w, clock, "趋势与记录");
     QString why;
     ASSERT_TRUE(trend.borrow(&why)) << why.toStdString();
     EXPECT_EQ(lender->borrow(&why), nullptr);

@@ -51,7 +51,7 @@ protected:
         sio.addPort(1);
         w = makeWindow();
         // As the tool's start-up adds them.
-        lender = std::make_unique<MainWindowLender>(*w, clock, QStringLiteral("传感器校准"));
+        lender = std::make_unique<MainWindowLender>(*w, clock, "传感器校准");
         addCalibrationEntry(*w, clock, *lender);
         batch = std::make_unique<BatchWindowLauncher>(clock, *w->toolsMenu(), BatchWindow::Services{});
     }
@@ -159,6 +159,20 @@ TEST_F(ToolWindows, ALanguageChangeRetranslatesTheOpenWindowsAndTheWayBackRestor
     EXPECT_EQ(entry("actionBatch")->text(), "批量配置");
     for (std::size_t i = 0; i < windows.size(); ++i)
         EXPECT_EQ(textsOf(*windows[i]), chinese[i]) << qPrintable(windows[i]->objectName());
+}
+
+// The lender was made while the window spoke Chinese; its borrower is named in the language of the moment.
+TEST_F(ToolWindows, TheMonitorNamesTheBorrowerInTheLanguageOfTheMoment)
+{
+    open();
+    choose(Choice::English);
+    QString why;
+    ASSERT_TRUE(lender->borrow(&why)) << qPrintable(why);
+    lender->giveBack();
+    const QString monitor = w->monitorText();
+    EXPECT_TRUE(monitor.contains(QStringLiteral("Sensor calibration is polling"))) << qPrintable(monitor);
+    EXPECT_TRUE(monitor.contains(QStringLiteral("Sensor calibration stopped polling")))
+        << qPrintable(monitor);
 }
 
 } // namespace
