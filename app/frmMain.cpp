@@ -67,14 +67,19 @@ QString monitorForm(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// An outcome in the current language: its label as the button's request is called now, and an
-// exception's words as its code says them now. (A failed write's words come as text only.)
+// An outcome in the current language: its label as the button's request is called now, and why it
+// failed as its exception code, the library's status or the refused check says it now.
 RequestOutcome relabelled(RequestOutcome outcome, const QString& button)
 {
     if (!button.isEmpty())
         outcome.label = requestLabel(button);
     if (outcome.kind == RequestOutcome::Kind::Exception && outcome.exceptionCode >= 0)
         outcome.detail = exceptionWords(quint8(outcome.exceptionCode));
+    if (outcome.kind == RequestOutcome::Kind::SendFailed)
+        outcome.detail = describeSioStatus(outcome.sendStatus);
+    if (outcome.kind == RequestOutcome::Kind::WriteRefused &&
+        outcome.refusal != RequestOutcome::Refusal::None)
+        outcome.detail = describeRefusal(outcome.refusal);
     return outcome;
 }
 

@@ -163,6 +163,19 @@ QString statusText(const RequestOutcome& o)
     return {};
 }
 
+QString describeRefusal(RequestOutcome::Refusal refusal)
+{
+    switch (refusal) {
+    case RequestOutcome::Refusal::None:
+        return {};
+    case RequestOutcome::Refusal::EchoDiffers:
+        return QCoreApplication::translate("RequestSession", "回显与请求不同");
+    case RequestOutcome::Refusal::AddressCountDiffer:
+        return QCoreApplication::translate("RequestSession", "应答的寄存器地址或数量与请求不同");
+    }
+    return {};
+}
+
 QString describeSioStatus(int status)
 {
     switch (status) {

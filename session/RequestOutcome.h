@@ -30,7 +30,11 @@ struct RequestOutcome {
     int baud = 0;         // bit/s of the line when the request went out
     qint64 elapsedMs = 0; // from sending to the frame's end (answers)
     QString detail;       // why it failed: the library's status, the mismatch, the exception's words
-    QStringList lines;    // the logged lines of a received frame ("接收: ", the exception)
+    // What detail was made from, so that it can be said again in another language.
+    int sendStatus = 0; // SendFailed: the library's status (or the bytes written)
+    enum class Refusal { None, EchoDiffers, AddressCountDiffer };
+    Refusal refusal = Refusal::None; // WriteRefused: which check the reply failed
+    QStringList lines;               // the logged lines of a received frame ("接收: ", the exception)
     bool isWrite = false;
     int exceptionCode = -1;
     // A confirmed write of a line setting: the module answers at the new setting from now on.
@@ -53,6 +57,8 @@ QString fieldNote(const RequestOutcome& outcome);
 // "读取CH1 (地址 1, 9600)".
 QString requestText(const RequestOutcome& outcome);
 
+// Why a write's reply was refused, in words ("回显与请求不同" ...); empty for None.
+QString describeRefusal(RequestOutcome::Refusal refusal);
 // The serial library's status in words ("写入超时", "被其他程序占用" ...).
 QString describeSioStatus(int status);
 // Why "打开" left the port closed: the port object's status and, for a refused port, the library's.

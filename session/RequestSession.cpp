@@ -124,6 +124,7 @@ RequestSession::SendResult RequestSession::send(const QByteArray& frame, const Q
     if (written != frame.size()) {
         RequestOutcome failed = outcomeFor(RequestOutcome::Kind::SendFailed, request);
         failed.frame = frame;
+        failed.sendStatus = written;
         failed.detail = describeSioStatus(written);
         report(failed);
         return SendResult::WriteFailed;
@@ -290,11 +291,13 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
         break;
     case WriteCheck::EchoDiffers:
         o.kind = RequestOutcome::Kind::WriteRefused;
-        o.detail = QCoreApplication::translate("RequestSession", "回显与请求不同");
+        o.refusal = RequestOutcome::Refusal::EchoDiffers;
+        o.detail = describeRefusal(o.refusal);
         break;
     case WriteCheck::AddressCountDiffer:
         o.kind = RequestOutcome::Kind::WriteRefused;
-        o.detail = QCoreApplication::translate("RequestSession", "应答的寄存器地址或数量与请求不同");
+        o.refusal = RequestOutcome::Refusal::AddressCountDiffer;
+        o.detail = describeRefusal(o.refusal);
         break;
     }
     report(o);

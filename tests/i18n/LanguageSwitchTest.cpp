@@ -113,6 +113,48 @@ TEST_F(LanguageSwitch, TheStatusLineOfAnExceptionIsSaidAgainInTheNewLanguage)
     EXPECT_EQ(switched, w->statusLine()->currentMessage());
 }
 
+// The same for what a failed send and a refused write hold: the library's status and the failed check.
+TEST_F(LanguageSwitch, TheStatusLineOfAFailedSendOrARefusedWriteIsSaidAgainInTheNewLanguage)
+{
+    struct Case {
+        const char* name;
+        const char* button;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {"send fails", "Command8", "读取CH1: 发送失败, 写入超时"},
+        {"echo differs", "Command3", "设置CH1偏移值: 写入失败, 回显与请求不同"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Translator::apply(Translator::Language::Chinese);
+        w = makeWindow();
+        box("Slaveaddr")->setText("1");
+        box("just1")->setText("1.5");
+        open();
+        if (QLatin1String(c.name) == QLatin1String("send fails")) {
+            sio.failCall(QStringLiteral("sio_write"), 1, SIO_TIMEOUT, 2); // both clicks
+        } else {
+            sio.onWrite = [this](int port, const QByteArray&) {
+                sio.deliver(port, clock.now() + 20,
+                            AppendCRC(GetByteArrForHexString("01 06 01 F4 00 0E", " ").bytes));
+            };
+        }
+        click(c.button);
+        clock.advance(1000);
+        EXPECT_EQ(w->statusLine()->currentMessage(), QString::fromUtf8(c.chinese));
+
+        choose(Choice::English);
+        const QString switched = w->statusLine()->currentMessage();
+        EXPECT_FALSE(hasCjk(switched)) << qPrintable(switched);
+        click(c.button);
+        clock.advance(1000);
+        EXPECT_EQ(switched, w->statusLine()->currentMessage());
+        sio.onWrite = nullptr;
+        w.reset();
+    }
+}
+
 TEST_F(LanguageSwitch, CLocaleUnderAutomaticGivesTheChineseTexts)
 {
     w = makeWindow();
