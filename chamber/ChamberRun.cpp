@@ -386,8 +386,7 @@ void ChamberRun::judgeCounts(ChamberModule& module, milliseconds at)
 
 bool ChamberRun::lineGone(const Outcome& outcome)
 {
-    using K = Outcome::Kind;
-    if (outcome.kind != K::PortLost && outcome.kind != K::NotOpen && outcome.kind != K::WriteFailed)
+    if (!outcome.lineGone())
         return false;
     finish(describe(outcome));
     return true;

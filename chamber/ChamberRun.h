@@ -89,6 +89,7 @@ private:
     void judgeStep(const ChamberStep& step);
     void judgeCounts(ChamberModule& module, std::chrono::milliseconds at);
     void finish(const QString& failure = QString());
+    // A lost line ends the run with its reason.
     bool lineGone(const Outcome& outcome);
     std::optional<double> referenceOf(const std::vector<std::optional<PollRow>>& cycle) const;
 

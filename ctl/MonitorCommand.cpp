@@ -69,12 +69,6 @@ bool takeSetup(const Invocation& invocation, Setup& setup)
     return takeColumns(invocation.arguments, setup);
 }
 
-bool isLineLost(const Outcome& outcome)
-{
-    using K = Outcome::Kind;
-    return outcome.kind == K::PortLost || outcome.kind == K::NotOpen || outcome.kind == K::WriteFailed;
-}
-
 } // namespace
 
 QList<QCommandLineOption> MonitorCommand::options()
@@ -155,7 +149,7 @@ ExitCode MonitorCommand::run()
     QEventLoop events;
     MonitorLoop loop(session.clock(), setup.interval, setup.count, [&](MonitorLoop::Done done) {
         session.client().read(setup.params, [&, done](const ReadResult& result) {
-            if (isLineLost(result.outcome)) {
+            if (result.outcome.lineGone()) {
                 Console::message(QStringLiteral("%1: %2").arg(session.lineText(), describe(result.outcome)));
                 exit = exitCodeFor(result.outcome);
             }

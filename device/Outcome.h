@@ -51,6 +51,12 @@ struct Outcome {
     double max = 0;
 
     bool ok() const { return kind == Kind::Ok; }
+    // The line itself failed (gone, not open, or the request could not be written): nothing more can
+    // be asked until it is opened again.
+    bool lineGone() const
+    {
+        return kind == Kind::PortLost || kind == Kind::NotOpen || kind == Kind::WriteFailed;
+    }
     static Outcome of(Kind kind)
     {
         Outcome o;

@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-using K = Outcome::Kind;
-
-} // namespace
-
 TrendPoller::TrendPoller(Clock& clock, Line& line, quint8 station, QObject* parent)
     : QObject(parent), m_clock(clock), m_engine(std::make_unique<TransactionEngine>(line, clock)),
       m_client(std::make_unique<DeviceClient>(*m_engine, station)), m_timer(clock.createTimer())
@@ -28,11 +22,6 @@ TrendPoller::TrendPoller(Clock& clock, Line& line, quint8 station, QObject* pare
 }
 
 TrendPoller::~TrendPoller() = default;
-
-bool TrendPoller::lineGone(const Outcome& outcome)
-{
-    return outcome.kind == K::PortLost || outcome.kind == K::NotOpen || outcome.kind == K::WriteFailed;
-}
 
 PollRow TrendPoller::rowFrom(const QVector<Param>& params, const ReadResult& result)
 {
@@ -124,7 +113,7 @@ void TrendPoller::onRead(quint64 generation, std::chrono::milliseconds at, const
 {
     if (generation != m_generation || !m_running)
         return;
-    if (lineGone(result.outcome))
+    if (result.outcome.lineGone())
         setLost(true);
     deliver(rowFrom(m_params, result), at);
 }

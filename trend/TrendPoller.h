@@ -53,7 +53,6 @@ public:
     // that did not come are empty cells, never values.
     static PollRow rowFrom(const QVector<Param>& params, const ReadResult& result);
     // Whether an outcome means the line itself is gone rather than the module silent.
-    static bool lineGone(const Outcome& outcome);
 
     // Asks the module's hardware ID (before a run: the record is named after it); nothing when it does
     // not answer.
