@@ -19,18 +19,11 @@ void ChamberPoller::poll(int station, const QVector<Param>& params, std::functio
 {
     m_client->setStation(quint8(station));
     m_client->read(params, [params, done = std::move(done)](const ReadResult& r) {
+        PolledReadings polled = polledReadings(r, params);
         Sample sample;
         sample.result = r.outcome;
-        sample.outcome = pollOutcomeOf(r.outcome);
-        bool fault = false;
-        for (const Param p : params) {
-            const std::optional<Reading> reading = r.outcome.ok() ? r.find(p) : std::nullopt;
-            fault = fault || (reading && reading->fault);
-            sample.values.push_back(reading && !reading->fault ? std::optional<double>(reading->value)
-                                                               : std::nullopt);
-        }
-        if (sample.outcome == PollOutcome::Ok && fault)
-            sample.outcome = PollOutcome::Fault;
+        sample.values = std::move(polled.values);
+        sample.outcome = polled.outcome;
         done(sample);
     });
 }

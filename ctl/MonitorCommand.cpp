@@ -85,17 +85,8 @@ QList<QCommandLineOption> MonitorCommand::options()
 
 MonitorLoop::Sample MonitorCommand::sampleOf(const ReadResult& result, const QVector<Param>& params)
 {
-    MonitorLoop::Sample sample;
-    sample.outcome = pollOutcomeOf(result.outcome);
-    bool fault = false;
-    for (const Param p : params) {
-        const std::optional<Reading> r = result.outcome.ok() ? result.find(p) : std::nullopt;
-        fault = fault || (r && r->fault);
-        sample.values.push_back(r && !r->fault ? std::optional<double>(r->value) : std::nullopt);
-    }
-    if (sample.outcome == PollOutcome::Ok && fault)
-        sample.outcome = PollOutcome::Fault;
-    return sample;
+    PolledReadings polled = polledReadings(result, params);
+    return {std::move(polled.values), polled.outcome};
 }
 
 ExitCode MonitorCommand::run()

@@ -1,6 +1,7 @@
 #include "record/PollOutcome.h"
 
 #include "device/Outcome.h"
+#include "device/Reading.h"
 
 #include <algorithm>
 #include <iterator>
@@ -52,4 +53,26 @@ PollOutcome pollOutcomeOf(const Outcome& outcome)
     default:
         return PollOutcome::NoReply;
     }
+}
+
+PolledReadings polledReadings(const ReadResult& result, const QVector<Param>& params)
+{
+    PolledReadings polled;
+    polled.values.assign(std::size_t(params.size()), std::nullopt);
+    polled.outcome = pollOutcomeOf(result.outcome);
+    if (polled.outcome != PollOutcome::Ok)
+        return polled;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const std::optional<Reading> reading = result.find(params[i]);
+        if (!reading) {
+            polled.outcome = PollOutcome::NoReply;
+            polled.values.assign(std::size_t(params.size()), std::nullopt);
+            return polled;
+        }
+        if (reading->fault)
+            polled.outcome = PollOutcome::Fault;
+        else
+            polled.values[std::size_t(i)] = reading->value;
+    }
+    return polled;
 }

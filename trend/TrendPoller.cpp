@@ -25,24 +25,10 @@ TrendPoller::~TrendPoller() = default;
 
 PollRow TrendPoller::rowFrom(const QVector<Param>& params, const ReadResult& result)
 {
+    PolledReadings polled = polledReadings(result, params);
     PollRow row;
-    row.values.assign(std::size_t(params.size()), std::nullopt);
-    row.outcome = pollOutcomeOf(result.outcome);
-    // A poll that failed part way is a miss of every reading: one outcome per row.
-    if (row.outcome != PollOutcome::Ok)
-        return row;
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const std::optional<Reading> reading = result.find(params[i]);
-        if (!reading) {
-            row.outcome = PollOutcome::NoReply;
-            row.values.assign(std::size_t(params.size()), std::nullopt);
-            return row;
-        }
-        if (reading->fault)
-            row.outcome = PollOutcome::Fault;
-        else
-            row.values[std::size_t(i)] = reading->value;
-    }
+    row.values = std::move(polled.values);
+    row.outcome = polled.outcome;
     return row;
 }
 
