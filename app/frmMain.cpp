@@ -771,7 +771,7 @@ void frmMain::applyUpdate(const FieldUpdate& update)
     auto* box = get<QLineEdit>(update.field);
     if (!box)
         return;
-    box->setText(update.text);
+    box->setText(fieldText(update, QLocale()));
     if (update.colour == FieldUpdate::Colour::Unchanged)
         return;
     QPalette palette = box->palette();

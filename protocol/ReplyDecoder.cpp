@@ -37,24 +37,28 @@ bool holdsRegister(const QByteArray& frame, int start)
     return start >= Frame::kReplyData && start + 1 < frame.size() - Frame::kCrcBytes;
 }
 
-FieldUpdate textUpdate(const QString& field, const QString& text)
+FieldUpdate numberUpdate(const QString& field, qint32 raw, int decimals)
 {
     FieldUpdate update;
     update.field = field;
-    update.text = text;
+    update.raw = raw;
+    update.decimals = decimals;
     return update;
 }
 
 // A signed register: its fault mark, else its value scaled as the register that was read is (with temp_High
 // ticked, the hundredths register of a channel).
-FieldUpdate signedUpdate(const ReadTarget& target, bool colour, qint32 value, bool tempHigh,
-                         const QLocale& locale)
+FieldUpdate signedUpdate(const ReadTarget& target, bool colour, qint32 value, bool tempHigh)
 {
     const ParamInfo& read = info(target.param);
-    if (read.hasFault && value == qint16(read.faultRaw))
-        return textUpdate(target.field, faultText());
+    if (read.hasFault && value == qint16(read.faultRaw)) {
+        FieldUpdate fault;
+        fault.field = target.field;
+        fault.kind = FieldUpdate::Kind::Fault;
+        return fault;
+    }
     const int decimals = info(tempHigh && target.ticked ? *target.ticked : target.param).decimals;
-    FieldUpdate update = textUpdate(target.field, scaledText(value, decimals, locale));
+    FieldUpdate update = numberUpdate(target.field, value, decimals);
     if (colour && tempHigh) {
         const bool outside = value > kCalibrationHigh || value < kCalibrationLow;
         update.colour = outside ? FieldUpdate::Colour::Red : FieldUpdate::Colour::ButtonText;
@@ -65,7 +69,7 @@ FieldUpdate signedUpdate(const ReadTarget& target, bool colour, qint32 value, bo
 // The i-th register of the reply into its box; nullopt when it is skipped. Signed registers leave their
 // value in nums.
 std::optional<FieldUpdate> decodeRegister(const Operation& operation, int i, const QByteArray& frame,
-                                          bool tempHigh, float& nums, const QLocale& locale)
+                                          bool tempHigh, float& nums)
 {
     const int start = startOf(i);
     if (!holdsRegister(frame, start))
@@ -85,15 +89,14 @@ std::optional<FieldUpdate> decodeRegister(const Operation& operation, int i, con
         return update;
     }
     if (!p.isSigned)
-        return textUpdate(target.field, QString::number(high * 256 + low));
+        return numberUpdate(target.field, high * 256 + low, 0);
     byte_to_Integer(nums, high, low);
-    return signedUpdate(target, operation.calibrationColour, qint32(nums), tempHigh, locale);
+    return signedUpdate(target, operation.calibrationColour, qint32(nums), tempHigh);
 }
 
 } // namespace
 
-DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHigh, float nums,
-                         const QLocale& locale)
+DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHigh, float nums)
 {
     DecodedReply reply;
     reply.nums = nums;
@@ -108,11 +111,24 @@ DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHi
     }
     if (const Operation* operation = operationAwaiting(pendingCmd)) {
         for (int i = 0; i < operation->reads.size(); ++i) {
-            if (auto update = decodeRegister(*operation, i, frame, tempHigh, reply.nums, locale))
+            if (auto update = decodeRegister(*operation, i, frame, tempHigh, reply.nums))
                 reply.updates << *update;
         }
     }
     return reply;
+}
+
+QString fieldText(const FieldUpdate& update, const QLocale& locale)
+{
+    switch (update.kind) {
+    case FieldUpdate::Kind::Number:
+        return scaledText(update.raw, update.decimals, locale);
+    case FieldUpdate::Kind::Fault:
+        return faultText();
+    case FieldUpdate::Kind::Select:
+        break;
+    }
+    return QString();
 }
 
 QStringList decodedFields(qint32 pendingCmd)

@@ -247,7 +247,7 @@ void RequestSession::resolve(const InFlight& request, const QByteArray& bytes)
         wrong.frame = bytes;
         wrong.detail = describeMismatch(fit, request.frame, bytes);
         // Logged as every checked frame is, but decoded under no code.
-        wrong.lines = decodeReply(bytes, 0, false, m_Nums, QLocale()).monitorLines;
+        wrong.lines = decodeReply(bytes, 0, false, m_Nums).monitorLines;
         report(wrong);
         return;
     }
@@ -257,7 +257,7 @@ void RequestSession::resolve(const InFlight& request, const QByteArray& bytes)
 void RequestSession::resolveChecked(const InFlight& request, const QByteArray& bytes)
 {
     const bool tempHigh = m_tempHigh && m_tempHigh();
-    const DecodedReply reply = decodeReply(bytes, request.pendingCmd, tempHigh, m_Nums, QLocale());
+    const DecodedReply reply = decodeReply(bytes, request.pendingCmd, tempHigh, m_Nums);
     m_Nums = reply.nums;
     emit decoded(reply);
 

@@ -91,7 +91,8 @@ void SessionTraffic::onDecoded(const DecodedReply& reply)
     QStringList values;
     for (const FieldUpdate& u : reply.updates)
         values << u.field + QLatin1Char('=') +
-                      (u.kind == FieldUpdate::Kind::Select ? QString::number(u.position) : u.text);
+                      (u.kind == FieldUpdate::Kind::Select ? QString::number(u.position)
+                                                           : fieldText(u, QLocale()));
     m_values = values.join(QStringLiteral(", "));
 }
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QLocale& locale = data[0] & 2 ? german : english;
     for (const qint32 code : kCodes) {
         for (const bool tempHigh : {false, true}) {
-            const DecodedReply reply = decodeReply(frame, code, tempHigh, 1.5f, locale);
+            const DecodedReply reply = decodeReply(frame, code, tempHigh, 1.5f);
             const bool passes = frame.size() >= 3 && CheckCRC(frame, int(frame.size()));
             if (reply.accepted != passes)
                 std::abort();
@@ -36,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int dataBytes = int(frame.size()) - 5; // address, function, count ... CRC
             if (reply.updates.size() > 2 || (dataBytes < 2 && !reply.updates.isEmpty()))
                 std::abort();
+            for (const FieldUpdate& update : reply.updates) {
+                if ((update.kind == FieldUpdate::Kind::Select) != fieldText(update, locale).isEmpty())
+                    std::abort();
+            }
         }
     }
     return 0;

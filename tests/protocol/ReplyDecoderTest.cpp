@@ -6,21 +6,39 @@
 
 using Colour = FieldUpdate::Colour;
 
-bool operator==(const FieldUpdate& a, const FieldUpdate& b)
-{
-    return a.field == b.field && a.kind == b.kind && a.text == b.text && a.position == b.position &&
-           a.colour == b.colour;
-}
+namespace {
 
-void PrintTo(const FieldUpdate& update, std::ostream* os)
+// What a field shows after an update: its text in a locale, or the list entry it selects.
+struct Shown {
+    QString field;
+    bool select = false;
+    QString text;
+    int position = -1;
+    Colour colour = Colour::Unchanged;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* os)
 {
     static const char* const colours[] = {"", " red", " button text"};
-    *os << update.field.toStdString();
-    if (update.kind == FieldUpdate::Kind::Select)
-        *os << " selects " << update.position;
+    *os << shown.field.toStdString();
+    if (shown.select)
+        *os << " selects " << shown.position;
     else
-        *os << " = \"" << update.text.toStdString() << '"' << colours[int(update.colour)];
+        *os << " = \"" << shown.text.toStdString() << '"' << colours[int(shown.colour)];
 }
+
+QVector<Shown> shownIn(const DecodedReply& reply, const QLocale& locale)
+{
+    QVector<Shown> out;
+    for (const FieldUpdate& u : reply.updates) {
+        const bool select = u.kind == FieldUpdate::Kind::Select;
+        out << Shown{u.field, select, fieldText(u, locale), select ? u.position : -1, u.colour};
+    }
+    return out;
+}
+
+} // namespace
 
 namespace {
 
@@ -31,22 +49,14 @@ const QLocale kFrench(QLocale::French, QLocale::France);
 // Nums as an earlier reply left it; a decode that runs no signed step must hand it back.
 constexpr float kEarlierNums = 777;
 
-FieldUpdate text(const char* field, const char* value, Colour colour = Colour::Unchanged)
+Shown text(const char* field, const char* value, Colour colour = Colour::Unchanged)
 {
-    FieldUpdate update;
-    update.field = field;
-    update.text = QString::fromUtf8(value);
-    update.colour = colour;
-    return update;
+    return Shown{field, false, QString::fromUtf8(value), -1, colour};
 }
 
-FieldUpdate select(const char* field, int position)
+Shown select(const char* field, int position)
 {
-    FieldUpdate update;
-    update.field = field;
-    update.kind = FieldUpdate::Kind::Select;
-    update.position = position;
-    return update;
+    return Shown{field, true, QString(), position, Colour::Unchanged};
 }
 
 QByteArray bytesOf(const char* text)
@@ -66,7 +76,7 @@ struct ReplyRow {
     qint32 pendingCmd;
     bool tempHigh;
     const char* message; // the reply without its CRC, which the test appends
-    QVector<FieldUpdate> updates;
+    QVector<Shown> updates;
     float nums; // Nums afterwards
 };
 
@@ -173,9 +183,9 @@ TEST_P(Replies, DecodeByPendingCmdAndLogTheFrame)
 {
     const ReplyRow& row = GetParam();
     const QByteArray frame = AppendCRC(bytesOf(row.message));
-    const DecodedReply reply = decodeReply(frame, row.pendingCmd, row.tempHigh, kEarlierNums, kC);
+    const DecodedReply reply = decodeReply(frame, row.pendingCmd, row.tempHigh, kEarlierNums);
     EXPECT_TRUE(reply.accepted);
-    EXPECT_EQ(reply.updates, row.updates);
+    EXPECT_EQ(shownIn(reply, kC), row.updates);
     EXPECT_EQ(reply.nums, row.nums);
     EXPECT_EQ(reply.monitorLines, QStringList{receivedLine(frame)});
 }
@@ -185,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(ReplyDecoder, Replies, ::testing::ValuesIn(kReplies),
 
 TEST(ReplyDecoder, MonitorLineIsTheWholeFrameBelowItsLabel)
 {
-    const DecodedReply reply = decodeReply(bytesOf("01 03 02 00 FD 79 C5"), 2, false, 0, kC);
+    const DecodedReply reply = decodeReply(bytesOf("01 03 02 00 FD 79 C5"), 2, false, 0);
     EXPECT_EQ(reply.monitorLines, QStringList{QStringLiteral("接收: \r\n01 03 02 00 FD 79 C5")});
 }
 
@@ -196,7 +206,7 @@ TEST(ReplyDecoder, DecimalSeparatorOfTheLocale)
         bool tempHigh;
         const char* message;
         QLocale locale;
-        QVector<FieldUpdate> updates;
+        QVector<Shown> updates;
     } cases[] = {
         {2, false, "01 03 02 00 FD", kGerman, {text("CH1", "25,3")}},
         {6,
@@ -210,7 +220,7 @@ TEST(ReplyDecoder, DecimalSeparatorOfTheLocale)
     };
     for (const auto& c : cases) {
         const QByteArray frame = AppendCRC(bytesOf(c.message));
-        EXPECT_EQ(decodeReply(frame, c.pendingCmd, c.tempHigh, 0, c.locale).updates, c.updates)
+        EXPECT_EQ(shownIn(decodeReply(frame, c.pendingCmd, c.tempHigh, 0), c.locale), c.updates)
             << c.message << " in " << c.locale.name().toStdString();
     }
 }
@@ -240,7 +250,7 @@ TEST(ReplyDecoder, ExceptionRepliesAreLoggedNotDecoded)
     for (const auto& c : cases) {
         const QByteArray frame = AppendCRC(bytesOf(c.message));
         for (const qint32 pendingCmd : {2, 6, 10, 31, 0}) {
-            const DecodedReply reply = decodeReply(frame, pendingCmd, true, kEarlierNums, kC);
+            const DecodedReply reply = decodeReply(frame, pendingCmd, true, kEarlierNums);
             EXPECT_TRUE(reply.accepted) << c.message;
             EXPECT_TRUE(reply.updates.isEmpty()) << c.message << " under " << pendingCmd;
             EXPECT_EQ(reply.nums, kEarlierNums) << c.message << " under " << pendingCmd;
@@ -271,7 +281,7 @@ TEST(ReplyDecoder, DroppedFrames)
         {"TruncatedReply", good.chopped(1)},
     };
     for (const auto& c : cases) {
-        const DecodedReply reply = decodeReply(c.frame, 2, false, kEarlierNums, kC);
+        const DecodedReply reply = decodeReply(c.frame, 2, false, kEarlierNums);
         EXPECT_FALSE(reply.accepted) << c.name;
         EXPECT_TRUE(reply.updates.isEmpty()) << c.name;
         EXPECT_TRUE(reply.monitorLines.isEmpty()) << c.name;

@@ -110,7 +110,7 @@ TEST_F(RequestSessionTest, AnsweredReplyIsDecodedWithItsTimeAndBytes)
     EXPECT_EQ(statusText(outcomes[1]), "读取CH1: 已应答, 用时 200 ms");
     ASSERT_EQ(decodes.size(), 1u);
     ASSERT_EQ(decodes[0].updates.size(), 1);
-    EXPECT_EQ(decodes[0].updates[0].text, "25.3");
+    EXPECT_EQ(fieldText(decodes[0].updates[0], QLocale()), "25.3");
     EXPECT_FLOAT_EQ(session.Nums(), 253);
     EXPECT_EQ(session.RecvBytes(), reply);
 }
@@ -165,7 +165,7 @@ TEST_F(RequestSessionTest, ANewRequestTakesTheCompleteReplyOfTheOldOneFirst)
     ASSERT_EQ(decodes.size(), 2u);
     EXPECT_EQ(decodes[0].updates[0].field, "CH1");
     EXPECT_EQ(decodes[1].updates[0].field, "CH2");
-    EXPECT_EQ(decodes[1].updates[0].text, "-20");
+    EXPECT_EQ(fieldText(decodes[1].updates[0], QLocale()), "-20");
 
     outcomes.clear();
     decodes.clear();
