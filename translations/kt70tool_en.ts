@@ -677,6 +677,26 @@ Certificate: %2</translation>
         <source>无法写入 %1</source>
         <translation>Cannot write %1</translation>
     </message>
+    <message>
+        <source>第 %1 步 %2 误差 %3 °C, 允许 ±%4 °C</source>
+        <translation>step %1 %2 error %3 °C, allowed ±%4 °C</translation>
+    </message>
+    <message>
+        <source>第 %1 步 %2 波动 %3 °C, 最多允许 %4 °C</source>
+        <translation>step %1 %2 noise %3 °C, at most %4 °C allowed</translation>
+    </message>
+    <message>
+        <source>漏读 %1 次, 最多允许 %2 次</source>
+        <translation>%1 polls missed, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 次读到传感器故障, 最多允许 %2 次</source>
+        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>从未应答</source>
+        <translation>never answered</translation>
+    </message>
 </context>
 <context>
     <name>ErrorCurveChart</name>
@@ -1507,97 +1527,6 @@ detect</translation>
     </message>
 </context>
 <context>
-    <name>SoakJudge</name>
-    <message>
-        <source>%1 %2 outside %3 ± %4</source>
-        <translation>%1 %2 outside %3 ± %4</translation>
-    </message>
-    <message>
-        <source>CH1 - CH2 = %1, more than %2 apart</source>
-        <translation>CH1 - CH2 = %1, more than %2 apart</translation>
-    </message>
-    <message>
-        <source>%1 polls missed, at most %2 allowed</source>
-        <translation>%1 polls missed, at most %2 allowed</translation>
-    </message>
-    <message>
-        <source>%1 polls found a sensor fault, at most %2 allowed</source>
-        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
-    </message>
-    <message>
-        <source>%1 standard deviation %2, more than %3</source>
-        <translation>%1 standard deviation %2, more than %3</translation>
-    </message>
-    <message>
-        <source>stopped after %1 s of %2 s</source>
-        <translation>stopped after %1 s of %2 s</translation>
-    </message>
-    <message>
-        <source>RUNNING</source>
-        <translation>RUNNING</translation>
-    </message>
-    <message>
-        <source>PASS</source>
-        <translation>PASS</translation>
-    </message>
-    <message>
-        <source>FAIL</source>
-        <translation>FAIL</translation>
-    </message>
-    <message>
-        <source>first failed: %1 at %2 s (%3)</source>
-        <translation>first failed: %1 at %2 s (%3)</translation>
-    </message>
-    <message>
-        <source>polls %1, misses %2, faults %3, run %4 s</source>
-        <translation>polls %1, misses %2, faults %3, run %4 s</translation>
-    </message>
-    <message>
-        <source>duration %1 s</source>
-        <translation>duration %1 s</translation>
-    </message>
-    <message>
-        <source>band %1 ± %2</source>
-        <translation>band %1 ± %2</translation>
-    </message>
-    <message>
-        <source>channels within %1</source>
-        <translation>channels within %1</translation>
-    </message>
-    <message>
-        <source>misses at most %1</source>
-        <translation>misses at most %1</translation>
-    </message>
-    <message>
-        <source>faults at most %1</source>
-        <translation>faults at most %1</translation>
-    </message>
-    <message>
-        <source>standard deviation at most %1</source>
-        <translation>standard deviation at most %1</translation>
-    </message>
-    <message>
-        <source>failed: %1 at %2 s</source>
-        <translation>failed: %1 at %2 s</translation>
-    </message>
-    <message>
-        <source>started %1, last poll %2</source>
-        <translation>started %1, last poll %2</translation>
-    </message>
-    <message>
-        <source>criteria: %1</source>
-        <translation>criteria: %1</translation>
-    </message>
-    <message>
-        <source>%1: mean %2, min %3, max %4, sd %5, drift %6 /h, misses %7, faults %8</source>
-        <translation>%1: mean %2, min %3, max %4, sd %5, drift %6 /h, misses %7, faults %8</translation>
-    </message>
-    <message>
-        <source>CH1 - CH2: mean %1, sd %2, largest %3</source>
-        <translation>CH1 - CH2: mean %1, sd %2, largest %3</translation>
-    </message>
-</context>
-<context>
     <name>TrendPlot</name>
     <message>
         <source>时间</source>
@@ -1826,6 +1755,30 @@ at %2 s (%3)</translation>
     <message>
         <source>每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)</source>
         <translation>Each poll&apos;s readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
+    </message>
+    <message>
+        <source>%1 %2 超出 %3 ± %4</source>
+        <translation>%1 %2 outside %3 ± %4</translation>
+    </message>
+    <message>
+        <source>CH1 - CH2 = %1, 相差超过 %2</source>
+        <translation>CH1 - CH2 = %1, more than %2 apart</translation>
+    </message>
+    <message>
+        <source>漏读 %1 次, 最多允许 %2 次</source>
+        <translation>%1 polls missed, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 次读到传感器故障, 最多允许 %2 次</source>
+        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 标准差 %2, 超过 %3</source>
+        <translation>%1 standard deviation %2, more than %3</translation>
+    </message>
+    <message>
+        <source>运行 %1 s 后停止 (应为 %2 s)</source>
+        <translation>stopped after %1 s of %2 s</translation>
     </message>
 </context>
 <context>

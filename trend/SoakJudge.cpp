@@ -130,23 +130,25 @@ QString SoakJudge::describe(const SoakFailure& f) const
     const QString reading = f.column ? f.column->name() : QString();
     switch (f.criterion) {
     case SoakCriterion::Band:
-        return tr("%1 %2 outside %3 ± %4")
+        return QStringLiteral("%1 %2 outside %3 ± %4")
             .arg(reading, degrees(f.found), QString::number(m_criteria.band->reference, 'f', 2),
                  degrees(m_criteria.band->tolerance));
     case SoakCriterion::ChannelDifference:
-        return tr("CH1 - CH2 = %1, more than %2 apart")
+        return QStringLiteral("CH1 - CH2 = %1, more than %2 apart")
             .arg(degrees(f.found), degrees(*m_criteria.channelsWithin));
     case SoakCriterion::Misses:
-        return tr("%1 polls missed, at most %2 allowed").arg(int(f.found)).arg(*m_criteria.maxMisses);
+        return QStringLiteral("%1 polls missed, at most %2 allowed")
+            .arg(int(f.found))
+            .arg(*m_criteria.maxMisses);
     case SoakCriterion::Faults:
-        return tr("%1 polls found a sensor fault, at most %2 allowed")
+        return QStringLiteral("%1 polls found a sensor fault, at most %2 allowed")
             .arg(int(f.found))
             .arg(*m_criteria.maxFaults);
     case SoakCriterion::StdDev:
-        return tr("%1 standard deviation %2, more than %3")
+        return QStringLiteral("%1 standard deviation %2, more than %3")
             .arg(reading, degrees(f.found, 3), degrees(*m_criteria.maxStdDev, 3));
     case SoakCriterion::Duration:
-        return tr("stopped after %1 s of %2 s")
+        return QStringLiteral("stopped after %1 s of %2 s")
             .arg(PollCsv::formatElapsed(f.elapsed), PollCsv::formatElapsed(m_criteria.duration));
     }
     return QString();
@@ -157,15 +159,15 @@ QStringList SoakJudge::verdictLines() const
     QStringList lines;
     const std::optional<SoakFailure> first = firstFailure();
     if (m_state == State::Running)
-        lines.append(tr("RUNNING"));
+        lines.append(QStringLiteral("RUNNING"));
     else
-        lines.append(m_state == State::Passed ? tr("PASS") : tr("FAIL"));
+        lines.append(m_state == State::Passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
     if (first) {
-        lines.append(tr("first failed: %1 at %2 s (%3)")
+        lines.append(QStringLiteral("first failed: %1 at %2 s (%3)")
                          .arg(describe(*first), PollCsv::formatElapsed(first->elapsed),
                               PollCsv::formatTime(first->time)));
     }
-    lines.append(tr("polls %1, misses %2, faults %3, run %4 s")
+    lines.append(QStringLiteral("polls %1, misses %2, faults %3, run %4 s")
                      .arg(m_stats.polls())
                      .arg(m_stats.misses())
                      .arg(m_stats.faults())
@@ -175,19 +177,19 @@ QStringList SoakJudge::verdictLines() const
 
 QString SoakJudge::criteriaText() const
 {
-    QStringList parts{tr("duration %1 s").arg(PollCsv::formatElapsed(m_criteria.duration))};
+    QStringList parts{QStringLiteral("duration %1 s").arg(PollCsv::formatElapsed(m_criteria.duration))};
     if (m_criteria.band)
-        parts.append(tr("band %1 ± %2")
+        parts.append(QStringLiteral("band %1 ± %2")
                          .arg(QString::number(m_criteria.band->reference, 'f', 2),
                               degrees(m_criteria.band->tolerance)));
     if (m_criteria.channelsWithin)
-        parts.append(tr("channels within %1").arg(degrees(*m_criteria.channelsWithin)));
+        parts.append(QStringLiteral("channels within %1").arg(degrees(*m_criteria.channelsWithin)));
     if (m_criteria.maxMisses)
-        parts.append(tr("misses at most %1").arg(*m_criteria.maxMisses));
+        parts.append(QStringLiteral("misses at most %1").arg(*m_criteria.maxMisses));
     if (m_criteria.maxFaults)
-        parts.append(tr("faults at most %1").arg(*m_criteria.maxFaults));
+        parts.append(QStringLiteral("faults at most %1").arg(*m_criteria.maxFaults));
     if (m_criteria.maxStdDev)
-        parts.append(tr("standard deviation at most %1").arg(degrees(*m_criteria.maxStdDev, 3)));
+        parts.append(QStringLiteral("standard deviation at most %1").arg(degrees(*m_criteria.maxStdDev, 3)));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -195,15 +197,16 @@ QString SoakJudge::summaryText() const
 {
     QStringList lines = verdictLines();
     for (const SoakFailure& f : m_failures)
-        lines.append(tr("failed: %1 at %2 s").arg(describe(f), PollCsv::formatElapsed(f.elapsed)));
+        lines.append(
+            QStringLiteral("failed: %1 at %2 s").arg(describe(f), PollCsv::formatElapsed(f.elapsed)));
     if (m_startTime.isValid())
-        lines.append(tr("started %1, last poll %2")
+        lines.append(QStringLiteral("started %1, last poll %2")
                          .arg(PollCsv::formatTime(m_startTime), PollCsv::formatTime(m_lastTime)));
-    lines.append(tr("criteria: %1").arg(criteriaText()));
+    lines.append(QStringLiteral("criteria: %1").arg(criteriaText()));
     for (std::size_t i = 0; i < m_stats.columns().size(); ++i) {
         const RunningStats& s = m_stats.reading(i);
         const int d = m_stats.columns()[i].decimals();
-        lines.append(tr("%1: mean %2, min %3, max %4, sd %5, drift %6 /h, misses %7, faults %8")
+        lines.append(QStringLiteral("%1: mean %2, min %3, max %4, sd %5, drift %6 /h, misses %7, faults %8")
                          .arg(m_stats.columns()[i].name(), optionalNumber(s.mean(), d + 1),
                               optionalNumber(s.min(), d), optionalNumber(s.max(), d),
                               optionalNumber(s.stdDev(), d + 1),
@@ -212,7 +215,7 @@ QString SoakJudge::summaryText() const
                          .arg(s.faults()));
     }
     if (const ChannelDifference* diff = m_stats.difference()) {
-        lines.append(tr("CH1 - CH2: mean %1, sd %2, largest %3")
+        lines.append(QStringLiteral("CH1 - CH2: mean %1, sd %2, largest %3")
                          .arg(optionalNumber(diff->stats().mean(), 3),
                               optionalNumber(diff->stats().stdDev(), 3), optionalNumber(diff->maxAbs(), 3)));
     }

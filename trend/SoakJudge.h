@@ -5,7 +5,6 @@
 #include "trend/RunStatistics.h"
 #include "trend/SoakCriteria.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,9 +27,10 @@ struct SoakFailure {
 
 // Judges a soak run poll by poll. Rows after the duration is reached are not judged. The band, the
 // channel difference and the counts fail at the poll that breaks them; the noise limit and the
-// duration are judged when the run ends (a run stopped early fails its duration).
+// duration are judged when the run ends (a run stopped early fails its duration). Its texts are the
+// record's (the CSV's verdict lines, the summary file, kt70ctl): English whatever language a window
+// speaks; a window says a failure in its own words from the typed SoakFailure.
 class SoakJudge {
-    Q_DECLARE_TR_FUNCTIONS(SoakJudge)
 public:
     enum class State { Running, Passed, Failed };
 

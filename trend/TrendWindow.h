@@ -95,7 +95,8 @@ private:
     void onLineLost(bool lost);
     void onJudged();
     void showSoakProgress(const SoakJudge& judge, const PollRow& row);
-    static QString failureLine(const SoakJudge& judge, const SoakFailure& failure);
+    static QString failureLine(const SoakCriteria& criteria, const SoakFailure& failure);
+    static QString failureWords(const SoakCriteria& criteria, const SoakFailure& failure);
     void onEnded();
     void onPickFile();
     void onExport();

@@ -86,13 +86,13 @@ TEST(ChamberWindowEndToEnd, SixteenStationsJudgedRecordedAndReported)
         const int station = r + 1;
         const QString verdict = table->item(r, 8)->text();
         if (station == 5)
-            EXPECT_TRUE(verdict.startsWith(QStringLiteral("不合格: step 1 ch1 error -1.")))
+            EXPECT_TRUE(verdict.startsWith(QStringLiteral("不合格: 第 1 步 ch1 误差 -1.")))
                 << qPrintable(verdict);
         else if (station == 12)
-            EXPECT_TRUE(verdict.startsWith(QStringLiteral("不合格: step 1 ch2 error +1.")))
+            EXPECT_TRUE(verdict.startsWith(QStringLiteral("不合格: 第 1 步 ch2 误差 +1.")))
                 << qPrintable(verdict);
         else if (station == 9)
-            EXPECT_EQ(verdict, QStringLiteral("不合格: 3 polls missed, at most 2 allowed"));
+            EXPECT_EQ(verdict, QStringLiteral("不合格: 漏读 3 次, 最多允许 2 次"));
         else
             EXPECT_EQ(verdict, QStringLiteral("合格")) << station;
         EXPECT_EQ(table->item(r, 1)->text(), QString::number(0x5A3C + r));

@@ -108,7 +108,7 @@ TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
     EXPECT_EQ(cell(2, 1), QStringLiteral("23103"));
     EXPECT_EQ(cell(2, 2), QStringLiteral("36.0 / 36.0"));
     EXPECT_EQ(cell(2, 3), QStringLiteral("26.0 / 26.0"));
-    EXPECT_TRUE(cell(2, 8).startsWith(QStringLiteral("不合格: step 1 ch1 error +1.00")))
+    EXPECT_TRUE(cell(2, 8).startsWith(QStringLiteral("不合格: 第 1 步 ch1 误差 +1.00")))
         << cell(2, 8).toStdString();
     EXPECT_EQ(cell(0, 8), QStringLiteral("合格"));
     EXPECT_EQ(find<QTableWidget>("steps")->rowCount(), 2);

@@ -203,14 +203,14 @@ TEST_F(TrendWindowTest, VerdictsForATableOfCriteriaNameTheFirstFailureAndWhen)
          QStringLiteral("CH1 - CH2"),
          QStringLiteral("0.000")},
         {"a second miss", [](SoakCriteria& c) { c.maxMisses = 1; },
-         [](TrendRig& r) { r.plan(r.clock.now() + 500, A::Silent); }, 0, false, QStringLiteral("missed"),
+         [](TrendRig& r) { r.plan(r.clock.now() + 500, A::Silent); }, 0, false, QStringLiteral("漏读"),
          QStringLiteral("5.000")},
         {"stopped before its time",
          [](SoakCriteria&) {},
          {},
          4200,
          false,
-         QStringLiteral("stopped after"),
+         QStringLiteral("后停止"),
          QStringLiteral("4.000")},
     };
     for (const VerdictCase& c : cases) {
