@@ -70,8 +70,7 @@ TEST(Translator, StartUpAppliesTheStoredChoice)
 TEST(DesktopLocale, AutomaticFollowsTheEnvironment)
 {
     const QString expected = qEnvironmentVariable("KT70_EXPECT_LANGUAGE");
-    if (expected.isEmpty())
-        GTEST_SKIP() << "run with KT70_EXPECT_LANGUAGE and LC_ALL set";
+    ASSERT_FALSE(expected.isEmpty()) << "run with KT70_EXPECT_LANGUAGE and LC_ALL set (CTest does)";
     LanguageMenu::applyStored(nullptr);
     const Language language = Translator::current();
     Translator::apply(Language::Chinese);

@@ -211,8 +211,7 @@ TEST_F(PollCsvWriterTest, RowOfTheWrongShapeIsRefusedAndNothingWritten)
 
 TEST_F(PollCsvWriterTest, FullDiskIsReportedAtOpen)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/dev/full"))) << "the full-disk device is missing";
     PollCsvWriter w;
     EXPECT_EQ(w.open(QStringLiteral("/dev/full"), header()), PollCsvError::WriteFailed);
     EXPECT_FALSE(w.isOpen());

@@ -74,8 +74,7 @@ TEST(MonitorLog, SaveIntoAFolderThatIsNotThereFails)
 
 TEST(MonitorLog, SaveToAFullDiskFails)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full on this system";
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/dev/full"))) << "the full-disk device is missing";
     EXPECT_EQ(filled().save(QStringLiteral("/dev/full")), LogError::WriteFailed);
 }
 

@@ -192,8 +192,7 @@ TEST_F(TrafficLogTest, FolderThatCannotBeMadeIsReportedOnceAndLoggingGoesOn)
 
 TEST_F(TrafficLogTest, FullDiskIsReportedOnceAndNeverStopsTheCaller)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full on this system";
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/dev/full"))) << "the full-disk device is missing";
     QDir().mkpath(m_dir.filePath(QStringLiteral("traffic")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dayFile(kStart.date())));
     auto log = makeLog(options());
