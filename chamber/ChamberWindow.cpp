@@ -4,6 +4,7 @@
 #include "chamber/StationList.h"
 #include "device/TransactionEngine.h"
 #include "trend/LineLender.h"
+#include "trend/SegmentedSeries.h"
 
 #include <QChart>
 #include <QChartView>
@@ -434,16 +435,10 @@ void ChamberWindow::onModulesKnown()
     m_table->setRowCount(int(modules.size()));
     for (std::size_t c = 0; c < m_plots.size(); ++c) {
         QChart* chart = m_plots[c]->chart();
-        chart->removeAllSeries();
         m_series[c].clear();
-        for (const ChamberModule& m : modules) {
-            auto* series = new QLineSeries;
-            series->setName(QStringLiteral("%1").arg(m.station()));
-            chart->addSeries(series);
-            for (QAbstractAxis* axis : chart->axes())
-                series->attachAxis(axis);
-            m_series[c].push_back(series);
-        }
+        for (const ChamberModule& m : modules)
+            m_series[c].push_back(std::make_unique<SegmentedSeries>(*chart, chart->axes(),
+                                                                    QStringLiteral("%1").arg(m.station())));
     }
     fillTable();
 }
@@ -531,15 +526,15 @@ void ChamberWindow::fillPlots()
         std::optional<double> lo, hi;
         double tMax = 1.0;
         for (std::size_t m = 0; m < m_series[c].size() && m < run->modules().size(); ++m) {
-            QList<QPointF> points;
-            for (const QList<QPointF>& segment : run->modules()[m].plot(c).segments())
-                points << segment;
-            for (const QPointF& p : std::as_const(points)) {
-                lo = lo ? std::min(*lo, p.y()) : p.y();
-                hi = hi ? std::max(*hi, p.y()) : p.y();
-                tMax = std::max(tMax, p.x());
+            const QList<QList<QPointF>> segments = run->modules()[m].plot(c).segments();
+            for (const QList<QPointF>& segment : segments) {
+                for (const QPointF& p : segment) {
+                    lo = lo ? std::min(*lo, p.y()) : p.y();
+                    hi = hi ? std::max(*hi, p.y()) : p.y();
+                    tMax = std::max(tMax, p.x());
+                }
             }
-            m_series[c][m]->replace(points);
+            m_series[c][m]->draw(segments);
         }
         const QList<QAbstractAxis*> axes = m_plots[c]->chart()->axes();
         if (axes.size() == 2 && lo) {

@@ -22,6 +22,7 @@ class QSpinBox;
 class QTableWidget;
 class TransactionEngine;
 class QLineSeries;
+class SegmentedSeries;
 
 // The window "多模块测试": many modules on the main window's line, polled in turn; a plot per channel
 // with a series per module, a row per module with its statistics and verdict so far, the steps with
@@ -99,5 +100,5 @@ private:
     QTableWidget* m_table = nullptr;
     QTableWidget* m_steps = nullptr;
     std::vector<QChartView*> m_plots;
-    std::vector<std::vector<QLineSeries*>> m_series; // [column][module]
+    std::vector<std::vector<std::unique_ptr<SegmentedSeries>>> m_series; // [column][module]
 };

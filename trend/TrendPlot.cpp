@@ -1,12 +1,12 @@
 #include "trend/TrendPlot.h"
 
 #include "trend/PlotDecimator.h"
+#include "trend/SegmentedSeries.h"
 
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QValueAxis>
@@ -61,49 +61,22 @@ void TrendPlot::changeEvent(QEvent* event)
 
 void TrendPlot::renameReadings(const QStringList& names)
 {
-    for (std::size_t i = 0; i < m_readings.size() && i < std::size_t(names.size()); ++i) {
-        m_readings[i].name = names[qsizetype(i)];
-        for (QLineSeries* series : m_readings[i].segments)
-            series->setName(names[qsizetype(i)]);
-    }
+    for (std::size_t i = 0; i < m_readings.size() && i < std::size_t(names.size()); ++i)
+        m_readings[i]->setName(names[qsizetype(i)]);
 }
 
 void TrendPlot::setReadings(const QStringList& names, const QDateTime& start)
 {
-    chart()->removeAllSeries();
     m_readings.clear();
     m_start = start;
-    for (int i = 0; i < names.size(); ++i) {
-        Reading reading{names[i], kColours[i % kColours.size()], {}};
-        m_readings.push_back(reading);
-        addSegment(m_readings.back(), true);
-    }
+    for (int i = 0; i < names.size(); ++i)
+        m_readings.push_back(std::make_unique<SegmentedSeries>(
+            *chart(), QList<QAbstractAxis*>{m_time, m_value}, names[i], kColours[i % kColours.size()]));
     m_userView = false;
     const qint64 t0 = m_start.toMSecsSinceEpoch();
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(t0),
                      QDateTime::fromMSecsSinceEpoch(t0 + qint64(kMinSeconds * 1000)));
     m_value->setRange(0, 1);
-}
-
-QLineSeries* TrendPlot::addSegment(Reading& reading, bool first)
-{
-    auto* series = new QLineSeries;
-    series->setName(reading.name);
-    // A one-pixel cosmetic pen is drawn without the stroker: several times cheaper on long series.
-    QPen pen(reading.colour);
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    series->setPen(pen);
-    series->setColor(reading.colour);
-    chart()->addSeries(series);
-    series->attachAxis(m_time);
-    series->attachAxis(m_value);
-    // One legend entry per reading, however many stretches it has.
-    if (!first)
-        for (QLegendMarker* marker : chart()->legend()->markers(series))
-            marker->setVisible(false);
-    reading.segments.push_back(series);
-    return series;
 }
 
 void TrendPlot::refresh(const std::vector<const PlotDecimator*>& plots)
@@ -115,39 +88,24 @@ void TrendPlot::refresh(const std::vector<const PlotDecimator*>& plots)
     for (std::size_t i = 0; i < plots.size() && i < m_readings.size(); ++i) {
         const QList<QList<QPointF>> segments =
             m_view == View::WholeRun ? plots[i]->segments() : plots[i]->recentSegments(span);
-        drawReading(m_readings[i], segments, &lo, &hi);
+        drawReading(*m_readings[i], segments, &lo, &hi);
         if (!segments.isEmpty() && !segments.back().isEmpty())
             last = std::max(last, segments.back().back().x());
     }
     follow(last, lo, hi);
 }
 
-void TrendPlot::drawReading(Reading& reading, const QList<QList<QPointF>>& segments, double* lo, double* hi)
+void TrendPlot::drawReading(SegmentedSeries& reading, const QList<QList<QPointF>>& segments, double* lo,
+                            double* hi)
 {
-    const double t0 = double(m_start.toMSecsSinceEpoch());
-    while (reading.segments.size() < std::size_t(segments.size()))
-        addSegment(reading, false);
-    // Stretches no longer needed go; the first stays for the legend.
-    while (reading.segments.size() > std::max<std::size_t>(1, segments.size())) {
-        QLineSeries* extra = reading.segments.back();
-        reading.segments.pop_back();
-        chart()->removeSeries(extra);
-        delete extra;
-    }
-    for (std::size_t s = 0; s < reading.segments.size(); ++s) {
-        QList<QPointF> points;
-        if (s < std::size_t(segments.size())) {
-            points.reserve(segments[s].size());
-            for (const QPointF& p : segments[s]) {
-                points.append(QPointF(t0 + p.x() * 1000.0, p.y()));
-                *lo = std::min(*lo, p.y());
-                *hi = std::max(*hi, p.y());
-            }
+    for (const QList<QPointF>& segment : segments) {
+        for (const QPointF& p : segment) {
+            *lo = std::min(*lo, p.y());
+            *hi = std::max(*hi, p.y());
         }
-        // A stretch of one poll is a dot: a line needs two.
-        reading.segments[s]->setPointsVisible(points.size() == 1);
-        reading.segments[s]->replace(points);
     }
+    const double t0 = double(m_start.toMSecsSinceEpoch());
+    reading.draw(segments, [t0](double seconds) { return t0 + seconds * 1000.0; });
 }
 
 void TrendPlot::follow(double lastSeconds, double lo, double hi)
@@ -210,7 +168,7 @@ QList<QList<QPointF>> TrendPlot::drawnSegments(int reading) const
     if (reading < 0 || std::size_t(reading) >= m_readings.size())
         return out;
     const double t0 = double(m_start.toMSecsSinceEpoch());
-    for (const QLineSeries* series : m_readings[std::size_t(reading)].segments) {
+    for (const QLineSeries* series : m_readings[std::size_t(reading)]->series()) {
         QList<QPointF> points;
         for (const QPointF& p : series->points())
             points.append(QPointF((p.x() - t0) / 1000.0, p.y()));

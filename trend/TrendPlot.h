@@ -7,11 +7,13 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class PlotDecimator;
+class SegmentedSeries;
 class QDateTimeAxis;
 class QLineSeries;
 class QValueAxis;
@@ -59,20 +61,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct Reading {
-        QString name;
-        QColor colour;
-        std::vector<QLineSeries*> segments;
-    };
-
-    QLineSeries* addSegment(Reading& reading, bool first);
-    void drawReading(Reading& reading, const QList<QList<QPointF>>& segments, double* lo, double* hi);
+    void drawReading(SegmentedSeries& reading, const QList<QList<QPointF>>& segments, double* lo, double* hi);
     void follow(double lastSeconds, double lo, double hi);
     void retranslate();
 
     QDateTimeAxis* m_time;
     QValueAxis* m_value;
-    std::vector<Reading> m_readings;
+    std::vector<std::unique_ptr<SegmentedSeries>> m_readings;
     QDateTime m_start;
     View m_view = View::WholeRun;
     std::chrono::minutes m_recent{10};

@@ -126,6 +126,39 @@ TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
     EXPECT_GT(pdf.size(), 10000);
 }
 
+// A station that falls silent for a while is a break in its line, not a line across the silence.
+TEST_F(ChamberWindowTest, ASilentStretchIsAGapInItsPlot)
+{
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(500);
+    find<QPushButton>("start")->click();
+    bus.clock.advance(5000);
+    bus.muted.insert(2);
+    bus.clock.advance(3000);
+    bus.muted.erase(2);
+    bus.clock.advance(5000);
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents();
+
+    const QChart* chart = find<QChartView>("plot-ch1")->chart();
+    QList<QLineSeries*> station2;
+    int others = 0;
+    for (QAbstractSeries* series : chart->series()) {
+        auto* line = static_cast<QLineSeries*>(series);
+        if (line->name() == QLatin1String("2"))
+            station2 << line;
+        else
+            ++others;
+    }
+    EXPECT_EQ(others, 3) << "the other stations never fell silent";
+    ASSERT_EQ(station2.size(), 2) << "one stretch before the silence, one after";
+    const double lastBefore = station2[0]->points().back().x();
+    const double firstAfter = station2[1]->points().front().x();
+    EXPECT_GT(firstAfter - lastBefore, 2.0) << "seconds between the stretches";
+    EXPECT_EQ(station2[0]->color(), station2[1]->color()) << "one station, one colour";
+}
+
 TEST_F(ChamberWindowTest, NoLineNoRun)
 {
     lender.refuse = true;
