@@ -6,7 +6,6 @@
 #include "app/ShellTable.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
-#include "protocol/ExceptionReply.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/RequestTable.h"
@@ -73,13 +72,7 @@ RequestOutcome relabelled(RequestOutcome outcome, const QString& button)
 {
     if (!button.isEmpty())
         outcome.label = requestLabel(button);
-    if (outcome.kind == RequestOutcome::Kind::Exception && outcome.exceptionCode >= 0)
-        outcome.detail = exceptionWords(quint8(outcome.exceptionCode));
-    if (outcome.kind == RequestOutcome::Kind::SendFailed)
-        outcome.detail = describeSioStatus(outcome.sendStatus);
-    if (outcome.kind == RequestOutcome::Kind::WriteRefused &&
-        outcome.refusal != RequestOutcome::Refusal::None)
-        outcome.detail = describeRefusal(outcome.refusal);
+    outcome.detail = detailText(outcome);
     return outcome;
 }
 

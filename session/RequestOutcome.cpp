@@ -1,5 +1,6 @@
 #include "session/RequestOutcome.h"
 
+#include "protocol/ExceptionReply.h"
 #include "protocol/FrameCodec.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
@@ -161,6 +162,18 @@ QString statusText(const RequestOutcome& o)
         return QCoreApplication::translate("RequestOutcome", "迟到的应答已丢弃");
     }
     return {};
+}
+
+QString detailText(const RequestOutcome& o)
+{
+    using K = RequestOutcome::Kind;
+    if (o.kind == K::Exception && o.exceptionCode >= 0)
+        return exceptionWords(quint8(o.exceptionCode));
+    if (o.kind == K::SendFailed)
+        return describeSioStatus(o.sendStatus);
+    if (o.kind == K::WriteRefused && o.refusal != RequestOutcome::Refusal::None)
+        return describeRefusal(o.refusal);
+    return o.detail;
 }
 
 QString describeRefusal(RequestOutcome::Refusal refusal)

@@ -57,6 +57,9 @@ QString fieldNote(const RequestOutcome& outcome);
 // "读取CH1 (地址 1, 9600)".
 QString requestText(const RequestOutcome& outcome);
 
+// The detail of an outcome said from what it holds (an exception's code, a failed send's status, a
+// refused write's check), in the current language; the detail as it stands for other outcomes.
+QString detailText(const RequestOutcome& outcome);
 // Why a write's reply was refused, in words ("回显与请求不同" ...); empty for None.
 QString describeRefusal(RequestOutcome::Refusal refusal);
 // The serial library's status in words ("写入超时", "被其他程序占用" ...).

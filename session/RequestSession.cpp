@@ -125,7 +125,7 @@ RequestSession::SendResult RequestSession::send(const QByteArray& frame, const Q
         RequestOutcome failed = outcomeFor(RequestOutcome::Kind::SendFailed, request);
         failed.frame = frame;
         failed.sendStatus = written;
-        failed.detail = describeSioStatus(written);
+        failed.detail = detailText(failed);
         report(failed);
         return SendResult::WriteFailed;
     }
@@ -267,7 +267,7 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
     if (isExceptionReply(bytes)) {
         o.kind = RequestOutcome::Kind::Exception;
         o.exceptionCode = quint8(bytes[Frame::kExceptionCode]);
-        o.detail = exceptionWords(quint8(bytes[Frame::kExceptionCode]));
+        o.detail = detailText(o);
         report(o);
         return;
     }
@@ -292,12 +292,12 @@ void RequestSession::resolveChecked(const InFlight& request, const QByteArray& b
     case WriteCheck::EchoDiffers:
         o.kind = RequestOutcome::Kind::WriteRefused;
         o.refusal = RequestOutcome::Refusal::EchoDiffers;
-        o.detail = describeRefusal(o.refusal);
+        o.detail = detailText(o);
         break;
     case WriteCheck::AddressCountDiffer:
         o.kind = RequestOutcome::Kind::WriteRefused;
         o.refusal = RequestOutcome::Refusal::AddressCountDiffer;
-        o.detail = describeRefusal(o.refusal);
+        o.detail = detailText(o);
         break;
     }
     report(o);
