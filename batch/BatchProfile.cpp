@@ -62,6 +62,7 @@ void readParameters(const QByteArray& json, BatchProfile& p, Checker& c)
         return;
     }
     p.plan = WritePlan::from(parsed.assignments);
+    p.leftAlone = parsed.leftAlone;
     if (!p.plan.ok())
         c.fail(QStringLiteral("parameters: %1").arg(describe(*p.plan.error)));
 }

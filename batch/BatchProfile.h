@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -43,9 +44,10 @@ struct FactoryLine {
 struct BatchProfileResult;
 
 struct BatchProfile {
-    QString name;      // "name" in the file, else the file's base name
-    QByteArray sha256; // of the file's bytes, hexadecimal
-    WritePlan plan;    // every parameter, line settings last
+    QString name;          // "name" in the file, else the file's base name
+    QByteArray sha256;     // of the file's bytes, hexadecimal
+    WritePlan plan;        // every parameter, line settings last
+    QStringList leftAlone; // "baud: position 0": list positions the module documents no value for
     FactoryLine factory;
     bool applyAfterRestart = false; // the module takes new line settings only when it restarts
     QVector<QuickCheck> checks;

@@ -71,6 +71,15 @@ PortSettings BatchRunner::target() const
     return m_profile.target(m_options.factory);
 }
 
+bool BatchRunner::setProfile(const BatchProfile& profile, const PortSettings& factory)
+{
+    if (m_running)
+        return false;
+    m_profile = profile;
+    m_options.factory = factory;
+    return true;
+}
+
 void BatchRunner::start()
 {
     if (m_running)
@@ -209,10 +218,6 @@ void BatchRunner::readBefore()
             return fail(BatchStep::ReadBefore, describe(r.outcome));
         for (const Reading& reading : r.readings)
             m_unit.values.push_back({reading.param, reading.value, std::nullopt, std::nullopt});
-        for (const PlannedWrite& w : m_profile.plan.writes) {
-            if (UnitValue* v = m_unit.value(w.param))
-                v->written = w.value;
-        }
         writeNext();
     });
 }
@@ -244,6 +249,9 @@ void BatchRunner::onWritten(const WriteResult& result)
     if (!result.outcome.ok())
         return fail(BatchStep::Write, describe(result.outcome));
     const PlannedWrite& w = m_profile.plan.writes[m_nextWrite++];
+    // Written only once the module has acknowledged it: a unit that failed half-way lists what it took.
+    if (UnitValue* v = m_unit.value(w.param))
+        v->written = w.value;
     if (info(w.param).changesLine && !deferred(w.param)) {
         PortSettings moved = m_current;
         BatchProfile::follow(moved, w);

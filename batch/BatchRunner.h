@@ -51,6 +51,9 @@ public:
     // The line the module is on once configured.
     PortSettings target() const;
 
+    // Another profile and factory line from the next unit on; refused (false) while a unit runs, which
+    // keeps the profile it started with to its record.
+    bool setProfile(const BatchProfile& profile, const PortSettings& factory);
     // Starts the next unit; ignored while one runs.
     void start();
     // Ends the unit in progress without a record (the operator stopped while waiting).

@@ -27,8 +27,8 @@ enum class BatchStep {
 QString stepName(BatchStep step);
 std::optional<BatchStep> stepFromName(const QString& name);
 
-// One parameter of one unit: as found, as the profile wants it (empty when the profile leaves it), as
-// read back after the write.
+// One parameter of one unit: as found, as written (empty when the profile leaves it, or when the unit
+// stopped before the module acknowledged the write), as read back after the write.
 struct UnitValue {
     Param param = Param::Address;
     std::optional<double> before;

@@ -71,5 +71,7 @@ ChamberModule::Verdict ChamberModule::verdict() const
 {
     if (!m_failures.empty())
         return Verdict::Fail;
-    return m_finished ? Verdict::Pass : Verdict::Running;
+    if (!m_finished)
+        return Verdict::Running;
+    return m_judgedSteps > 0 ? Verdict::Pass : Verdict::NotJudged;
 }

@@ -13,7 +13,9 @@
 // fallen silent (and when to try it again), and its verdict so far.
 class ChamberModule {
 public:
-    enum class Verdict { Running, Pass, Fail };
+    // A module passes only on a step judged for it: a run that ends before a step could be judged
+    // leaves it NotJudged, never Pass.
+    enum class Verdict { Running, Pass, Fail, NotJudged };
     // A silent module is tried every second cycle, then every fourth ... up to this many.
     static constexpr int kMaxBackoff = 8;
 
@@ -42,6 +44,9 @@ public:
     std::optional<ChamberFailure> firstFailure() const;
     Verdict verdict() const;
     void finish() { m_finished = true; }
+    // A step closed with readings of this module against the reference, whatever it found.
+    void stepJudged() { ++m_judgedSteps; }
+    int judgedSteps() const { return m_judgedSteps; }
 
 private:
     int m_station;
@@ -54,4 +59,5 @@ private:
     qint64 m_nextTry = 0;
     std::vector<ChamberFailure> m_failures;
     bool m_finished = false;
+    int m_judgedSteps = 0;
 };

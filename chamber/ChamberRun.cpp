@@ -27,6 +27,8 @@ QString verdictWord(ChamberModule::Verdict v)
         return QStringLiteral("PASS");
     case ChamberModule::Verdict::Fail:
         return QStringLiteral("FAIL");
+    case ChamberModule::Verdict::NotJudged:
+        return QStringLiteral("NOT JUDGED");
     case ChamberModule::Verdict::Running:
         break;
     }
@@ -69,6 +71,20 @@ std::optional<QString> ChamberRun::intervalRefusal(const ChamberSetup& setup, in
         .arg(shortest.count());
 }
 
+std::optional<QString> ChamberRun::setupRefusal(const ChamberSetup& setup)
+{
+    const ChamberReference& ref = setup.reference;
+    if (!ref.station && !std::isfinite(ref.value))
+        return QStringLiteral("the reference must be a temperature in °C, not %1").arg(ref.value);
+    if (!(setup.stepBand > 0) || !std::isfinite(setup.stepBand))
+        return QStringLiteral("the step band must be above 0 °C, not %1").arg(setup.stepBand);
+    if (setup.stepHold <= milliseconds::zero())
+        return QStringLiteral("the hold time must be longer than zero");
+    if (ref.station && !setup.scan && !setup.stations.contains(*ref.station))
+        return QStringLiteral("the reference station %1 is not among the polled stations").arg(*ref.station);
+    return std::nullopt;
+}
+
 milliseconds ChamberRun::elapsed() const
 {
     return milliseconds(quint32(m_clock.tickCount() - m_startTick));
@@ -90,6 +106,8 @@ void ChamberRun::start()
     m_engine.setOptions(options);
     m_startTick = m_clock.tickCount();
     m_started = m_setup.now();
+    if (const std::optional<QString> refusal = setupRefusal(m_setup))
+        return finish(*refusal);
     if (m_setup.scan) {
         setPhase(Phase::Scanning);
         scanNext(m_setup.scan->first);
@@ -109,6 +127,8 @@ void ChamberRun::scanNext(int station)
         if (m_modules.empty())
             return finish(
                 QStringLiteral("no station %1-%2 answered").arg(m_setup.scan->first).arg(m_setup.scan->last));
+        if (const std::optional<int> ref = m_setup.reference.station; ref && !m_stations.contains(*ref))
+            return finish(QStringLiteral("the reference station %1 did not answer the scan").arg(*ref));
         emit modulesKnown();
         return beginPolling();
     }
@@ -338,10 +358,12 @@ void ChamberRun::judgeStep(const ChamberStep& step)
 {
     const ChamberCriteria& c = m_setup.criteria;
     for (std::size_t i = 0; i < m_modules.size(); ++i) {
+        bool judged = false;
         for (std::size_t col = 0; col < m_setup.columns.size(); ++col) {
             // The board's own temperature is not a chamber reading.
             if (m_setup.columns[col].reading == ReadingColumn::Reading::ModuleTemperature)
                 continue;
+            judged = judged || step.error(i, col).mean().has_value();
             ChamberFailure f;
             f.step = step.number();
             f.column = m_setup.columns[col];
@@ -361,6 +383,8 @@ void ChamberRun::judgeStep(const ChamberStep& step)
                 m_modules[i].fail(f);
             }
         }
+        if (judged)
+            m_modules[i].stepJudged();
     }
 }
 
@@ -388,7 +412,7 @@ bool ChamberRun::lineGone(const Outcome& outcome)
 {
     if (!outcome.lineGone())
         return false;
-    finish(describe(outcome));
+    finish(::describe(outcome));
     return true;
 }
 
@@ -436,6 +460,29 @@ void ChamberRun::finish(const QString& failure)
     emit finished();
 }
 
+ChamberRun::NotJudged ChamberRun::notJudgedReason() const
+{
+    if (!m_steps.empty())
+        return NotJudged::NoReadingInAStep;
+    return m_setup.findSteps ? NotJudged::NoStepFound : NotJudged::NoStepMarked;
+}
+
+QString ChamberRun::describe(NotJudged reason, const ChamberSetup& setup)
+{
+    switch (reason) {
+    case NotJudged::NoStepFound:
+        return QStringLiteral("no step found: the reference never stayed within the band (%1 °C) for the "
+                              "hold time (%2 s)")
+            .arg(setup.stepBand, 0, 'f', 2)
+            .arg(QString::number(double(setup.stepHold.count()) / 1000.0, 'g', 6));
+    case NotJudged::NoStepMarked:
+        return QStringLiteral("no step marked");
+    case NotJudged::NoReadingInAStep:
+        break;
+    }
+    return QStringLiteral("no reading in any step");
+}
+
 QStringList ChamberRun::verdictLines() const
 {
     QStringList lines;
@@ -444,7 +491,9 @@ QStringList ChamberRun::verdictLines() const
                            .arg(m.station())
                            .arg(idText(m.id()), verdictWord(m.verdict()));
         if (const std::optional<ChamberFailure> f = m.firstFailure())
-            line += QStringLiteral(": ") + describe(*f);
+            line += QStringLiteral(": ") + ::describe(*f);
+        else if (m.verdict() == ChamberModule::Verdict::NotJudged)
+            line += QStringLiteral(": ") + describe(notJudgedReason(), m_setup);
         lines << line;
     }
     return lines;

@@ -41,6 +41,10 @@ public:
         return shortestInterval(m_setup, stations);
     }
     static std::optional<QString> intervalRefusal(const ChamberSetup& setup, int stations);
+    // Why the setup could judge nothing: a reference that is no temperature, a step band of 0 or less,
+    // no hold time, a reference station that is not polled; nothing when it can judge. A scan's
+    // reference station is checked when the scan ends.
+    static std::optional<QString> setupRefusal(const ChamberSetup& setup);
     static std::chrono::milliseconds shortestInterval(const ChamberSetup& setup, int stations);
 
     void start();
@@ -60,7 +64,12 @@ public:
     std::chrono::milliseconds elapsed() const;
     // What ended the run when it was not the user, count or duration: the line, the record file.
     QString failure() const { return m_failure; }
-    // One line per module: station, ID, PASS or FAIL, the first failure.
+    // Why a module of a finished run that did not fail was not judged: a step needs the reference
+    // within the band for the hold time, or the user's mark, and the module's readings in it.
+    enum class NotJudged { NoStepFound, NoStepMarked, NoReadingInAStep };
+    NotJudged notJudgedReason() const;
+    static QString describe(NotJudged reason, const ChamberSetup& setup);
+    // One line per module: station, ID, PASS, FAIL or NOT JUDGED, the first failure or the reason.
     QStringList verdictLines() const;
 
 signals:

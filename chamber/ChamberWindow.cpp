@@ -96,7 +96,21 @@ QString failureWords(const ChamberFailure& f)
     return QCoreApplication::translate("ChamberWindow", "从未应答");
 }
 
-QString verdictText(const ChamberModule& m)
+// Why nothing was judged, in the window's language.
+QString notJudgedWords(ChamberRun::NotJudged reason)
+{
+    switch (reason) {
+    case ChamberRun::NotJudged::NoStepFound:
+        return QCoreApplication::translate("ChamberWindow", "未找到台阶: 参考值从未在稳定带内保持到持续时间");
+    case ChamberRun::NotJudged::NoStepMarked:
+        return QCoreApplication::translate("ChamberWindow", "未标记台阶");
+    case ChamberRun::NotJudged::NoReadingInAStep:
+        break;
+    }
+    return QCoreApplication::translate("ChamberWindow", "台阶内没有读数");
+}
+
+QString verdictText(const ChamberRun& run, const ChamberModule& m)
 {
     switch (m.verdict()) {
     case ChamberModule::Verdict::Pass:
@@ -104,10 +118,23 @@ QString verdictText(const ChamberModule& m)
     case ChamberModule::Verdict::Fail:
         return QCoreApplication::translate("ChamberWindow", "不合格: %1")
             .arg(failureWords(*m.firstFailure()));
+    case ChamberModule::Verdict::NotJudged:
+        return QCoreApplication::translate("ChamberWindow", "未判定: %1")
+            .arg(notJudgedWords(run.notJudgedReason()));
     case ChamberModule::Verdict::Running:
         break;
     }
     return QCoreApplication::translate("ChamberWindow", "进行中");
+}
+
+// FAIL in red, NOT JUDGED in amber: a run that judged nothing must not read as a pass at a glance.
+std::optional<QColor> verdictColour(ChamberModule::Verdict v)
+{
+    if (v == ChamberModule::Verdict::Fail)
+        return QColor(0xb0, 0, 0);
+    if (v == ChamberModule::Verdict::NotJudged)
+        return QColor(0xb0, 0x60, 0);
+    return std::nullopt;
 }
 
 } // namespace
@@ -480,12 +507,12 @@ void ChamberWindow::fillTable()
             pair([&](std::size_t c) { return number(s.reading(c).mean()); }),
             pair([&](std::size_t c) { return number(s.reading(c).stdDev(), 3); }),
             QString::number(s.misses()) + (m.isSilent() ? tr(" (无应答)") : QString()),
-            verdictText(m),
+            verdictText(*run, m),
         };
         for (int c = 0; c < ColumnCount; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c == Verdict && m.verdict() == ChamberModule::Verdict::Fail)
-                item->setForeground(QColor(0xb0, 0, 0));
+            if (const std::optional<QColor> colour = verdictColour(m.verdict()); c == Verdict && colour)
+                item->setForeground(*colour);
             m_table->setItem(r, c, item);
         }
     }

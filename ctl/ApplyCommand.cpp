@@ -1,8 +1,9 @@
 #include "ctl/ApplyCommand.h"
 
+#include "batch/BatchProfile.h"
+
 #include "ctl/Console.h"
 #include "ctl/PlanWriter.h"
-#include "ctl/Profile.h"
 #include "ctl/Session.h"
 
 #include <QFile>
@@ -35,16 +36,18 @@ ExitCode ApplyCommand::run()
     const std::optional<QByteArray> json = readProfile(path);
     if (!json)
         return ExitCode::UsageOrBadValue;
-    const AssignmentsResult parsed = Profile::read(*json);
-    const WritePlan plan = parsed.ok() ? WritePlan::from(parsed.assignments) : WritePlan{};
-    if (!parsed.ok() || !plan.ok()) {
-        Console::message(QStringLiteral("%1: %2; nothing written")
-                             .arg(path, parsed.ok() ? describe(*plan.error) : parsed.error));
+    // The checks a batch makes of its profile: a file apply takes, batch takes, and the other way round.
+    const BatchProfileResult parsed = BatchProfile::parse(*json, path);
+    if (!parsed.profile) {
+        Console::message(QStringLiteral("%1: %2; nothing written").arg(path, parsed.error));
         return ExitCode::UsageOrBadValue;
     }
+    const BatchProfile& profile = *parsed.profile;
     const Session::Opened opened = Session::openFrom(m_invocation);
     if (!opened.session)
         return opened.exit;
+    for (const QString& left : profile.leftAlone)
+        Console::message(QStringLiteral("%1: not a documented position, left as it is").arg(left));
     Session& session = *opened.session;
-    return PlanWriter(session).run(plan);
+    return PlanWriter(session).run(profile.plan);
 }

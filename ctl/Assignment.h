@@ -16,6 +16,9 @@ struct Assignment {
 struct AssignmentsResult {
     QList<Assignment> assignments;
     QString error; // empty when every word was PARAM=VALUE and no parameter came twice
+    // A profile's list positions that the module documents no value for ("baud": "position 0", as
+    // dump writes one): read, and left as they are rather than written back.
+    QStringList leftAlone;
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -112,23 +112,42 @@ bool takeSetup(const Invocation& inv, ChamberSetup& setup)
     }
     setup.csvPath = inv.value(kCsv);
     setup.tool = QStringLiteral("kt70ctl");
+    if (const std::optional<QString> refusal = ChamberRun::setupRefusal(setup))
+        return fail(*refusal);
     return true;
 }
 
 QString verdictWord(ChamberModule::Verdict v)
 {
-    return v == ChamberModule::Verdict::Pass ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+    switch (v) {
+    case ChamberModule::Verdict::Pass:
+        return QStringLiteral("PASS");
+    case ChamberModule::Verdict::NotJudged:
+        return QStringLiteral("NOT JUDGED");
+    case ChamberModule::Verdict::Fail:
+    case ChamberModule::Verdict::Running:
+        break;
+    }
+    return QStringLiteral("FAIL");
+}
+
+// The first failure, or why a module that did not fail was not judged.
+QString verdictDetail(const ChamberRun& run, const ChamberModule& m)
+{
+    if (const std::optional<ChamberFailure> f = m.firstFailure())
+        return describe(*f);
+    if (m.verdict() == ChamberModule::Verdict::NotJudged)
+        return ChamberRun::describe(run.notJudgedReason(), run.setup());
+    return QStringLiteral("-");
 }
 
 void printVerdicts(const ChamberRun& run)
 {
     TextTable table({QStringLiteral("STATION"), QStringLiteral("ID"), QStringLiteral("VERDICT"),
                      QStringLiteral("FIRST FAILED")});
-    for (const ChamberModule& m : run.modules()) {
-        const std::optional<ChamberFailure> f = m.firstFailure();
+    for (const ChamberModule& m : run.modules())
         table.addRow({QString::number(m.station()), m.id() ? QString::number(*m.id()) : QStringLiteral("-"),
-                      verdictWord(m.verdict()), f ? describe(*f) : QStringLiteral("-")});
-    }
+                      verdictWord(m.verdict()), verdictDetail(run, m)});
     Console::out(table.text());
 }
 
@@ -180,6 +199,17 @@ std::optional<QVector<int>> ChamberCommand::parseStations(const QString& text)
     return parseStationList(text);
 }
 
+ExitCode ChamberCommand::exitCodeFor(const std::vector<ChamberModule>& modules)
+{
+    const auto any = [&](ChamberModule::Verdict v) {
+        return std::any_of(modules.begin(), modules.end(),
+                           [v](const ChamberModule& m) { return m.verdict() == v; });
+    };
+    if (any(ChamberModule::Verdict::Fail))
+        return ExitCode::ModuleFailed;
+    return any(ChamberModule::Verdict::NotJudged) ? ExitCode::NotJudged : ExitCode::Success;
+}
+
 ExitCode ChamberCommand::run()
 {
     StopRequest stop;
@@ -227,10 +257,7 @@ ExitCode ChamberCommand::run()
             return ExitCode::NoReply;
     }
     printVerdicts(run);
-    const bool allPass = std::all_of(run.modules().begin(), run.modules().end(), [](const ChamberModule& m) {
-        return m.verdict() == ChamberModule::Verdict::Pass;
-    });
     if (!run.failure().isEmpty())
         return ExitCode::PortUnavailable;
-    return allPass ? ExitCode::Success : ExitCode::ModuleFailed;
+    return exitCodeFor(run.modules());
 }

@@ -12,11 +12,12 @@ struct ExitCodeRow {
 constexpr ExitCodeRow kRows[] = {
     {ExitCode::Success, "success"},
     {ExitCode::UsageOrBadValue, "usage error or a value out of range (nothing was written)"},
-    {ExitCode::NoReply, "no reply, or a reply that failed its check"},
+    {ExitCode::NoReply, "no reply, or a reply that failed its check (monitor --count: no good reading)"},
     {ExitCode::Exception, "the module answered with a Modbus exception"},
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
     {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
+    {ExitCode::NotJudged, "a chamber run judged no module FAIL but left one NOT JUDGED (no step judged)"},
 };
 
 } // namespace

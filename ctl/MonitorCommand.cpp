@@ -4,6 +4,7 @@
 #include "ctl/Interval.h"
 #include "ctl/MonitorMqtt.h"
 #include "ctl/MonitorRecord.h"
+#include "ctl/MonitorTally.h"
 #include "ctl/Session.h"
 #include "ctl/StopRequest.h"
 
@@ -76,7 +77,8 @@ QList<QCommandLineOption> MonitorCommand::options()
     QList<QCommandLineOption> options{
         {kInterval, QStringLiteral("Time from one poll to the next: 200ms, 1s, 5min (default 1s)."),
          QStringLiteral("time")},
-        {kCount, QStringLiteral("Stop after n polls (default: until Ctrl-C)."), QStringLiteral("n")},
+        {kCount, QStringLiteral("Stop after n polls (default: until Ctrl-C); exit 2 if none read well."),
+         QStringLiteral("n")},
         {kCsv, QStringLiteral("Also append the rows to <file>, with a header block."),
          QStringLiteral("file")},
     };
@@ -147,7 +149,9 @@ ExitCode MonitorCommand::run()
             done(sampleOf(result, setup.params));
         });
     });
+    MonitorTally tally;
     QObject::connect(&loop, &MonitorLoop::row, [&](const PollRow& row) {
+        tally.add(row);
         Console::line(record.rowText(row));
         if (QString failed; !record.write(row, &failed)) {
             Console::message(failed);
@@ -161,8 +165,10 @@ ExitCode MonitorCommand::run()
     });
     QObject::connect(&loop, &MonitorLoop::finished, &events, &QEventLoop::quit, Qt::QueuedConnection);
     QObject::connect(&stop, &StopRequest::requested, &loop, &MonitorLoop::stop);
-    if (stopped)
+    if (stopped) {
+        Console::message(tally.summary());
         return exit;
+    }
     // From here Ctrl-C ends the loop, which drops the poll in flight itself.
     active = nullptr;
     loop.start();
@@ -172,5 +178,8 @@ ExitCode MonitorCommand::run()
     record.close();
     if (mqtt)
         mqtt->finish();
+    Console::message(tally.summary());
+    if (exit == ExitCode::Success && setup.count && tally.good() == 0)
+        return ExitCode::NoReply;
     return exit;
 }

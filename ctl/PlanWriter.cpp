@@ -41,6 +41,25 @@ PortSettings movedBy(PortSettings s, const PlannedWrite& w)
     return s;
 }
 
+// "station 7", "19200 bit/s", "even parity", "2 stop bits".
+QString acknowledgedText(const PlannedWrite& w)
+{
+    const QString value = plainText(w.param, w.raw);
+    switch (w.param) {
+    case Param::Address:
+        return QStringLiteral("station %1").arg(value);
+    case Param::Baud:
+        return QStringLiteral("%1 bit/s").arg(value);
+    case Param::Parity:
+        return QStringLiteral("%1 parity").arg(value);
+    case Param::Stop:
+        return QStringLiteral("%1 stop bits").arg(value);
+    default:
+        break;
+    }
+    return value;
+}
+
 } // namespace
 
 ExitCode PlanWriter::run(const WritePlan& plan)
@@ -52,13 +71,41 @@ ExitCode PlanWriter::run(const WritePlan& plan)
                 return code;
             continue;
         }
+        if (w.param == Param::Address) {
+            if (const ExitCode code = writeAddress(w); code != ExitCode::Success)
+                return code;
+            continue;
+        }
         const WriteResult result = m_session.client().writeBlocking(w.param, w.value, true);
-        if (w.param == Param::Address && result.outcome.ok())
-            m_session.moveTo(quint8(w.raw));
         if (const ExitCode code = report(w, result.outcome, result.readBack); code != ExitCode::Success)
             return code;
     }
     return ExitCode::Success;
+}
+
+// The module answers a new address from its old one, then only at the new one: the value is read back
+// there, and a module that took the write and is silent there is said to be so.
+ExitCode PlanWriter::writeAddress(const PlannedWrite& w)
+{
+    const WriteResult written = m_session.client().writeBlocking(w.param, w.value, false);
+    if (!written.outcome.ok())
+        return report(w, written.outcome, std::nullopt);
+    m_session.moveTo(quint8(w.raw));
+    return readBackAfterMove(w);
+}
+
+ExitCode PlanWriter::readBackAfterMove(const PlannedWrite& w)
+{
+    const ReadResult back = m_session.client().readBlocking({w.param});
+    if (!back.outcome.ok()) {
+        Outcome silent = back.outcome;
+        silent.param.reset();
+        Console::message(
+            QStringLiteral("%1: the module acknowledged %2 and did not answer there (%3): %4")
+                .arg(name(w.param), acknowledgedText(w), m_session.lineText(), describe(silent)));
+        return exitCodeFor(back.outcome);
+    }
+    return report(w, Outcome::of(Outcome::Kind::Ok), back.find(w.param));
 }
 
 ExitCode PlanWriter::writeLineSetting(const PlannedWrite& w)
@@ -73,10 +120,7 @@ ExitCode PlanWriter::writeLineSetting(const PlannedWrite& w)
                              .arg(name(w.param), m_session.lineText(), describe(reopened)));
         return exitCodeFor(reopened);
     }
-    const ReadResult back = m_session.client().readBlocking({w.param});
-    if (!back.outcome.ok())
-        return report(w, back.outcome, std::nullopt);
-    return report(w, Outcome::of(Outcome::Kind::Ok), back.find(w.param));
+    return readBackAfterMove(w);
 }
 
 ExitCode PlanWriter::report(const PlannedWrite& w, const Outcome& outcome, std::optional<Reading> readBack)

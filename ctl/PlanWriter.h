@@ -20,7 +20,9 @@ public:
     ExitCode run(const WritePlan& plan);
 
 private:
+    ExitCode writeAddress(const PlannedWrite& write);
     ExitCode writeLineSetting(const PlannedWrite& write);
+    ExitCode readBackAfterMove(const PlannedWrite& write);
     ExitCode report(const PlannedWrite& write, const Outcome& outcome, std::optional<Reading> readBack);
 
     Session& m_session;

@@ -1,12 +1,20 @@
 #include "ctl/Profile.h"
 
+#include "ctl/DuplicateKey.h"
+
+#include "device/RegisterMap.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 const QString kParameters = QStringLiteral("parameters");
+const QString kTool = QStringLiteral("tool");
+const QString kId = QStringLiteral("id");
 
 // A number keeps its shortest exact text: 3950, 0.5, -1.2.
 std::optional<QString> valueText(const QJsonValue& v)
@@ -16,6 +24,30 @@ std::optional<QString> valueText(const QJsonValue& v)
     if (v.isString())
         return v.toString();
     return std::nullopt;
+}
+
+// "position 0" of a list register, outside the positions its list documents.
+bool undocumentedPosition(const QString& name, const QString& text)
+{
+    const std::optional<Param> param = findParam(name);
+    if (!param)
+        return false;
+    const std::optional<quint16> position = parsePosition(*param, text);
+    return position && !isDocumentedPosition(*param, *position);
+}
+
+// What dump writes besides the parameters: the tool's name as text, the module's ID as a word.
+QString headerFault(const QJsonObject& root)
+{
+    if (root.contains(kTool) && !root.value(kTool).isString())
+        return QStringLiteral("\"tool\" is not text");
+    if (root.contains(kId)) {
+        const QJsonValue id = root.value(kId);
+        const double n = id.toDouble(-1);
+        if (!id.isDouble() || n != std::floor(n) || n < 0 || n > 65535)
+            return QStringLiteral("\"id\" is not a module ID 0 .. 65535");
+    }
+    return QString();
 }
 
 } // namespace
@@ -45,6 +77,18 @@ AssignmentsResult read(const QByteArray& json)
             QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
         return result;
     }
+    if (!doc.isObject()) {
+        result.error = QStringLiteral("the profile is not a JSON object");
+        return result;
+    }
+    if (const std::optional<QString> twice = firstDuplicateKey(json)) {
+        result.error = QStringLiteral("\"%1\" is given twice").arg(*twice);
+        return result;
+    }
+    if (const QString fault = headerFault(doc.object()); !fault.isEmpty()) {
+        result.error = fault;
+        return result;
+    }
     const QJsonValue parameters = doc.object().value(kParameters);
     if (!parameters.isObject() || parameters.toObject().isEmpty()) {
         result.error = QStringLiteral("no \"parameters\" object in the profile");
@@ -57,7 +101,10 @@ AssignmentsResult read(const QByteArray& json)
             result.error = QStringLiteral("%1 in the profile is neither a number nor a word").arg(it.key());
             return result;
         }
-        result.assignments << Assignment{it.key(), *text};
+        if (undocumentedPosition(it.key(), *text))
+            result.leftAlone << QStringLiteral("%1: %2").arg(it.key(), *text);
+        else
+            result.assignments << Assignment{it.key(), *text};
     }
     return result;
 }

@@ -41,6 +41,10 @@ QJsonValue jsonValue(const Reading& r, bool raw)
         return QJsonValue(rawNumber(r));
     if (r.fault)
         return QJsonValue(QJsonValue::Null);
+    // A position the list does not document is written as "position 12", which apply reads back as
+    // that position rather than as a number of bit/s or stop bits.
+    if (!info(r.param).list.empty() && !isDocumentedPosition(r.param, r.raw))
+        return QStringLiteral("position %1").arg(r.raw);
     if (r.param == Param::Parity)
         return plainText(r.param, r.raw);
     return QJsonValue(r.value);

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 QString echoText(Outcome::Echo echo)
@@ -66,6 +68,18 @@ QString badValueText(const Outcome& o)
     return QStringLiteral("%1 is outside %2 .. %3").arg(shown, number(o.min), number(o.max));
 }
 
+// "offset1 holds tenths: 0.0 or 0.1, not 0.05": the two values around the one refused.
+QString placesText(const Outcome& o)
+{
+    const ParamInfo& p = info(*o.param);
+    const double step = std::pow(10.0, -p.decimals);
+    const double below = std::floor(o.value / step) * step;
+    auto shown = [&](double v) { return QString::number(std::abs(v) < step / 2 ? 0.0 : v, 'f', p.decimals); };
+    return QStringLiteral("%1 holds %2: %3 or %4, not %5")
+        .arg(QString::fromLatin1(p.name), resolutionText(p.decimals), shown(below), shown(below + step),
+             number(o.value));
+}
+
 QString kindText(const Outcome& o)
 {
     using K = Outcome::Kind;
@@ -114,6 +128,8 @@ QString kindText(const Outcome& o)
 
 QString describe(const Outcome& outcome)
 {
+    if (outcome.kind == Outcome::Kind::BadValue && outcome.tooPrecise && outcome.param)
+        return placesText(outcome);
     QString text = prefixed(outcome, kindText(outcome));
     if (outcome.skippedBytes > 0)
         text += QStringLiteral(", %1 stray bytes skipped").arg(outcome.skippedBytes);

@@ -49,6 +49,7 @@ struct Outcome {
     double readBack = 0;                    // for ReadBackDiffers
     double min = 0;                         // for BadValue: the documented range
     double max = 0;
+    bool tooPrecise = false; // for BadValue: inside the range, with more places than the register holds
 
     bool ok() const { return kind == Kind::Ok; }
     // The line itself failed (gone, not open, or the request could not be written): nothing more can

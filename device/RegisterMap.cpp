@@ -114,6 +114,38 @@ Encoded encode(Param param, double value)
     return {quint16(scaled & 0xFFFF), std::nullopt};
 }
 
+Encoded encodeExact(Param param, double value)
+{
+    const ParamInfo& p = info(param);
+    if (!p.writable || !std::isfinite(value) || isList(p))
+        return encode(param, value);
+    // Snapped as roundScaled snaps, so that 0.3 (2.9999999999999996 tenths) is on the grid.
+    const double scaled = std::round(value * scale(p.decimals) * 1e6) / 1e6;
+    if (scaled < roundScaled(p.min, p.decimals) || scaled > roundScaled(p.max, p.decimals))
+        return {0, refused(p, Outcome::Kind::BadValue, value)};
+    if (scaled != std::floor(scaled)) {
+        Encoded e{0, refused(p, Outcome::Kind::BadValue, value)};
+        e.error->tooPrecise = true;
+        return e;
+    }
+    return encode(param, value);
+}
+
+QString resolutionText(int decimals)
+{
+    switch (decimals) {
+    case 0:
+        return QStringLiteral("whole numbers");
+    case 1:
+        return QStringLiteral("tenths");
+    case 2:
+        return QStringLiteral("hundredths");
+    default:
+        break;
+    }
+    return QStringLiteral("steps of %1").arg(QString::number(1.0 / scale(decimals), 'g', 6));
+}
+
 std::optional<double> parseValue(Param param, const QString& text)
 {
     const QString t = text.trimmed();
@@ -126,12 +158,32 @@ std::optional<double> parseValue(Param param, const QString& text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+std::optional<quint16> parsePosition(Param param, const QString& text)
+{
+    static const QString kPosition = QStringLiteral("position ");
+    const QString t = text.trimmed();
+    if (!isList(info(param)) || !t.startsWith(kPosition, Qt::CaseInsensitive))
+        return std::nullopt;
+    bool ok = false;
+    const uint n = t.mid(kPosition.size()).trimmed().toUInt(&ok);
+    return ok && n <= 0xFFFF ? std::optional(quint16(n)) : std::nullopt;
+}
+
+bool isDocumentedPosition(Param param, quint16 raw)
+{
+    const ParamInfo& p = info(param);
+    return isList(p) && raw >= p.min && raw <= p.max;
+}
+
 Encoded encodeText(Param param, const QString& text)
 {
-    const std::optional<double> value = parseValue(param, text);
-    if (value)
-        return encode(param, *value);
     const ParamInfo& p = info(param);
+    const std::optional<quint16> position = parsePosition(param, text);
+    if (position && p.writable && isDocumentedPosition(param, *position))
+        return {*position, std::nullopt};
+    const std::optional<double> value = position ? std::nullopt : parseValue(param, text);
+    if (value)
+        return encodeExact(param, *value);
     Encoded e{0, refused(p, p.writable ? Outcome::Kind::BadValue : Outcome::Kind::ReadOnly, 0)};
     e.error->name = text;
     return e;

@@ -180,8 +180,20 @@ struct Encoded {
 Encoded encode(Param param, double value);
 // A value typed on the command line: a number, or for list registers also an entry's text ("even").
 std::optional<double> parseValue(Param param, const QString& text);
-// The same from command-line text: a number, or for list registers also an entry's text ("even").
+// A value taken as given, as kt70ctl, profiles and batches give them: a register takes only the numbers
+// it can hold. A whole-number register (station address, B value) refuses 1.5 and a register of tenths
+// refuses 0.05 rather than writing a neighbour the user did not ask for; the refusal names both
+// neighbours (Outcome::tooPrecise). The window rounds instead, with a note that says so.
+Encoded encodeExact(Param param, double value);
+// The same from command-line text: a number, or for list registers also an entry's text ("even") or
+// "position N" for a position the list does not name (what `read` and `dump` show for one).
 Encoded encodeText(Param param, const QString& text);
+// "position 12" of a list register, as plainText() shows a position its list does not name.
+std::optional<quint16> parsePosition(Param param, const QString& text);
+// A position inside the list's documented range (baud: 1 .. 11, not 0, "unsupported").
+bool isDocumentedPosition(Param param, quint16 raw);
+// What a register of this many decimals holds, for messages: "whole numbers", "tenths", "hundredths".
+QString resolutionText(int decimals);
 // Halves to even, after snapping to 1e-6: binary noise in a scaled decimal (a half that lands a hair
 // below .5) does not decide the rounding.
 qint64 roundScaled(double value, int decimals);

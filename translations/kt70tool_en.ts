@@ -172,6 +172,18 @@
         <translation>The profile is not valid: %1</translation>
     </message>
     <message>
+        <source>本台进行中, 配置文件未更换</source>
+        <translation>A unit is in progress; the profile was not changed</translation>
+    </message>
+    <message>
+        <source>配置文件有误: %1; 仍使用 %2</source>
+        <translation>The profile is not valid: %1; still using %2</translation>
+    </message>
+    <message>
+        <source> (从下一台起使用)</source>
+        <translation> (used from the next unit on)</translation>
+    </message>
+    <message>
         <source>%1, %2 项参数, %3 项检测, SHA-256 %4</source>
         <translation>%1, %2 settings, %3 checks, SHA-256 %4</translation>
     </message>
@@ -548,6 +560,22 @@ Certificate: %2</translation>
     <message>
         <source>进行中</source>
         <translation>Running</translation>
+    </message>
+    <message>
+        <source>未找到台阶: 参考值从未在稳定带内保持到持续时间</source>
+        <translation>No step found: the reference never stayed within the band for the hold time</translation>
+    </message>
+    <message>
+        <source>未标记台阶</source>
+        <translation>No step marked</translation>
+    </message>
+    <message>
+        <source>台阶内没有读数</source>
+        <translation>No reading in any step</translation>
+    </message>
+    <message>
+        <source>未判定: %1</source>
+        <translation>Not judged: %1</translation>
     </message>
     <message>
         <source>多模块测试</source>
@@ -1524,6 +1552,14 @@ detect</translation>
     <message>
         <source>the duration must be longer than zero</source>
         <translation>the duration must be longer than zero</translation>
+    </message>
+    <message>
+        <source>the band&apos;s reference must be a temperature</source>
+        <translation>the band&apos;s reference must be a temperature</translation>
+    </message>
+    <message>
+        <source>the band&apos;s tolerance must be above 0 °C</source>
+        <translation>the band&apos;s tolerance must be above 0 °C</translation>
     </message>
 </context>
 <context>

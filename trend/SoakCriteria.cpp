@@ -71,6 +71,11 @@ std::optional<QString> SoakCriteria::unusableWith(const ReadingColumns& columns)
         return QCoreApplication::translate("SoakCriteria", "the band and the noise limit need CH1 or CH2");
     if (duration <= std::chrono::milliseconds::zero())
         return QCoreApplication::translate("SoakCriteria", "the duration must be longer than zero");
+    // A band of no width, or about no temperature, fails every run whatever the module reads.
+    if (band && !std::isfinite(band->reference))
+        return QCoreApplication::translate("SoakCriteria", "the band's reference must be a temperature");
+    if (band && !(band->tolerance > 0 && std::isfinite(band->tolerance)))
+        return QCoreApplication::translate("SoakCriteria", "the band's tolerance must be above 0 °C");
     return std::nullopt;
 }
 
@@ -102,6 +107,8 @@ std::optional<SoakCriteria> SoakCriteria::fromJson(const QJsonObject& json, QStr
                 why = QStringLiteral("band.reference must be a number");
             else if (JsonLimit::read(band, kTolerance, tolerance, &why) && !tolerance)
                 why = QStringLiteral("band.tolerance must be given");
+            else if (tolerance && *tolerance <= 0)
+                why = QStringLiteral("band.tolerance must be above 0");
             else if (tolerance)
                 c.band = Band{band.value(kReference).toDouble(), *tolerance};
         }

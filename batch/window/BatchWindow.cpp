@@ -97,7 +97,7 @@ void BatchWindow::build()
     auto* profileRow = new QHBoxLayout;
     m_profilePath = new QLineEdit(this);
     m_profilePath->setReadOnly(true);
-    auto* browse = new QPushButton(this);
+    auto* browse = m_loadProfile = new QPushButton(this);
     browse->setObjectName(QStringLiteral("cmdLoadProfile"));
     m_texts.set<QAbstractButton>(browse, &QAbstractButton::setText, QT_TR_NOOP("载入配置…"));
     profileRow->addWidget(m_profilePath);
@@ -176,24 +176,48 @@ void BatchWindow::build()
     connect(m_pdf, &QPushButton::clicked, this, &BatchWindow::onExportPdf);
 }
 
+// While a unit runs the profile stays (its record names the profile it was written with); between
+// units of a batch another profile applies from the next unit on, and the window says so. A file that
+// does not load keeps a batch on the profile it has.
 bool BatchWindow::loadProfile(const QString& path)
 {
+    if (m_runner && m_runner->isRunning()) {
+        showText(m_profileInfo, [] { return tr("本台进行中, 配置文件未更换"); });
+        return false;
+    }
     const BatchProfileResult loaded = BatchProfile::load(path);
-    m_profilePath->setText(path);
     if (!loaded.profile) {
+        if (m_runner && m_profile) {
+            showText(m_profileInfo, [error = loaded.error, name = m_profile->name] {
+                return tr("配置文件有误: %1; 仍使用 %2").arg(error, name);
+            });
+            return false;
+        }
+        m_profilePath->setText(path);
         m_profile.reset();
         showText(m_profileInfo, [error = loaded.error] { return tr("配置文件有误: %1").arg(error); });
         syncButtons();
         return false;
     }
+    m_profilePath->setText(path);
     m_profile = loaded.profile;
+    const bool fromNext = m_runner && m_runner->setProfile(*m_profile, factoryLine());
     showText(m_profileInfo, [name = m_profile->name, writes = m_profile->plan.writes.size(),
                              checks = m_profile->checks.size(),
-                             hash = QString::fromLatin1(m_profile->sha256.left(16))] {
-        return tr("%1, %2 项参数, %3 项检测, SHA-256 %4").arg(name).arg(writes).arg(checks).arg(hash);
+                             hash = QString::fromLatin1(m_profile->sha256.left(16)), fromNext] {
+        const QString text =
+            tr("%1, %2 项参数, %3 项检测, SHA-256 %4").arg(name).arg(writes).arg(checks).arg(hash);
+        return fromNext ? text + tr(" (从下一台起使用)") : text;
     });
     syncButtons();
     return true;
+}
+
+PortSettings BatchWindow::factoryLine() const
+{
+    PortSettings fallback = BatchRunner::Options{}.factory;
+    fallback.port = m_services.portName ? m_services.portName() : QString();
+    return m_profile->factory.over(fallback);
 }
 
 void BatchWindow::setDatabasePath(const QString& path)
@@ -223,8 +247,7 @@ void BatchWindow::onStart()
     if (m_services.takePort)
         m_services.takePort();
     BatchRunner::Options options;
-    options.factory.port = m_services.portName ? m_services.portName() : QString();
-    options.factory = m_profile->factory.over(options.factory);
+    options.factory = factoryLine();
     m_port->setText(options.factory.port);
     m_batchId = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     m_runner =
@@ -378,6 +401,7 @@ void BatchWindow::syncButtons()
     m_start->setEnabled(m_profile.has_value() && !running);
     m_next->setEnabled(m_runner && !running);
     m_stop->setEnabled(running);
+    m_loadProfile->setEnabled(!running);
     const bool rows = m_table->rowCount() > 0;
     m_csv->setEnabled(rows && !running);
     m_pdf->setEnabled(rows && !running);

@@ -90,6 +90,8 @@ private:
     void appendRow(const UnitRecord& unit);
     void fillRow(int row, const UnitRecord& unit);
     void syncButtons();
+    // Where a new module answers: the profile's factory line over the main window's port.
+    PortSettings factoryLine() const;
     bool startPublishing();
     QString askPath(const QString& suggested, const QString& filter);
 
@@ -106,6 +108,7 @@ private:
     QHash<QLabel*, Text> m_shown;
 
     QLineEdit* m_profilePath = nullptr;
+    QPushButton* m_loadProfile = nullptr;
     QLabel* m_profileInfo = nullptr;
     QLineEdit* m_database = nullptr;
     QLineEdit* m_operator = nullptr;

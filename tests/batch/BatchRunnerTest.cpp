@@ -137,6 +137,49 @@ TEST_F(Runner, AFailingUnitNamesItsStepAndTheNextUnitIsNotAffected)
     EXPECT_EQ(rows[2].value(Param::Offset1)->readBack, std::optional<double>(0.0));
 }
 
+// A unit that stopped half-way records as written only what the module acknowledged.
+TEST_F(Runner, OnlyAcknowledgedWritesAreRecordedAsWritten)
+{
+    makeRunner();
+    plugIn(0x2100);
+    bench.writesLeft = 2; // offset1 and b2 are answered; the address write is not
+    const UnitRecord u = runUnit();
+    ASSERT_EQ(u.failedStep, BatchStep::Write);
+    const std::pair<Param, std::optional<double>> expected[] = {
+        {Param::Offset1, 0.5},       {Param::B2, 3435},         {Param::Address, std::nullopt},
+        {Param::Baud, std::nullopt}, {Param::B1, std::nullopt}, // not in the profile
+    };
+    const QVector<UnitRecord> rows = store.units(QStringLiteral("batch-1"));
+    ASSERT_EQ(rows.size(), 1);
+    for (const auto& [param, written] : expected) {
+        ASSERT_TRUE(rows[0].value(param)) << info(param).name;
+        EXPECT_EQ(rows[0].value(param)->written, written) << info(param).name;
+    }
+}
+
+// Between units another profile takes over; during one it is refused and the unit keeps its own.
+TEST_F(Runner, AnotherProfileTakesOverOnlyBetweenUnits)
+{
+    makeRunner();
+    const BatchProfileResult other = BatchProfile::parse(
+        R"({"name": "line B", "parameters": {"offset1": -0.5}})", QStringLiteral("b.json"));
+    ASSERT_TRUE(other.profile) << other.error.toStdString();
+    PortSettings factory = runner->options().factory;
+    runner->start(); // nothing plugged in: waiting
+    clock.advance(500);
+    ASSERT_TRUE(runner->isRunning());
+    EXPECT_FALSE(runner->setProfile(*other.profile, factory));
+    plugIn(0x2200);
+    ASSERT_TRUE(clock.advanceUntil([&] { return !finished.empty(); }, kLimitMs));
+    EXPECT_EQ(finished.back().profileName, QStringLiteral("line A"));
+    EXPECT_TRUE(runner->setProfile(*other.profile, factory));
+    plugIn(0x2201);
+    const UnitRecord u = runUnit();
+    EXPECT_TRUE(u.pass) << u.reason.toStdString();
+    EXPECT_EQ(u.profileName, QStringLiteral("line B"));
+    EXPECT_EQ(u.profileHash, QString::fromLatin1(other.profile->sha256));
+}
+
 TEST_F(Runner, WaitsForAModuleThenGivesUpAtItsLimit)
 {
     BatchRunner::Options options;

@@ -181,6 +181,48 @@ TEST_F(Window, StopEndsAWaitWithoutARow)
     EXPECT_EQ(window->unitTable()->rowCount(), 1);
 }
 
+// The record names the profile a unit was written with: between units another profile takes over
+// from the next unit, and says so; while a unit runs the profile stays.
+TEST_F(Window, AnotherProfileAppliesFromTheNextUnitAndNeverDuringOne)
+{
+    writeFile(QStringLiteral("other.json"),
+              R"({"name": "line B", "parameters": {"address": 9, "offset1": -0.5}})");
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->startButton()->click(); // no module yet: the unit waits for one
+    clock.advance(2000);
+    ASSERT_TRUE(window->stopButton()->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("cmdLoadProfile"))->isEnabled());
+    EXPECT_FALSE(window->loadProfile(dir.filePath(QStringLiteral("other.json"))));
+    EXPECT_EQ(window->profileLabel()->text(), QStringLiteral("本台进行中, 配置文件未更换"));
+    bench.plugIn(0x1001);
+    EXPECT_TRUE(clock.advanceUntil([&] { return !window->stopButton()->isEnabled(); }, kLimitMs));
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+    EXPECT_EQ(bench.module->read(info(Param::Address).reg), 7);
+
+    // A file that does not load leaves the batch on the profile it has.
+    EXPECT_FALSE(window->loadProfile(dir.filePath(QStringLiteral("bad.json"))));
+    EXPECT_TRUE(window->profileLabel()->text().endsWith(QStringLiteral("; 仍使用 line A")))
+        << window->profileLabel()->text().toStdString();
+    EXPECT_TRUE(window->nextButton()->isEnabled());
+
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("other.json"))));
+    EXPECT_TRUE(window->profileLabel()->text().startsWith(QStringLiteral("line B, 2 项参数")));
+    EXPECT_TRUE(window->profileLabel()->text().endsWith(QStringLiteral(" (从下一台起使用)")));
+    bench.plugIn(0x1002);
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"))
+        << window->reasonLabel()->text().toStdString();
+    EXPECT_EQ(bench.module->read(info(Param::Address).reg), 9);
+
+    const QVector<UnitRecord> units = window->units();
+    ASSERT_EQ(units.size(), 2);
+    EXPECT_EQ(units[0].profileName, QStringLiteral("line A"));
+    EXPECT_EQ(units[1].profileName, QStringLiteral("line B"));
+    EXPECT_NE(units[0].profileHash, units[1].profileHash);
+    EXPECT_EQ(units[1].value(Param::Offset1)->written, std::optional<double>(-0.5));
+    EXPECT_FALSE(units[1].value(Param::Baud)->written); // line B leaves the rate
+}
+
 } // namespace
 
 namespace {

@@ -39,6 +39,60 @@ TEST(ChamberEndToEnd, RefusesAnIntervalTheLineCannotCarryBeforeTouchingIt)
     EXPECT_TRUE(both.err.contains(QStringLiteral("--stations"))) << qPrintable(both.err);
 }
 
+// Criteria that could judge nothing are refused before the port is looked at.
+TEST(ChamberEndToEnd, RefusesCriteriaThatCannotJudge)
+{
+    QTemporaryDir ports;
+    CtlRun ctl(ports.path());
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--reference", "nan"}, "the reference must be a temperature in °C, not nan"},
+        {{"--reference", "inf"}, "the reference must be a temperature in °C, not inf"},
+        {{"--band", "0"}, "the step band must be above 0 °C, not 0"},
+        {{"--band", "-0.2"}, "the step band must be above 0 °C, not -0.2"},
+        {{"--hold", "0s"}, "--hold takes a time such as 500ms"},
+        {{"--reference-station", "3"}, "the reference station 3 is not among the polled stations"},
+    };
+    for (const auto& [extra, message] : cases) {
+        const CtlRun::Result r =
+            ctl.run(QStringList{"chamber", "--port", "COM99", "--stations", "1-2"} + extra);
+        EXPECT_EQ(r.exitCode, 1) << qPrintable(extra.join(u' ') + u'\n' + r.err);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(message))) << qPrintable(r.err);
+        EXPECT_FALSE(r.err.contains(QLatin1String("COM99"))) << qPrintable(r.err);
+    }
+}
+
+// A run too short for the hold time judges nothing: every module is NOT JUDGED, with the reason, on
+// stdout and in the record, and the exit says so.
+TEST(ChamberEndToEnd, AShortRunJudgesNobodyAndSaysSo)
+{
+    SimProcess sim;
+    ASSERT_TRUE(
+        sim.start({"--stations", "1-2", "--baud", "115200", "--no-drift", "--ch1", "80", "--com", "5"}))
+        << qPrintable(sim.errorString());
+    CtlRun ctl(sim.overrideDir());
+    const QString csv = sim.overrideDir() + QStringLiteral("/chamber.csv");
+    const CtlRun::Result r =
+        ctl.run({"chamber", "--port", QStringLiteral("COM%1").arg(sim.comNumber()), "--baud", "115200",
+                 "--stations", "1-2", "--interval", "200ms", "--count", "4", "--csv", csv});
+    EXPECT_EQ(r.exitCode, 7) << qPrintable(r.out + r.err);
+    const QString reason =
+        QStringLiteral("no step found: the reference never stayed within the band (0.20 °C) "
+                       "for the hold time (120 s)");
+    for (int st = 1; st <= 2; ++st)
+        EXPECT_EQ(verdictRow(r.out, st),
+                  QStringLiteral("%1 %2 NOT JUDGED %3").arg(st).arg(0x5A3C + st - 1).arg(reason))
+            << qPrintable(r.out);
+    EXPECT_FALSE(r.out.contains(QLatin1String("PASS"))) << qPrintable(r.out);
+
+    QString error;
+    const std::optional<PollCsvContent> record = PollCsvReader::readFile(csv, &error);
+    ASSERT_TRUE(record) << qPrintable(error);
+    ASSERT_FALSE(record->runs.isEmpty());
+    EXPECT_EQ(record->runs.back().verdicts,
+              (QStringList{QStringLiteral("station 1 (ID %1): NOT JUDGED: %2").arg(0x5A3C).arg(reason),
+                           QStringLiteral("station 2 (ID %1): NOT JUDGED: %2").arg(0x5A3C + 1).arg(reason)}));
+}
+
 TEST(ChamberEndToEnd, SixteenStationsThroughAChamberProfile)
 {
     SimProcess sim;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -298,6 +300,102 @@ TEST(ChamberRun, ScanFindsTheStationsThatAnswer)
     EXPECT_EQ(run.modules()[1].id(), quint16(23105));
     for (int st = 1; st <= 10; ++st)
         EXPECT_EQ(bus.requests[st], st == 3 || st == 5 || st == 6 ? 2 : 1) << st;
+}
+
+// A run that ends before any step could be judged passes nobody, however far off a module reads.
+TEST(ChamberRun, AModuleWithNoJudgedStepIsNotJudgedNeverPass)
+{
+    struct Case {
+        const char* name;
+        bool findSteps;
+        bool markAndStop;               // a step marked, and the run stopped with it open
+        ChamberModule::Verdict verdict; // station 1, reading 80 °C
+        ChamberModule::Verdict other;   // station 2, reading the reference
+        const char* line;               // how station 1's verdict line goes on
+    };
+    const Case cases[] = {
+        {"short run, default hold", true, false, ChamberModule::Verdict::NotJudged,
+         ChamberModule::Verdict::NotJudged,
+         "NOT JUDGED: no step found: the reference never stayed within the band (0.20 °C) for the hold time "
+         "(120 s)"},
+        {"steps marked by hand, none marked", false, false, ChamberModule::Verdict::NotJudged,
+         ChamberModule::Verdict::NotJudged, "NOT JUDGED: no step marked"},
+        {"a marked step closed by the stop", false, true, ChamberModule::Verdict::Fail,
+         ChamberModule::Verdict::Pass, "FAIL: step 1 ch1 error +5"},
+    };
+    for (const Case& c : cases) {
+        ChamberBus bus({1, 2});
+        bus.offset[1] = 55.0; // 80 °C against 25 °C
+        ChamberSetup s = setupFor(bus, {1, 2}, 1s);
+        s.findSteps = c.findSteps;
+        s.cycles = 4;
+        ChamberRun run(*bus.engine, bus.clock, s);
+        run.start();
+        if (c.markAndStop) {
+            bus.clock.advance(1500);
+            run.markStep();
+            bus.clock.advance(1500);
+            run.stop();
+        }
+        runUntilFinished(bus, run, 10000);
+        ASSERT_EQ(run.phase(), ChamberRun::Phase::Finished) << c.name;
+        EXPECT_EQ(run.modules()[0].verdict(), c.verdict) << c.name;
+        EXPECT_EQ(run.modules()[1].verdict(), c.other) << c.name;
+        const QStringList lines = run.verdictLines();
+        ASSERT_EQ(lines.size(), 2) << c.name;
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("station 1 (ID 23101): ") + QString::fromUtf8(c.line)))
+            << c.name << ": " << qPrintable(lines[0]);
+    }
+}
+
+TEST(ChamberRun, OnlyCriteriaThatCanJudgeAreTaken)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChamberSetup&)> change;
+        const char* refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {"defaults", [](ChamberSetup&) {}, ""},
+        {"reference nan", [](ChamberSetup& s) { s.reference.value = std::nan(""); },
+         "the reference must be a temperature in °C, not nan"},
+        {"reference inf", [](ChamberSetup& s) { s.reference.value = HUGE_VAL; },
+         "the reference must be a temperature in °C, not inf"},
+        {"band zero", [](ChamberSetup& s) { s.stepBand = 0; }, "the step band must be above 0 °C, not 0"},
+        {"band negative", [](ChamberSetup& s) { s.stepBand = -0.1; },
+         "the step band must be above 0 °C, not -0.1"},
+        {"band nan", [](ChamberSetup& s) { s.stepBand = std::nan(""); }, "the step band must be above 0 °C"},
+        {"no hold", [](ChamberSetup& s) { s.stepHold = 0ms; }, "the hold time must be longer than zero"},
+        {"reference station polled", [](ChamberSetup& s) { s.reference.station = 2; }, ""},
+        {"reference station not polled", [](ChamberSetup& s) { s.reference.station = 5; },
+         "the reference station 5 is not among the polled stations"},
+        {"a typed reference needs no station", [](ChamberSetup& s) { s.reference.value = -40; }, ""},
+    };
+    for (const Case& c : cases) {
+        ChamberSetup s;
+        s.stations = {1, 2};
+        c.change(s);
+        const std::optional<QString> refusal = ChamberRun::setupRefusal(s);
+        if (*c.refusal == 0)
+            EXPECT_FALSE(refusal) << c.name << ": " << qPrintable(refusal.value_or(QString()));
+        else
+            EXPECT_TRUE(refusal && refusal->startsWith(QString::fromUtf8(c.refusal)))
+                << c.name << ": " << qPrintable(refusal.value_or(QStringLiteral("taken")));
+    }
+}
+
+// A scan's reference station is known only once the scan ends: absent, the run ends before polling.
+TEST(ChamberRun, AScanWithoutTheReferenceStationEndsBeforePolling)
+{
+    ChamberBus bus({3, 5});
+    ChamberSetup s = setupFor(bus, {}, 1s);
+    s.scan = ChamberSetup::ScanRange{1, 6};
+    s.reference.station = 4;
+    ChamberRun run(*bus.engine, bus.clock, s);
+    run.start();
+    runUntilFinished(bus, run, 10000);
+    EXPECT_EQ(run.failure(), QStringLiteral("the reference station 4 did not answer the scan"));
+    EXPECT_EQ(run.cycles(), 0);
 }
 
 } // namespace

@@ -85,6 +85,27 @@ TEST_F(ChamberWindowTest, SaysWhatTheLineCarriesAndRefusesAShorterInterval)
     EXPECT_EQ(find<QComboBox>("reference")->count(), 17);
 }
 
+// 停止 before the first step could be found: no module is 合格, each says why, in a colour of its own.
+TEST_F(ChamberWindowTest, AStopBeforeAnyStepLeavesEveryModuleNotJudged)
+{
+    bus.offset[2] = 55.0; // far off, and still not judged
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(500);
+    find<QPushButton>("start")->click();
+    bus.clock.advance(10000); // the default hold is 120 s
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents();
+
+    QTableWidget* table = find<QTableWidget>("modules");
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(cell(r, 8), QStringLiteral("未判定: 未找到台阶: 参考值从未在稳定带内保持到持续时间")) << r;
+        EXPECT_EQ(table->item(r, 8)->foreground().color(), QColor(0xb0, 0x60, 0)) << r;
+    }
+    EXPECT_EQ(find<QTableWidget>("steps")->rowCount(), 0);
+}
+
 TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
 {
     bus.offset[3] = 1.0;

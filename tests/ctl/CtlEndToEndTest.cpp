@@ -63,6 +63,15 @@ protected:
     }
 };
 
+// Rows of the monitor's stdout after the column row.
+QStringList rowsOf(const QString& out)
+{
+    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    return lines;
+}
+
 std::string describeRun(const CtlRun::Result& r)
 {
     return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err).toStdString();
@@ -109,7 +118,7 @@ TEST_F(CtlEndToEnd, WithoutPortTheWindowsRememberedLineIsUsed)
 TEST_F(CtlEndToEnd, WriteReadsBackEveryValue)
 {
     startSim({});
-    const CtlRun::Result r = ctl({"write", "offset1=1.5", "b2=3900", "offset2=-0.25"});
+    const CtlRun::Result r = ctl({"write", "offset1=1.5", "b2=3900", "offset2=-0.2"});
     ASSERT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.out, QStringLiteral("offset1 = 1.5 °C (read back)\noffset2 = -0.2 °C (read back)\n"
                                     "b2 = 3900 (read back)\n"));
@@ -134,6 +143,67 @@ TEST_F(CtlEndToEnd, OneRefusedValueWritesNothing)
     const CtlRun::Result readOnly = ctl({"write", "offset1=2.0", "ch1=30"});
     EXPECT_EQ(readOnly.exitCode, 1) << describeRun(readOnly);
     EXPECT_DOUBLE_EQ(readJson({"offset1"}).value("offset1").toDouble(), 0.0);
+}
+
+// A value the register cannot hold is refused with what it can hold, and the module keeps its station.
+TEST_F(CtlEndToEnd, AValueBetweenTwoTheRegisterHoldsIsRefusedNotRounded)
+{
+    startSim({});
+    const std::pair<const char*, const char*> cases[] = {
+        {"address=1.5", "kt70ctl: address holds whole numbers: 1 or 2, not 1.5; nothing written\n"},
+        {"offset1=0.05", "kt70ctl: offset1 holds tenths: 0.0 or 0.1, not 0.05; nothing written\n"},
+        {"offset1=0.55", "kt70ctl: offset1 holds tenths: 0.5 or 0.6, not 0.55; nothing written\n"},
+        {"b1=3950.5", "kt70ctl: b1 holds whole numbers: 3950 or 3951, not 3950.5; nothing written\n"},
+    };
+    for (const auto& [assignment, message] : cases) {
+        const CtlRun::Result r = ctl({"write", assignment});
+        EXPECT_EQ(r.exitCode, 1) << assignment << "\n" << describeRun(r);
+        EXPECT_EQ(r.err, QString::fromUtf8(message)) << assignment;
+        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+    }
+    const QJsonObject json = readJson({"address", "offset1", "b1"}); // still at station 1
+    EXPECT_EQ(json.value("address").toInt(), 1);
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), 0.0);
+    EXPECT_EQ(json.value("b1").toInt(), 3950);
+}
+
+// The module acknowledges the new station but stays where it was: the message says so, at the station
+// that was written, and the exit is that of no reply.
+TEST_F(CtlEndToEnd, AnAcknowledgedAddressThatDoesNotAnswerThereIsSaid)
+{
+    startSim({});
+    ASSERT_EQ(sim.command(QStringLiteral("stuck 0x0001")).left(2), QStringLiteral("ok"));
+    const CtlRun::Result r = ctl({"write", "address=7"});
+    EXPECT_EQ(r.exitCode, 2) << describeRun(r);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+    EXPECT_TRUE(
+        r.err.startsWith(QLatin1String("kt70ctl: address: the module acknowledged station 7 and did not "
+                                       "answer there (")))
+        << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains(QLatin1String("station 7): no reply"))) << qPrintable(r.err);
+    EXPECT_EQ(readJson({"address"}).value("address").toInt(), 1);
+
+    // Taken, it answers there and reads back.
+    ASSERT_EQ(sim.command(QStringLiteral("stuck 0x0001 off")).left(2), QStringLiteral("ok"));
+    const CtlRun::Result moved = ctl({"write", "address=7"});
+    EXPECT_EQ(moved.exitCode, 0) << describeRun(moved);
+    EXPECT_EQ(moved.out, QStringLiteral("address = 7 (read back)\n"));
+}
+
+TEST_F(CtlEndToEnd, MonitorCountWithoutAGoodReadingExitsTwoAndEveryRunSaysWhatItGot)
+{
+    startSim({"--mute"});
+    const CtlRun::Result silent = ctl({"monitor", "--interval", "50ms", "--count", "3"});
+    EXPECT_EQ(silent.exitCode, 2) << describeRun(silent);
+    EXPECT_EQ(rowsOf(silent.out).size(), 3) << qPrintable(silent.out);
+    EXPECT_TRUE(
+        silent.err.endsWith(QLatin1String("kt70ctl: 3 polls: 0 answered, 3 missed, 0 with a sensor fault\n")))
+        << describeRun(silent);
+
+    ASSERT_EQ(sim.command(QStringLiteral("unmute")), QStringLiteral("ok unmute"));
+    const CtlRun::Result good = ctl({"monitor", "--interval", "50ms", "--count", "2"});
+    EXPECT_EQ(good.exitCode, 0) << describeRun(good);
+    EXPECT_EQ(good.err, QStringLiteral("kt70ctl: 2 polls: 2 answered, 0 missed, 0 with a sensor fault\n"));
 }
 
 TEST_F(CtlEndToEnd, DumpThenApplyRestoresTheProfile)
@@ -222,13 +292,27 @@ TEST_F(CtlEndToEnd, ScanListsEveryStationOnTheLineWithItsId)
     EXPECT_EQ(ctl({"scan", "--baud", "115200", "--stations", "4-8"}).exitCode, 2);
 }
 
-// Rows of the monitor's stdout after the column row.
-QStringList rowsOf(const QString& out)
+TEST_F(CtlEndToEnd, ApplyRefusesWhatBatchRefuses)
 {
-    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!lines.isEmpty())
-        lines.removeFirst();
-    return lines;
+    startSim({});
+    const QString path = sim.overrideDir() + QStringLiteral("/profile.json");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"parameters": {"offset1": 1.0, "offset1": 2.0}})", "\"parameters.offset1\" is given twice"},
+        {R"({"parameters": {"offset1": 1.0}, "paramters": {"b1": 4000}})", "unknown key \"paramters\""},
+        {R"({"parameters": {"offset1": 1.0}, "check": {"ch1": {"reference": 25}}})", "check \"ch1\" needs"},
+        {R"({"parameters": {"offset1": 0.05}})", "offset1 holds tenths: 0.0 or 0.1"},
+    };
+    for (const auto& [json, message] : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+        file.close();
+        const CtlRun::Result r = ctlRun->run(words({"apply"}) << path << port());
+        EXPECT_EQ(r.exitCode, 1) << json << "\n" << describeRun(r);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(message))) << json << "\n" << describeRun(r);
+        EXPECT_TRUE(r.err.endsWith(QLatin1String("; nothing written\n"))) << describeRun(r);
+    }
+    EXPECT_DOUBLE_EQ(readJson({"offset1"}).value("offset1").toDouble(), 0.0);
 }
 
 TEST_F(CtlEndToEnd, MonitorWritesARowForEveryPollFailuresIncluded)

@@ -1,4 +1,5 @@
 #include "ctl/WritePlan.h"
+#include "ctl/ChamberCommand.h"
 #include "ctl/ExitCode.h"
 #include "ctl/ReadingFormat.h"
 
@@ -26,11 +27,11 @@ TEST(WritePlanFrom, ValuesBecomeWordsAndLineSettingsComeLast)
                                             {"offset2", "-1.5"},
                                             {"parity", "even"},
                                             {"b1", "3950"},
-                                            {"offset1", "0.25"}});
+                                            {"offset1", "0.2"}});
     ASSERT_TRUE(plan.ok()) << qPrintable(describe(*plan.error));
     EXPECT_EQ(order(plan), (QVector<Param>{Param::Offset1, Param::Offset2, Param::B1, Param::Address,
                                            Param::Parity, Param::Baud}));
-    EXPECT_EQ(plan.writes[0].raw, 2);            // 0.25 °C is 2.5 tenths: halves to even
+    EXPECT_EQ(plan.writes[0].raw, 2);            // tenths
     EXPECT_EQ(plan.writes[1].raw, quint16(-15)); // signed tenths
     EXPECT_EQ(plan.writes[2].raw, 3950);
     EXPECT_EQ(plan.writes[3].raw, 7);
@@ -52,6 +53,10 @@ TEST(WritePlanFrom, OneBadValueRefusesTheWholePlan)
         {{{"baud", "43001"}}, Outcome::Kind::BadValue, "baud"},
         {{{"parity", "mark"}}, Outcome::Kind::BadValue, "parity"},
         {{{"offset1", "warm"}}, Outcome::Kind::BadValue, "offset1"},
+        {{{"offset1", "1"}, {"address", "1.5"}},
+         Outcome::Kind::BadValue,
+         "address holds whole numbers: 1 or 2"},
+        {{{"offset1", "0.25"}}, Outcome::Kind::BadValue, "offset1 holds tenths: 0.2 or 0.3"},
         {{{"ch1", "25"}}, Outcome::Kind::ReadOnly, "ch1"},
         {{{"offset1", "1"}, {"offset3", "1"}}, Outcome::Kind::UnknownParameter, "offset3"},
     };
@@ -85,8 +90,39 @@ TEST(ExitCodes, EachOutcomeKindHasItsCode)
     for (const auto& [kind, code] : cases)
         EXPECT_EQ(toInt(exitCodeFor(Outcome::of(kind))), toInt(code)) << int(kind);
     const QString help = exitCodeHelp();
-    for (int code = 0; code <= 5; ++code)
+    for (int code = 0; code <= 7; ++code)
         EXPECT_TRUE(help.contains(QStringLiteral("  %1  ").arg(code))) << qPrintable(help);
+}
+
+ChamberModule finished(int judgedSteps, bool failed)
+{
+    ChamberModule m(1, {{ReadingColumn::Reading::Ch1}});
+    for (int i = 0; i < judgedSteps; ++i)
+        m.stepJudged();
+    if (failed)
+        m.fail(ChamberFailure{});
+    m.finish();
+    return m;
+}
+
+TEST(ExitCodes, AChamberRunFailsOverNotJudgedOverPass)
+{
+    const ChamberModule pass = finished(2, false);
+    const ChamberModule fail = finished(1, true);
+    const ChamberModule unjudged = finished(0, false);
+    const ChamberModule silent = finished(0, true); // never answered: FAIL without a step
+    ASSERT_EQ(unjudged.verdict(), ChamberModule::Verdict::NotJudged);
+    ASSERT_EQ(silent.verdict(), ChamberModule::Verdict::Fail);
+    const std::pair<std::vector<ChamberModule>, ExitCode> cases[] = {
+        {{pass, pass}, ExitCode::Success},
+        {{pass, unjudged}, ExitCode::NotJudged},
+        {{unjudged, unjudged}, ExitCode::NotJudged},
+        {{unjudged, fail, pass}, ExitCode::ModuleFailed},
+        {{silent, unjudged}, ExitCode::ModuleFailed},
+    };
+    for (const auto& [modules, code] : cases)
+        EXPECT_EQ(toInt(ChamberCommand::exitCodeFor(modules)), toInt(code)) << modules.size();
+    EXPECT_EQ(toInt(ExitCode::NotJudged), 7);
 }
 
 QVector<Reading> sample()

@@ -124,6 +124,51 @@ TEST(EncodeText, ListTextsAndNumbers)
     EXPECT_FALSE(encodeText(Param::Parity, QStringLiteral("mark")).ok());
 }
 
+// Text as kt70ctl and profiles give it is taken as it is: a value between two the register can hold is
+// refused with both named, never rounded to one of them.
+TEST(EncodeText, TakesOnlyValuesTheRegisterHolds)
+{
+    struct Case {
+        Param param;
+        const char* text;
+        std::optional<quint16> raw;
+        const char* refusal; // describe() of the refusal
+    };
+    const Case cases[] = {
+        {Param::Address, "7", 7, ""},
+        {Param::Address, "1.5", std::nullopt, "address holds whole numbers: 1 or 2, not 1.5"},
+        {Param::Address, "246.9", std::nullopt, "address holds whole numbers: 246 or 247, not 246.9"},
+        {Param::B1, "3950.5", std::nullopt, "b1 holds whole numbers: 3950 or 3951, not 3950.5"},
+        {Param::B2, "4100.0", 4100, ""},
+        {Param::Offset1, "0.05", std::nullopt, "offset1 holds tenths: 0.0 or 0.1, not 0.05"},
+        {Param::Offset1, "0.55", std::nullopt, "offset1 holds tenths: 0.5 or 0.6, not 0.55"},
+        {Param::Offset2, "-0.05", std::nullopt, "offset2 holds tenths: -0.1 or 0.0, not -0.05"},
+        {Param::Offset1, "0.3", 3, ""}, // 2.9999999999999996 tenths in binary, still on the grid
+        {Param::Offset1, "-12.8", 0xFF80, ""},
+        {Param::Offset1, "12.75", std::nullopt, "offset1: 12.75 is outside -12.8 .. 12.7"},
+        {Param::Parity, "1.5", std::nullopt, "parity: 1.5 is not one of none, odd, even"},
+        {Param::Stop, "1.5", 1, ""},
+        {Param::Baud, "position 5", 5, ""},
+        {Param::Baud, "position 0", std::nullopt,
+         "baud: \"position 0\" is not one of 600, 1200, 2400, "
+         "4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200"},
+    };
+    for (const Case& c : cases) {
+        const Encoded e = encodeText(c.param, QString::fromLatin1(c.text));
+        if (c.raw) {
+            ASSERT_TRUE(e.ok()) << c.text << ": " << qPrintable(describe(*e.error));
+            EXPECT_EQ(e.raw, *c.raw) << c.text;
+            continue;
+        }
+        ASSERT_FALSE(e.ok()) << c.text << " became " << e.raw;
+        EXPECT_EQ(e.error->kind, K::BadValue) << c.text;
+        EXPECT_EQ(describe(*e.error), QString::fromUtf8(c.refusal)) << c.text;
+    }
+    // The window's path rounds as before.
+    EXPECT_EQ(encode(Param::Offset1, 0.05).raw, 0);
+    EXPECT_EQ(encode(Param::Address, 1.5).raw, 2);
+}
+
 struct DecodeCase {
     const char* name;
     Param param;

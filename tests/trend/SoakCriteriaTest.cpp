@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -69,6 +71,8 @@ TEST(SoakCriteriaTest, BadJsonIsRefusedWithTheKeyNamed)
         {R"({"duration_s": 60, "band": {"tolerance": 0.5}})", "band.reference"},
         {R"({"duration_s": 60, "band": {"reference": 25}})", "band.tolerance"},
         {R"({"duration_s": 60, "band": {"reference": 25, "tolerance": -1}})", "tolerance"},
+        {R"({"duration_s": 60, "band": {"reference": 25, "tolerance": 0}})",
+         "band.tolerance must be above 0"},
         {R"({"duration_s": 60, "max_misses": 1.5})", "max_misses"},
         {R"({"duration_s": 60, "max_misses": 1e12})", "max_misses"}, // beyond any count of polls
         {R"({"duration_s": 60, "max_faults": -1})", "max_faults"},
@@ -119,6 +123,18 @@ TEST(SoakCriteriaTest, UnusableWithTheColumnsPolled)
     SoakCriteria zero = durationOnly();
     zero.duration = 0ms;
     EXPECT_TRUE(zero.unusableWith(both));
+    // A band that can judge nothing (the window's tolerance box goes down to 0).
+    const std::pair<SoakCriteria::Band, const char*> bands[] = {
+        {{25.0, 0.0}, "the band's tolerance must be above 0 °C"},
+        {{25.0, -0.5}, "the band's tolerance must be above 0 °C"},
+        {{std::nan(""), 0.5}, "the band's reference must be a temperature"},
+        {{25.0, std::nan("")}, "the band's tolerance must be above 0 °C"},
+    };
+    for (const auto& [band, why] : bands) {
+        SoakCriteria s = durationOnly();
+        s.band = band;
+        EXPECT_EQ(s.unusableWith(both), QString::fromUtf8(why)) << why;
+    }
 }
 
 } // namespace
