@@ -8,6 +8,7 @@
 
 #include "device/Line.h"
 #include "device/RegisterMap.h"
+#include "fileio/OutputFile.h"
 #include "mqtt/PollPublisher.h"
 
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -395,10 +395,9 @@ void BatchWindow::onExportCsv()
     const QString path = askPath(QStringLiteral("batch-%1.csv").arg(m_batchId), tr("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnitCsv::write(units())) < 0 || !file.commit())
-        showText(m_progress,
-                 [path, why = file.errorString()] { return tr("无法保存 %1: %2").arg(path, why); });
+    OutputFile file(path);
+    if (!file.open() || !file.write(UnitCsv::write(units())) || !file.commit())
+        showText(m_progress, [path, why = file.reason()] { return tr("无法保存 %1: %2").arg(path, why); });
     else
         showText(m_progress, [path] { return tr("已保存 %1").arg(path); });
 }
