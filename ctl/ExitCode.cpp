@@ -17,6 +17,7 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
     {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
+    {ExitCode::OutputFailed, "a record, an output file or standard output could not be written"},
 };
 
 } // namespace

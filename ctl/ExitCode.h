@@ -11,6 +11,7 @@ enum class ExitCode : int {
     ReadBackDiffers = 4,
     PortUnavailable = 5,
     ModuleFailed = 6,
+    OutputFailed = 8,
 };
 
 struct Outcome;

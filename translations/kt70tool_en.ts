@@ -220,6 +220,10 @@
         <translation>Unit %1 done; connect the next one and press Next unit</translation>
     </message>
     <message>
+        <source>批次已停止: 无法保存记录 (%1)</source>
+        <translation>Batch stopped: the record cannot be saved (%1)</translation>
+    </message>
+    <message>
         <source> (重复)</source>
         <translation> (repeat)</translation>
     </message>

@@ -300,8 +300,15 @@ void BatchWindow::onUnitFinished(const UnitRecord& unit)
                     [step = unit.failedStep, reason = unit.reason, duplicate] {
                         return tr("%1: %2%3").arg(stepText(step), reason, duplicate());
                     });
-    showText(m_progress,
-             [units = m_table->rowCount()] { return tr("第 %1 台完成; 接上下一台后按 下一台").arg(units); });
+    if (m_runner && m_runner->isHalted())
+        // Nothing more is configured that could not be recorded; the operator frees the disk and starts
+        // again.
+        showText(m_progress,
+                 [why = m_store.error()] { return tr("批次已停止: 无法保存记录 (%1)").arg(why); });
+    else
+        showText(m_progress, [units = m_table->rowCount()] {
+            return tr("第 %1 台完成; 接上下一台后按 下一台").arg(units);
+        });
     syncButtons();
 }
 
@@ -376,7 +383,7 @@ void BatchWindow::syncButtons()
 {
     const bool running = m_runner && m_runner->isRunning();
     m_start->setEnabled(m_profile.has_value() && !running);
-    m_next->setEnabled(m_runner && !running);
+    m_next->setEnabled(m_runner && !running && !m_runner->isHalted());
     m_stop->setEnabled(running);
     const bool rows = m_table->rowCount() > 0;
     m_csv->setEnabled(rows && !running);
