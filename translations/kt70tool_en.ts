@@ -886,6 +886,10 @@ Certificate: %2</translation>
             <numerusform>%n lines could not be read and were left out</numerusform>
         </translation>
     </message>
+    <message>
+        <source>不是通讯记录文件: %1</source>
+        <translation>Not a traffic log: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowLender</name>
