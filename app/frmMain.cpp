@@ -262,8 +262,9 @@ void frmMain::onSaveMonitor()
                                                             tr("文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
-    if (const std::optional<LogError> error = m_monitorLog.save(path))
-        showMessage(QMessageBox::Warning, AppInfo::appTitle(), describe(*error, path));
+    QString reason;
+    if (const std::optional<LogError> error = m_monitorLog.save(path, &reason))
+        showMessage(QMessageBox::Warning, AppInfo::appTitle(), describe(*error, path) + u'\n' + reason);
     else
         showStatus([path] { return tr("记录已保存: %1").arg(QDir::toNativeSeparators(path)); });
 }

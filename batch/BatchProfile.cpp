@@ -1,5 +1,7 @@
 #include "batch/BatchProfile.h"
 
+#include "fileio/BoundedRead.h"
+
 #include "ctl/Profile.h"
 
 #include "device/RegisterMap.h"
@@ -250,5 +252,9 @@ BatchProfileResult BatchProfile::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    return parse(file.readAll(), path);
+    QString error;
+    const std::optional<QByteArray> json = BoundedRead::all(file, &error);
+    if (!json)
+        return {std::nullopt, error};
+    return parse(*json, path);
 }

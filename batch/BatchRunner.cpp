@@ -82,7 +82,7 @@ bool BatchRunner::setProfile(const BatchProfile& profile, const PortSettings& fa
 
 void BatchRunner::start()
 {
-    if (m_running)
+    if (m_running || isHalted())
         return;
     m_running = true;
     ++m_generation;
@@ -359,6 +359,9 @@ void BatchRunner::finish()
         m_unit.pass = false;
         m_unit.failedStep = BatchStep::Record;
         m_unit.reason = QStringLiteral("not recorded: %1").arg(m_store.error());
+        m_haltReason = QStringLiteral("a unit could not be recorded (%1); no further module is touched "
+                                      "until the record can take units")
+                           .arg(m_store.error());
     }
     m_running = false;
     m_step = BatchStep::Done;

@@ -29,7 +29,8 @@ struct BatchContext {
 // One module after another, each through the same steps: wait for it at the factory line, read its ID
 // and its values, write the profile, follow it to its new station and rate, read everything back, run
 // the quick check, and store the unit. A unit that fails ends with the step and the reason; the next
-// start() begins afresh at the factory line. All timing is on the clock seam.
+// start() begins afresh at the factory line. A unit that could not be stored halts the batch: no
+// further module is touched while the record cannot take it. All timing is on the clock seam.
 class BatchRunner : public QObject {
     Q_OBJECT
 public:
@@ -48,13 +49,16 @@ public:
     const BatchProfile& profile() const { return m_profile; }
     const Options& options() const { return m_options; }
     bool isRunning() const { return m_running; }
+    // Since a unit could not be stored; haltReason() says why.
+    bool isHalted() const { return !m_haltReason.isEmpty(); }
+    const QString& haltReason() const { return m_haltReason; }
     // The line the module is on once configured.
     PortSettings target() const;
 
     // Another profile and factory line from the next unit on; refused (false) while a unit runs, which
     // keeps the profile it started with to its record.
     bool setProfile(const BatchProfile& profile, const PortSettings& factory);
-    // Starts the next unit; ignored while one runs.
+    // Starts the next unit; ignored while one runs or once halted.
     void start();
     // Ends the unit in progress without a record (the operator stopped while waiting).
     void cancel();
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<Timer> m_poll;
 
     bool m_running = false;
+    QString m_haltReason;
     BatchStep m_step = BatchStep::Done;
     UnitRecord m_unit;
     quint32 m_waitStart = 0;

@@ -18,6 +18,8 @@ namespace {
 const QString kFileName = QStringLiteral("kt70tool/units.sqlite");
 const QString kPass = QStringLiteral("PASS");
 const QString kFail = QStringLiteral("FAIL");
+// Longer than any reason a unit is given (a step's outcome with the module's words).
+constexpr int kProbeReasonChars = 400;
 
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS units ("
@@ -150,17 +152,54 @@ bool UnitRecordStore::createSchema()
     return true;
 }
 
-// A write that is rolled back: a read-only file or a full disk shows here, not at the first unit.
+// A unit as large as any: every parameter with three values, every reading checked, a long reason.
+UnitRecord UnitRecordStore::probeUnit()
+{
+    UnitRecord u;
+    u.batchId = QStringLiteral("probe-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    u.time = QDateTime::currentDateTimeUtc();
+    u.operatorName = QString(64, u'o');
+    u.bench = QString(64, u'b');
+    u.profileName = QString(64, u'p');
+    u.profileHash = QString(64, u'0');
+    u.moduleId = 0xFFFF;
+    u.reason = QString(kProbeReasonChars, u'r');
+    for (const ParamInfo& p : allParams()) {
+        u.values.push_back({p.param, 1.0, 2.0, 3.0});
+        u.checks.push_back({p.param, 25.0, 0.5, 25.1, true});
+    }
+    return u;
+}
+
+// The largest unit is stored and deleted again: a read-only file, or a disk without room for a unit's
+// rows or for the journal that writing them takes, shows here, not at the first unit. The deleted
+// rows' pages stay in the file as free pages, so the room proven is kept for the first unit. (A probe
+// rolled back proves nothing: its pages never reach the disk.)
 bool UnitRecordStore::probeWrite()
 {
+    UnitRecord probe = probeUnit();
+    if (!record(probe))
+        return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
         m_error = db.lastError().text();
         return false;
     }
-    const bool written = exec(QStringLiteral("INSERT INTO probe (x) VALUES (1)"));
-    db.rollback();
-    return written;
+    const QString id = QString::number(probe.rowId);
+    // The probe leaves no gap in the unit numbers either.
+    const bool removed =
+        exec(QStringLiteral("DELETE FROM unit_checks WHERE unit_id = %1").arg(id)) &&
+        exec(QStringLiteral("DELETE FROM unit_values WHERE unit_id = %1").arg(id)) &&
+        exec(QStringLiteral("DELETE FROM units WHERE id = %1").arg(id)) &&
+        exec(QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT COALESCE(MAX(id), 0) FROM units) "
+                            "WHERE name = 'units'"));
+    if (!removed || !db.commit()) {
+        if (removed)
+            m_error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 bool UnitRecordStore::record(UnitRecord& unit)

@@ -41,6 +41,7 @@ private:
     bool exec(const QString& sql);
     bool createSchema();
     bool probeWrite();
+    static UnitRecord probeUnit();
     bool insert(UnitRecord& unit);
     void loadDetails(UnitRecord& unit);
 

@@ -1,5 +1,7 @@
 #include "calibrate/CalibrationStore.h"
 
+#include "fileio/OutputFile.h"
+
 #include "record/PollCsv.h"
 
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -121,13 +122,7 @@ bool CalibrationStore::save(QString* error) const
     };
     if (!QDir().mkpath(m_folder))
         return failed(QStringLiteral("cannot create the folder"));
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    file.write(QJsonDocument(QJsonObject{{kModules, modules}}).toJson());
-    if (!file.commit())
-        return failed(file.errorString());
-    return true;
+    return OutputFile::save(filePath(), QJsonDocument(QJsonObject{{kModules, modules}}).toJson(), error);
 }
 
 void CalibrationStore::addPoint(quint16 moduleId, int channel, const CalibrationPoint& point)

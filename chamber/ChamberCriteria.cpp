@@ -1,5 +1,7 @@
 #include "chamber/ChamberCriteria.h"
 
+#include "fileio/BoundedRead.h"
+
 #include "trend/JsonLimit.h"
 
 #include <QFile>
@@ -58,8 +60,14 @@ std::optional<ChamberCriteria> ChamberCriteria::fromFile(const QString& path, QS
         refuse(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
+    QString tooLarge;
+    const std::optional<QByteArray> bytes = BoundedRead::all(file, &tooLarge);
+    if (!bytes) {
+        refuse(error, tooLarge);
+        return std::nullopt;
+    }
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &parse);
     if (!doc.isObject()) {
         refuse(error, QStringLiteral("%1: not a JSON object (%2)").arg(path, parse.errorString()));
         return std::nullopt;

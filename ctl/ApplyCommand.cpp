@@ -6,6 +6,8 @@
 #include "ctl/PlanWriter.h"
 #include "ctl/Session.h"
 
+#include "fileio/BoundedRead.h"
+
 #include <QFile>
 
 #include <cstdio>
@@ -21,7 +23,11 @@ std::optional<QByteArray> readProfile(const QString& path)
         Console::message(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    return file.readAll();
+    QString error;
+    std::optional<QByteArray> json = BoundedRead::all(file, &error);
+    if (!json)
+        Console::message(error);
+    return json;
 }
 
 } // namespace

@@ -14,11 +14,12 @@
 #include "device/RegisterMap.h"
 #include "device/SerialLine.h"
 
+#include "fileio/OutputFile.h"
+
 #include "app/QtClock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -61,12 +62,11 @@ std::optional<int> waitSeconds(const Invocation& invocation)
     return s;
 }
 
-bool writeCsv(const QString& path, const QVector<UnitRecord>& units)
+bool writeCsv(OutputFile& file, const QVector<UnitRecord>& units)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(UnitCsv::write(units)) >= 0 && file.commit())
+    if (file.write(UnitCsv::write(units)) && file.commit())
         return true;
-    Console::message(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    Console::message(file.error());
     return false;
 }
 
@@ -99,7 +99,7 @@ ExitCode exitCodeForUnit(const UnitRecord& unit)
     case BatchStep::Check:
         return ExitCode::ReadBackDiffers;
     case BatchStep::Record:
-        return ExitCode::UsageOrBadValue;
+        return ExitCode::OutputFailed;
     default:
         return ExitCode::NoReply;
     }
@@ -129,6 +129,16 @@ ExitCode BatchCommand::run()
         Console::message(store.error() + QStringLiteral("; no unit started"));
         return ExitCode::UsageOrBadValue;
     }
+    // The CSV is written at the end, but a file that cannot take it is refused before any module is
+    // touched, as the database is.
+    std::unique_ptr<OutputFile> csv;
+    if (m_invocation.isSet(kCsv)) {
+        csv = std::make_unique<OutputFile>(m_invocation.value(kCsv));
+        if (!csv->open()) {
+            Console::message(csv->error() + QStringLiteral("; no unit started"));
+            return ExitCode::UsageOrBadValue;
+        }
+    }
     const std::optional<LineOptions> line = Session::lineOptions(m_invocation);
     if (!line)
         return ExitCode::UsageOrBadValue;
@@ -157,15 +167,20 @@ ExitCode BatchCommand::run()
             .arg(context.batchId, loaded.profile->name, QString::fromLatin1(loaded.profile->sha256),
                  options.factory.text() + QStringLiteral(" station %1").arg(options.factory.station),
                  runner.target().text() + QStringLiteral(" station %1").arg(runner.target().station), db));
-    const ExitCode code = m_invocation.isSet(kOnce) ? exitCodeForUnit(runUnit(runner, 1)) : loop(runner);
+    m_units.clear();
+    ExitCode code = m_invocation.isSet(kOnce) ? exitCodeForUnit(runUnit(runner, 1)) : loop(runner);
     if (publisher)
         publisher->finish();
-    const QVector<UnitRecord> units = store.units(context.batchId);
-    if (m_invocation.isSet(kCsv) && !writeCsv(m_invocation.value(kCsv), units))
-        return ExitCode::UsageOrBadValue;
+    if (runner.isHalted()) {
+        Console::message(QStringLiteral("batch stopped: %1").arg(runner.haltReason()));
+        code = ExitCode::OutputFailed;
+    }
+    // The units as they ran: one the database could not take is counted as the failure it is.
+    if (csv && !writeCsv(*csv, m_units))
+        code = ExitCode::OutputFailed;
     if (m_invocation.isSet(kOnce))
         return code;
-    const BatchSummary s = BatchSummary::of(units);
+    const BatchSummary s = BatchSummary::of(m_units);
     Console::line(QStringLiteral("batch %1: %2 units, %3 passed, %4 failed, yield %5 %")
                       .arg(context.batchId)
                       .arg(s.units)
@@ -185,6 +200,8 @@ ExitCode BatchCommand::loop(BatchRunner& runner)
         if (answer.isNull() || answer.trimmed().compare(QLatin1String("q"), Qt::CaseInsensitive) == 0)
             return ExitCode::Success;
         runUnit(runner, number);
+        if (runner.isHalted())
+            return ExitCode::OutputFailed;
     }
 }
 
@@ -211,5 +228,6 @@ UnitRecord BatchCommand::runUnit(BatchRunner& runner, int number)
     QObject::disconnect(progress);
     QObject::disconnect(done);
     Console::line(verdictLine(number, result));
+    m_units.append(result);
     return result;
 }

@@ -2,15 +2,18 @@
 
 #include "ctl/Invocation.h"
 
+#include "batch/UnitRecord.h"
+
 #include <QCommandLineOption>
+#include <QVector>
 
 struct BatchProfile;
-struct UnitRecord;
 class BatchRunner;
 
 // kt70ctl batch PROFILE --db FILE: the production loop on a terminal. Each unit is prompted for, run
 // through the batch steps with a progress line per step, and stored; q or end of input ends the batch
-// with its figures. --once runs the one module attached and exits with its verdict.
+// with its figures. --once runs the one module attached and exits with its verdict. A unit the database
+// could not take ends the batch before the next module is asked for, and counts as failed.
 class BatchCommand {
 public:
     static QList<QCommandLineOption> options();
@@ -22,6 +25,7 @@ private:
     UnitRecord runUnit(BatchRunner& runner, int number);
 
     const Invocation& m_invocation;
+    QVector<UnitRecord> m_units; // this run's units as they ended, recorded or not
 };
 
 // What a failed unit ends `kt70ctl batch --once` with: its step says what kind of failure it was.

@@ -18,6 +18,7 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
     {ExitCode::NotJudged, "a chamber run judged no module FAIL but left one NOT JUDGED (no step judged)"},
+    {ExitCode::OutputFailed, "a record, an output file or standard output could not be written"},
 };
 
 } // namespace

@@ -12,6 +12,7 @@ enum class ExitCode : int {
     PortUnavailable = 5,
     ModuleFailed = 6,
     NotJudged = 7,
+    OutputFailed = 8,
 };
 
 struct Outcome;

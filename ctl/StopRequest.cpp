@@ -1,5 +1,7 @@
 #include "ctl/StopRequest.h"
 
+#include "device/ExclusiveUse.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -9,9 +11,21 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_unanswered = 0;
+struct sigaction g_before[2];
+constexpr int kSignals[] = {SIGINT, SIGTERM};
 
-extern "C" void onStopSignal(int)
+extern "C" void onStopSignal(int signal)
 {
+    // A second request while the first waits means the command is stuck (a write that blocks): it
+    // ends now, the port released, as the signal's default would end it.
+    if (g_unanswered) {
+        ExclusiveUse::releaseAll();
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    g_unanswered = 1;
     const char byte = 1;
     // Nothing else is safe in a signal handler; a full pipe already holds a request.
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
@@ -27,8 +41,9 @@ StopRequest::StopRequest(QObject* parent) : QObject(parent)
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    g_unanswered = 0;
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(kSignals[i], &action, &g_before[i]);
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopRequest::onReadable);
 }
@@ -37,8 +52,8 @@ StopRequest::~StopRequest()
 {
     if (!m_notifier)
         return;
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(kSignals[i], &g_before[i], nullptr);
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
@@ -50,4 +65,5 @@ void StopRequest::onReadable()
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
     emit requested();
+    g_unanswered = 0;
 }

@@ -1,7 +1,10 @@
 // kt70ctl: the KT70 from a shell. `kt70ctl --help` lists the commands and the exit codes.
 #include "ctl/CertificateModule.h"
 #include "ctl/CommandLine.h"
+#include "ctl/Console.h"
 #include "ctl/EnglishMessages.h"
+
+#include "device/ExclusiveUse.h"
 
 #include <QCoreApplication>
 
@@ -33,10 +36,15 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A port left marked for exclusive use would refuse the next command of an ordinary user.
+    ExclusiveUse::releaseOnEndingSignals();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt70ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT70_VERSION));
     EnglishMessages english;
     QCoreApplication::installTranslator(&english);
-    return toInt(CommandLine::run(QCoreApplication::arguments()));
+    const ExitCode code = CommandLine::run(QCoreApplication::arguments());
+    if (!Console::finish() && code == ExitCode::Success)
+        return toInt(ExitCode::OutputFailed);
+    return toInt(code);
 }

@@ -1,5 +1,6 @@
 #include "device/PosixSerialLine.h"
 
+#include "device/ExclusiveUse.h"
 #include "device/PosixTermios.h"
 
 #include <QFile>
@@ -122,11 +123,12 @@ Outcome PosixSerialLine::open(const PortSettings& settings)
     if (fd < 0)
         return Outcome::of(openFailure(errno));
     // The same advisory lock as the window's serial backend, then no other opener of the terminal.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !ExclusiveUse::take(fd)) {
         ::close(fd);
         return Outcome::of(K::PortBusy);
     }
     if (!setRawLine(fd, settings)) {
+        ExclusiveUse::release(fd);
         ::close(fd);
         return Outcome::of(K::UnsupportedRate);
     }
@@ -143,8 +145,10 @@ Outcome PosixSerialLine::open(const PortSettings& settings)
 void PosixSerialLine::close()
 {
     m_notifier.reset();
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        ExclusiveUse::release(m_fd);
         ::close(m_fd);
+    }
     m_fd = -1;
     m_input.clear();
 }
@@ -227,8 +231,10 @@ void PosixSerialLine::loseDevice()
         m_notifier->setEnabled(false);
         m_notifier.release()->deleteLater();
     }
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        ExclusiveUse::release(m_fd);
         ::close(m_fd);
+    }
     m_fd = -1;
     emit lost();
 }

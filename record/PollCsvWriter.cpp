@@ -2,8 +2,12 @@
 
 #include "record/PollCsv.h"
 
+#include "fileio/OutputFile.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 PollCsvError PollCsvWriter::open(const QString& path, const PollCsvHeader& header)
 {
@@ -19,9 +23,18 @@ PollCsvError PollCsvWriter::open(const QString& path, const PollCsvHeader& heade
     if (!QDir().mkpath(info.absolutePath()))
         return fail(PollCsvError::CannotOpen,
                     QStringLiteral("cannot create folder %1").arg(info.absolutePath()));
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A FIFO without a reader is refused rather than waited on: the run must never hang at open.
+    QString reason;
+    OutputFile::Failure failure = OutputFile::Failure::Open;
+    const int fd = OutputFile::openForAppend(path, &reason, &failure);
+    if (fd < 0)
+        return fail(failure == OutputFile::Failure::Write ? PollCsvError::WriteFailed
+                                                          : PollCsvError::CannotOpen,
+                    reason);
+    if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(PollCsvError::CannotOpen, m_file.errorString());
+    }
     QStringList lines;
     // A row cut off by a crash stays on a line of its own.
     if (needsNewline)
@@ -77,8 +90,10 @@ QString PollCsvWriter::errorText() const
 PollCsvError PollCsvWriter::checkExisting(const QString& path, bool* continued, bool* needsNewline) const
 {
     QFile existing(path);
-    if (!existing.exists() || QFileInfo(path).isDir())
-        return PollCsvError::None; // a folder fails at open with the system's reason
+    // A folder fails at open with the reason; a FIFO or a device holds no record to continue, and
+    // opening one to read could wait for a writer.
+    if (!existing.exists() || OutputFile::kindOf(path) != OutputFile::Kind::Regular)
+        return PollCsvError::None;
     if (!existing.open(QIODevice::ReadOnly))
         return PollCsvError::CannotOpen;
     if (existing.size() == 0)

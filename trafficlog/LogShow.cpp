@@ -5,6 +5,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -84,12 +87,29 @@ int showLog(const QStringList& args, QTextStream& out, QTextStream& err)
         err << describe(LogError::BadOption, p.error) << '\n' << kUsage << '\n';
         return LogShow::kExitUsage;
     }
-    const TrafficLogReader::Result r = TrafficLogReader::read(p.file);
-    if (r.error) {
-        err << describe(*r.error, p.file) << '\n';
+    QFile file(p.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << describe(LogError::FileUnreadable, p.file) << '\n';
         return LogShow::kExitUnreadable;
     }
-    out << TrafficLogReader::formatTable(TrafficLogReader::filtered(r.entries, p.filter));
+    // Two passes over the file, so that the table lines up without holding the log in memory: the
+    // first finds the widest bytes column among the entries shown, the second prints them.
+    int width = 0;
+    TrafficLogReader::Result r = TrafficLogReader::scan(file, [&](const TrafficEntry& e) {
+        if (p.filter.matches(e))
+            width = std::max(width, TrafficLogReader::bytesWidth(e));
+    });
+    if (r.notALog()) {
+        err << QCoreApplication::translate("LogShow", "不是通讯记录文件: %1").arg(p.file) << '\n';
+        return LogShow::kExitUnreadable;
+    }
+    out << TrafficLogReader::tableHeading(width);
+    if (!file.isSequential() && file.seek(0)) {
+        r = TrafficLogReader::scan(file, [&](const TrafficEntry& e) {
+            if (p.filter.matches(e))
+                out << TrafficLogReader::tableRow(e, width);
+        });
+    }
     if (r.cutLastLine)
         err << QCoreApplication::translate("LogShow", "最后一行不完整, 已略去") << '\n';
     if (r.skippedLines > 0)

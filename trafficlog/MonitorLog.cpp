@@ -2,7 +2,7 @@
 
 #include "trafficlog/MonitorStamp.h"
 
-#include <QFile>
+#include "fileio/OutputFile.h"
 
 void MonitorLog::add(const QDateTime& time, const QString& text)
 {
@@ -21,13 +21,16 @@ QString MonitorLog::text(bool stamps) const
     return all;
 }
 
-std::optional<LogError> MonitorLog::save(const QString& path) const
+std::optional<LogError> MonitorLog::save(const QString& path, QString* reason) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return LogError::FileUnwritable;
-    const QByteArray bytes = text(true).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return LogError::WriteFailed;
-    return std::nullopt;
+    OutputFile file(path);
+    const auto failed = [&](LogError error) {
+        if (reason)
+            *reason = file.error();
+        return error;
+    };
+    if (file.open() && file.write(text(true).toUtf8()) && file.commit())
+        return std::nullopt;
+    return failed(file.failure() == OutputFile::Failure::Open ? LogError::FileUnwritable
+                                                              : LogError::WriteFailed);
 }

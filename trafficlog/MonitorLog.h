@@ -24,8 +24,9 @@ public:
 
     // One entry per line as the monitor shows them (CR LF become line ends), stamped or not.
     QString text(bool stamps) const;
-    // Writes text(true) as UTF-8; nothing when it worked.
-    std::optional<LogError> save(const QString& path) const;
+    // Writes text(true) as UTF-8 (a device or a FIFO in place, a regular file through a temporary one);
+    // nothing when it worked, else the kind with the file and the system's reason in *reason.
+    std::optional<LogError> save(const QString& path, QString* reason = nullptr) const;
 
 private:
     int m_maxEntries;

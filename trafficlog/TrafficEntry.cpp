@@ -144,7 +144,12 @@ void TrafficEntry::stamp(const QDateTime& time)
 
 QDateTime TrafficEntry::localTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone(utcOffsetSec));
+    const QTimeZone zone(utcOffsetSec);
+    if (zone.isValid())
+        return QDateTime::fromMSecsSinceEpoch(utcMs, zone);
+    // An offset past the +-14 h a zone may have (a log from elsewhere, or made by hand): the wall
+    // time it stands for, on a UTC clock, rather than no time at all.
+    return QDateTime::fromMSecsSinceEpoch(utcMs + qint64(utcOffsetSec) * 1000, QTimeZone::utc());
 }
 
 QString outcomeKeyword(TrafficEntry::Outcome outcome)

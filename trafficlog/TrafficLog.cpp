@@ -3,11 +3,14 @@
 #include "serial/Clock.h"
 #include "serial/Timer.h"
 
+#include "fileio/OutputFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -112,7 +115,7 @@ void TrafficLog::append(TrafficEntry entry)
         full.detail = QStringLiteral("size cap %1 bytes reached").arg(m_options.maxFileBytes);
         write(toLogLine(full) + '\n');
         m_full = true;
-        report(LogError::LogFull, m_file.fileName());
+        report(LogError::LogFull, m_path);
         return;
     }
     write(line);
@@ -150,17 +153,29 @@ void TrafficLog::deleteOldFiles()
 
 bool TrafficLog::openFile()
 {
-    m_file.setFileName(currentPath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        report(LogError::FileUnwritable, m_file.fileName());
+    // A FIFO without a reader or a device that takes nothing is refused here rather than waited on.
+    const QString path = currentPath();
+    QString reason;
+    OutputFile::Failure failure = OutputFile::Failure::Open;
+    const int fd = OutputFile::openForAppend(path, &reason, &failure);
+    if (fd < 0 || !m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        // A device that takes nothing (/dev/full) fails as a full disk does.
+        report(failure == OutputFile::Failure::Write ? LogError::WriteFailed : LogError::FileUnwritable,
+               path + QStringLiteral(" (") + reason + u')');
         return false;
     }
-    if (m_file.size() >= m_options.maxFileBytes)
-        m_full = true; // an earlier run filled it and said so
-    else if (m_file.size() == 0)
+    m_path = path;
+    if (m_file.size() >= m_options.maxFileBytes) {
+        // Full before this run wrote a line: said once, whether or not an earlier run said so.
+        m_full = true;
+        report(LogError::LogFull, path);
+    } else if (m_file.size() == 0) {
         write(logHeaderLine() + '\n');
-    else
-        m_lineCut = m_lineCut || endsInsideALine(m_file.fileName());
+    } else {
+        m_lineCut = m_lineCut || endsInsideALine(path);
+    }
     return true;
 }
 
@@ -174,7 +189,7 @@ void TrafficLog::write(const QByteArray& line)
     if (!ok) {
         // Whatever stayed in the buffer would come out later in the middle of another line.
         m_file.close();
-        report(LogError::WriteFailed, m_file.fileName());
+        report(LogError::WriteFailed, m_path);
     }
 }
 

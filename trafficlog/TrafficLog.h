@@ -82,6 +82,7 @@ private:
     Options m_options;
     std::unique_ptr<Timer> m_dayTimer;
     QFile m_file;
+    QString m_path; // of m_file, which is opened on a descriptor
     QDate m_day;
     std::set<LogError> m_reported;
     bool m_started = false;

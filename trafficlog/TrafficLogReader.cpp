@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -52,14 +54,23 @@ QString meaning(const TrafficEntry& e)
         parts << QStringLiteral("code %1").arg(e.exceptionCode);
     if (!e.detail.isEmpty())
         parts << e.detail;
-    return parts.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The tool's own details break lines; a line end is read as a space, anything else is escaped.
+    return TrafficLogReader::shown(
+        parts.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+bool isUnsafe(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           c == 0x061C;
 }
 
 QStringList rowCells(const TrafficEntry& e)
 {
     return {e.localTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
             directionKeyword(e.direction),
-            e.port,
+            TrafficLogReader::shown(e.port),
             lineSettingsText(e),
             e.station >= 0 ? QString::number(e.station) : QString(),
             outcomeKeyword(e.outcome),
@@ -104,21 +115,43 @@ TrafficLogReader::Result TrafficLogReader::read(const QString& path)
 
 TrafficLogReader::Result TrafficLogReader::read(QIODevice& device)
 {
+    QList<TrafficEntry> entries;
+    Result r = scan(device, [&entries](const TrafficEntry& e) { entries << e; });
+    r.entries = std::move(entries);
+    return r;
+}
+
+TrafficLogReader::Result TrafficLogReader::scan(QIODevice& device,
+                                                const std::function<void(const TrafficEntry&)>& visit)
+{
     Result r;
+    bool tooLong = false; // inside a line past kMaxLineBytes: skipped to its end
     while (!device.atEnd()) {
-        QByteArray line = device.readLine();
+        QByteArray line = device.readLine(kMaxLineBytes + 1);
         if (!line.endsWith('\n')) {
-            r.cutLastLine = true;
-            break;
+            if (device.atEnd()) {
+                r.cutLastLine = true;
+                break;
+            }
+            tooLong = true;
+            continue;
+        }
+        if (std::exchange(tooLong, false)) {
+            ++r.skippedLines;
+            continue;
         }
         line.chop(line.endsWith("\r\n") ? 2 : 1);
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        if (const auto entry = fromLogLine(line))
-            r.entries << *entry;
-        else
+        if (const auto entry = fromLogLine(line)) {
+            ++r.entryCount;
+            visit(*entry);
+        } else {
             ++r.skippedLines;
+        }
     }
+    if (tooLong)
+        r.cutLastLine = true;
     return r;
 }
 
@@ -134,17 +167,46 @@ QList<TrafficEntry> TrafficLogReader::filtered(const QList<TrafficEntry>& entrie
 
 QString TrafficLogReader::formatTable(const QList<TrafficEntry>& entries)
 {
-    QList<QStringList> rows;
-    int bytesWidth = int(qstrlen(kColumns[6].heading));
-    for (const TrafficEntry& e : entries) {
-        rows << rowCells(e);
-        bytesWidth = std::max(bytesWidth, int(rows.last()[6].size()));
-    }
+    int width = 0;
+    for (const TrafficEntry& e : entries)
+        width = std::max(width, bytesWidth(e));
+    QString table = tableHeading(width);
+    for (const TrafficEntry& e : entries)
+        table += tableRow(e, width);
+    return table;
+}
+
+int TrafficLogReader::bytesWidth(const TrafficEntry& entry)
+{
+    return int(hexBytes(entry.bytes).size());
+}
+
+QString TrafficLogReader::tableHeading(int width)
+{
     QStringList headings;
     for (const TableColumn& c : kColumns)
         headings << QLatin1String(c.heading);
-    QString table = formatRow(headings, bytesWidth);
-    for (const QStringList& cells : rows)
-        table += formatRow(cells, bytesWidth);
-    return table;
+    return formatRow(headings, std::max(width, int(qstrlen(kColumns[6].heading))));
+}
+
+QString TrafficLogReader::tableRow(const TrafficEntry& entry, int width)
+{
+    return formatRow(rowCells(entry), std::max(width, int(qstrlen(kColumns[6].heading))));
+}
+
+QString TrafficLogReader::shown(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c == U'\\')
+            out += QStringLiteral("\\\\");
+        else if (!isUnsafe(c))
+            out += QString::fromUcs4(&c, 1);
+        else if (c < 0x100)
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
+    return out;
 }

@@ -232,6 +232,10 @@
         <translation>Unit %1 done; connect the next one and press Next unit</translation>
     </message>
     <message>
+        <source>批次已停止: 无法保存记录 (%1)</source>
+        <translation>Batch stopped: the record cannot be saved (%1)</translation>
+    </message>
+    <message>
         <source> (重复)</source>
         <translation> (repeat)</translation>
     </message>
@@ -909,6 +913,10 @@ Certificate: %2</translation>
             <numerusform>%n line could not be read and was left out</numerusform>
             <numerusform>%n lines could not be read and were left out</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>不是通讯记录文件: %1</source>
+        <translation>Not a traffic log: %1</translation>
     </message>
 </context>
 <context>

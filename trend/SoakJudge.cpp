@@ -1,10 +1,11 @@
 #include "trend/SoakJudge.h"
 
+#include "fileio/OutputFile.h"
+
 #include "record/PollCsv.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -233,11 +234,5 @@ QString SoakJudge::summaryPathFor(const QString& csvPath)
 
 bool SoakJudge::writeSummary(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    const QByteArray text = summaryText().toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-        return true;
-    if (error)
-        *error = path + QStringLiteral(": ") + file.errorString();
-    return false;
+    return OutputFile::save(path, summaryText().toUtf8(), error);
 }

@@ -8,6 +8,7 @@
 
 #include "device/Line.h"
 #include "device/RegisterMap.h"
+#include "fileio/OutputFile.h"
 #include "mqtt/PollPublisher.h"
 
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -323,8 +323,15 @@ void BatchWindow::onUnitFinished(const UnitRecord& unit)
                     [step = unit.failedStep, reason = unit.reason, duplicate] {
                         return tr("%1: %2%3").arg(stepText(step), reason, duplicate());
                     });
-    showText(m_progress,
-             [units = m_table->rowCount()] { return tr("第 %1 台完成; 接上下一台后按 下一台").arg(units); });
+    if (m_runner && m_runner->isHalted())
+        // Nothing more is configured that could not be recorded; the operator frees the disk and starts
+        // again.
+        showText(m_progress,
+                 [why = m_store.error()] { return tr("批次已停止: 无法保存记录 (%1)").arg(why); });
+    else
+        showText(m_progress, [units = m_table->rowCount()] {
+            return tr("第 %1 台完成; 接上下一台后按 下一台").arg(units);
+        });
     syncButtons();
 }
 
@@ -399,7 +406,7 @@ void BatchWindow::syncButtons()
 {
     const bool running = m_runner && m_runner->isRunning();
     m_start->setEnabled(m_profile.has_value() && !running);
-    m_next->setEnabled(m_runner && !running);
+    m_next->setEnabled(m_runner && !running && !m_runner->isHalted());
     m_stop->setEnabled(running);
     m_loadProfile->setEnabled(!running);
     const bool rows = m_table->rowCount() > 0;
@@ -419,10 +426,9 @@ void BatchWindow::onExportCsv()
     const QString path = askPath(QStringLiteral("batch-%1.csv").arg(m_batchId), tr("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnitCsv::write(units())) < 0 || !file.commit())
-        showText(m_progress,
-                 [path, why = file.errorString()] { return tr("无法保存 %1: %2").arg(path, why); });
+    OutputFile file(path);
+    if (!file.open() || !file.write(UnitCsv::write(units())) || !file.commit())
+        showText(m_progress, [path, why = file.reason()] { return tr("无法保存 %1: %2").arg(path, why); });
     else
         showText(m_progress, [path] { return tr("已保存 %1").arg(path); });
 }

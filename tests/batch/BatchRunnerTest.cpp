@@ -283,3 +283,33 @@ TEST_F(Runner, LineSettingsThatApplyAfterARestartAreWaitedFor)
 }
 
 } // namespace
+
+// A database that stops taking units (a full disk, a lost drive) ends the batch at that unit: the unit
+// is a failure, and no further module is asked for, let alone written.
+TEST_F(Runner, AUnitTheRecordCannotTakeHaltsTheBatchBeforeTheNextModule)
+{
+    plugIn(0x1001);
+    makeRunner();
+    ASSERT_TRUE(runUnit().pass);
+    EXPECT_FALSE(runner->isHalted());
+
+    plugIn(0x1002);
+    store.close(); // the record can take nothing more
+    const UnitRecord lost = runUnit();
+    EXPECT_FALSE(lost.pass);
+    EXPECT_EQ(lost.failedStep, BatchStep::Record);
+    EXPECT_TRUE(lost.reason.startsWith(QLatin1String("not recorded: "))) << lost.reason.toStdString();
+    EXPECT_TRUE(runner->isHalted());
+    EXPECT_TRUE(runner->haltReason().contains(QLatin1String("could not be recorded")))
+        << runner->haltReason().toStdString();
+
+    plugIn(0x1003);
+    const std::size_t writes = line.writes().size();
+    const std::size_t stepsBefore = steps.size();
+    runner->start();
+    clock.advance(5000);
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_EQ(line.writes().size(), writes) << "a module was asked for after the record failed";
+    EXPECT_EQ(steps.size(), stepsBefore);
+    EXPECT_EQ(finished.size(), 2u);
+}

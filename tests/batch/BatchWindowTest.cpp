@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "tests/support/SmallDisk.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +166,34 @@ TEST_F(Window, ADatabaseThatCannotBeWrittenStopsTheBatchBeforeTheFirstUnit)
     EXPECT_TRUE(line.writes().empty()) << "no request went to the module";
     EXPECT_EQ(portsTaken, 0);
     EXPECT_FALSE(window->nextButton()->isEnabled());
+}
+
+// The disk fills between two units: the unit is shown as the failure it is, and 下一台 stays off so that
+// no further module is configured without its record.
+TEST_F(Window, AUnitThatCannotBeRecordedStopsTheBatch)
+{
+    SmallDisk disk(512 * 1024);
+    ASSERT_TRUE(disk.isMounted()) << disk.why().toStdString();
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->setDatabasePath(disk.filePath(QStringLiteral("units.sqlite")));
+    bench.plugIn(0x1001);
+    clickAndRun(window->startButton());
+    ASSERT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+
+    ASSERT_TRUE(disk.fillLeaving(0));
+    bench.plugIn(0x1002);
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("FAIL"));
+    ASSERT_EQ(window->unitTable()->rowCount(), 2);
+    EXPECT_EQ(cell(1, 3), QStringLiteral("FAIL"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("保存记录"));
+    EXPECT_TRUE(window->progressLabel()->text().startsWith(QStringLiteral("批次已停止")))
+        << window->progressLabel()->text().toStdString();
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+    const std::size_t writes = line.writes().size();
+    window->nextButton()->click();
+    clock.advance(2000);
+    EXPECT_EQ(line.writes().size(), writes) << "a module was asked for after the record failed";
 }
 
 TEST_F(Window, StopEndsAWaitWithoutARow)

@@ -1,5 +1,6 @@
 // The unit record in SQLite: rows round trip whole, files that cannot hold rows are refused at open.
 #include "batch/UnitRecordStore.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -147,6 +148,33 @@ TEST(UnitRecordStore, RefusesAtOpenADatabaseItMayNotWrite)
     EXPECT_FALSE(store.open(path));
     EXPECT_TRUE(store.error().contains(QLatin1String("u.sqlite"))) << store.error().toStdString();
     EXPECT_FALSE(store.isOpen());
+}
+
+// Whatever room a disk has left, a database it lets open takes at least one unit: the check at open
+// commits rows as large as a unit's, where a rolled-back probe passed on a disk that held only the schema.
+TEST(UnitRecordStore, ADatabaseThatOpensOnANearlyFullDiskTakesAUnit)
+{
+    int opened = 0;
+    int refused = 0;
+    for (qint64 left = 0; left <= 96 * 1024; left += 4096) {
+        SmallDisk disk(160 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << disk.why().toStdString();
+        ASSERT_TRUE(disk.fillLeaving(left));
+        UnitRecordStore store;
+        if (!store.open(disk.filePath(QStringLiteral("units.sqlite")))) {
+            ++refused;
+            EXPECT_TRUE(store.error().contains(QLatin1String("cannot hold unit records")))
+                << left << ": " << store.error().toStdString();
+            continue;
+        }
+        ++opened;
+        UnitRecord unit = sampleUnit(QStringLiteral("b"), 1, false);
+        EXPECT_TRUE(store.record(unit)) << left << " bytes left: " << store.error().toStdString();
+    }
+    // Both sides were seen: the disks ran from no room at all to room for many units.
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

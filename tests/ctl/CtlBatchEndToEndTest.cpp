@@ -1,9 +1,11 @@
 // kt70ctl batch, the built binary, against one simulated module after another on the same port.
 #include "tests/ctl/CtlRun.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -293,6 +295,64 @@ TEST_F(CtlBatch, ADatabaseThatCannotHoldRowsIsRefusedBeforeTheFirstUnit)
     EXPECT_FALSE(QFile::exists(dbPath()));
     QFile log(requests);
     EXPECT_TRUE(!log.exists() || log.size() == 0) << "no request reached the module";
+}
+
+// The disk fills between two units: the unit that could not be recorded is a failure in the summary, the
+// yield and the exit status, and the batch ends there, before it asks for the next module.
+TEST_F(CtlBatch, AFullDiskStopsTheBatchAtTheFirstUnitItCouldNotRecord)
+{
+    SmallDisk disk(512 * 1024);
+    ASSERT_TRUE(disk.isMounted()) << disk.why().toStdString();
+    const QString db = disk.filePath(QStringLiteral("units.sqlite"));
+    std::unique_ptr<SimProcess> sim = plugIn("0x6001");
+    ctl.start({"batch", profilePath(), "--db", db, "--port", link(), "--wait", "1"});
+    OutputWatch out(ctl.process());
+    ASSERT_TRUE(out.waitFor(QStringLiteral("connect unit 1"))) << out.all().toStdString();
+    ctl.process().write("\n");
+    ASSERT_TRUE(out.waitFor(QStringLiteral("unit 1: PASS"))) << out.all().toStdString();
+    ASSERT_TRUE(out.waitFor(QStringLiteral("connect unit 2"))) << out.all().toStdString();
+    ASSERT_TRUE(disk.fillLeaving(0));
+    // Enter pressed for more units than can come: only the one that failed may be run.
+    ctl.process().write("\n\n\n");
+    const CtlRun::Result r = ctl.finish();
+    const QString all = out.all() + r.out;
+    EXPECT_EQ(r.exitCode, 8) << all.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("unit 2: FAIL at record: not recorded"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("connect unit 3"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("unit 3:"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("2 units, 1 passed, 1 failed, yield 50.0 %")))
+        << all.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("batch stopped: a unit could not be recorded")))
+        << r.err.toStdString();
+    disk.empty();
+    Db check(db);
+    EXPECT_EQ(check.one(QStringLiteral("SELECT COUNT(*) FROM units")).toInt(), 1);
+}
+
+// A CSV target that cannot take the report is refused before any module is touched, as the database is;
+// a device is never replaced by a regular file.
+TEST_F(CtlBatch, ACsvThatCannotBeWrittenIsRefusedBeforeTheFirstUnit)
+{
+    const QString requests = dir.filePath(QStringLiteral("requests.log"));
+    std::unique_ptr<SimProcess> sim = plugIn("0x7001", {"--log", requests});
+    const struct {
+        const char* name;
+        QString csv;
+        const char* reason;
+    } rows[] = {
+        {"the full device", QStringLiteral("/dev/full"), "no space left on device"},
+        {"a folder", dir.path(), "it is a folder"},
+    };
+    for (const auto& row : rows) {
+        const CtlRun::Result r = ctl.run(batchArgs({"--once", "--csv", row.csv}));
+        EXPECT_EQ(r.exitCode, 1) << row.name << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(row.reason))) << row.name << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("no unit started"))) << row.name << r.err.toStdString();
+    }
+    QFile log(requests);
+    EXPECT_TRUE(!log.exists() || log.size() == 0) << "a request reached the module";
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "/dev/full became a regular file";
 }
 
 } // namespace

@@ -208,4 +208,104 @@ TEST_F(LogShowTest, BadUseAndMissingFileHaveTheirExitCodes)
     }
 }
 
+// A log may come from anybody: what its fields hold reaches the terminal escaped, one entry a row.
+TEST_F(LogShowTest, HostileFieldsAreShownEscapedOneEntryARow)
+{
+    const struct {
+        const char* name;
+        QString detail;
+        const char* shown; // in the row, where the raw text must not be
+    } cases[] = {
+        {"colour escape", QStringLiteral("\x1b[31mPASS\x1b[0m"), "\\x1b[31mPASS\\x1b[0m"},
+        {"carriage return over the row", QStringLiteral("bad\rgood"), "bad\\x0dgood"},
+        {"backspaces", QStringLiteral("FAIL\b\b\b\bPASS"), "FAIL\\x08\\x08\\x08\\x08PASS"},
+        {"forged entry after a line end",
+         QStringLiteral("ok\n2026-12-31 08:09:00.000  rx   COM3    9600 8N1    1    decoded"),
+         "ok 2026-12-31 08:09:00.000"},
+        {"next line", QStringLiteral("a") + QChar(0x85) + QStringLiteral("b"), "a\\x85b"},
+        {"direction override", QStringLiteral("x\u202Ey"), "x\\u202ey"},
+        {"a backslash of its own", QStringLiteral("\\x1b"), "\\\\x1b"},
+    };
+    QList<TrafficEntry> entries;
+    for (const auto& row : cases) {
+        TrafficEntry e = LogFolder::entryAt(at(8, int(entries.size())), Outcome::NoReply);
+        e.detail = row.detail;
+        e.port = QStringLiteral("COM3\x1b]0;title\x07");
+        entries << e;
+    }
+    LogFolder::writeAll(m_path, fileOf(entries));
+    ASSERT_EQ(run({m_path}), LogShow::kExitOk);
+    EXPECT_EQ(rows(), int(std::size(cases)));
+    const QStringList lines = m_out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString& line = lines.at(int(i) + 1);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(cases[i].shown)))
+            << cases[i].name << ": " << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("COM3\\x1b]0;title\\x07"))) << cases[i].name;
+        for (const QChar c : line)
+            EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) ||
+                         (c.unicode() >= 0x202A && c.unicode() <= 0x202E))
+                << cases[i].name << ": a raw control character U+" << std::hex << int(c.unicode());
+    }
+}
+
+TEST_F(LogShowTest, AFileThatIsNoTrafficLogExitsOne)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    } cases[] = {
+        {"a shell script", "#!/bin/sh\necho hello\nexit 0\n", LogShow::kExitUnreadable},
+        {"binary without a line end", QByteArray(300 * 1024, '\x01') + '\n', LogShow::kExitUnreadable},
+        {"an empty log", logHeaderLine() + '\n', LogShow::kExitOk},
+        {"a log with one bad line", fileOf(morning()) + "garbage\n", LogShow::kExitOk},
+    };
+    for (const auto& row : cases) {
+        LogFolder::writeAll(m_path, row.bytes);
+        EXPECT_EQ(run({m_path}), row.code) << row.name << ": " << m_err.toStdString();
+        if (row.code == LogShow::kExitUnreadable) {
+            EXPECT_TRUE(m_out.isEmpty()) << row.name;
+            EXPECT_FALSE(m_err.isEmpty()) << row.name;
+        }
+    }
+}
+
+// A line far longer than any entry is passed over, not held, and the entries around it are shown.
+TEST(TrafficLogReader, AnOverlongLineIsSkippedAndTheRestRead)
+{
+    const QList<TrafficEntry> entries = morning();
+    const QByteArray bytes = fileOf(entries.mid(0, 2)) +
+                             QByteArray(3 * TrafficLogReader::kMaxLineBytes, 'z') + '\n' +
+                             toLogLine(entries[2]) + '\n';
+    const TrafficLogReader::Result r = readBytes(bytes);
+    EXPECT_EQ(r.entries, entries.mid(0, 3));
+    EXPECT_EQ(r.skippedLines, 1);
+    EXPECT_FALSE(r.cutLastLine);
+}
+
+// Offsets past what a zone may have still show the wall time they were written with.
+TEST(TrafficLogReader, AnEntryWithAnOffsetPastFourteenHoursIsShownWithItsTime)
+{
+    const TrafficEntry e = LogFolder::entryAt(at(8, 0), Outcome::Decoded);
+    const QByteArray line = toLogLine(e);
+    const struct {
+        const char* offset;
+        const char* shown;
+    } rows[] = {
+        {"+08:00", "2026-12-31 08:00:00.000"},
+        {"+14:00", "2026-12-31 08:00:00.000"},
+        {"+15:30", "2026-12-31 08:00:00.000"},
+        {"-16:00", "2026-12-31 08:00:00.000"},
+    };
+    for (const auto& row : rows) {
+        QByteArray forged = line;
+        forged.replace("+08:00", row.offset);
+        const TrafficLogReader::Result r = readBytes(logHeaderLine() + '\n' + forged + '\n');
+        ASSERT_EQ(r.entries.size(), 1) << row.offset;
+        const QString table = TrafficLogReader::formatTable(r.entries);
+        EXPECT_TRUE(table.contains(QLatin1String(row.shown))) << row.offset << ": " << table.toStdString();
+    }
+}
+
 } // namespace

@@ -174,6 +174,26 @@ TEST_F(TrafficLogTest, SizeCapWritesOneFullLineAndResumesNextDay)
     EXPECT_EQ(entriesOf(dayFile(kStart.date().addDays(1))), QList<TrafficEntry>{e});
 }
 
+// A file at its cap says so, though no run wrote its log-full line (cut off, or another's file).
+TEST_F(TrafficLogTest, AFileAtItsCapWithoutAFullLineIsReportedFull)
+{
+    const TrafficEntry e = LogFolder::entryAt(kStart, Outcome::Decoded);
+    QByteArray bytes = logHeaderLine() + '\n';
+    for (int i = 0; i < 3; ++i)
+        bytes += toLogLine(e) + '\n';
+    const QString path = m_dir.filePath(QStringLiteral("run.log"));
+    LogFolder::writeAll(path, bytes);
+    TrafficLog::Options o = options();
+    o.file = path;
+    o.maxFileBytes = bytes.size();
+    auto log = makeLog(o);
+    for (int i = 0; i < 4; ++i)
+        log->append(e);
+    EXPECT_EQ(problems(), QList<LogError>{LogError::LogFull});
+    EXPECT_TRUE(m_problems->at(0).at(1).toString().contains(path));
+    EXPECT_EQ(LogFolder::readAll(path), bytes);
+}
+
 TEST_F(TrafficLogTest, FolderThatCannotBeMadeIsReportedOnceAndLoggingGoesOn)
 {
     LogFolder::writeAll(m_dir.filePath(QStringLiteral("plain-file")), "x");
