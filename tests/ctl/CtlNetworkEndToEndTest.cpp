@@ -102,25 +102,29 @@ TEST_P(CtlOverNetwork, MonitorPollsAndSaysTheAddressInItsRecord)
 TEST_P(CtlOverNetwork, ChamberJudgesFourStations)
 {
     startSim(words({"--stations", "1-4"}));
-    ctlRun->start(words({"chamber", "--stations", "1-4", "--interval", "200ms", "--port"}) << address);
-    QProcess& p = ctlRun->process();
-    QString out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            out += QString::fromUtf8(p.readAllStandardOutput());
-            return out.contains(QStringLiteral("step 1 from"));
-        },
-        8000))
-        << qPrintable(out + QString::fromUtf8(p.readAllStandardError()));
-    ::kill(pid_t(p.processId()), SIGINT);
+    const QString csv = sim.overrideDir() + QStringLiteral("/chamber.csv");
+    ctlRun->start(words({"chamber", "--stations", "1-4", "--interval", "100ms", "--csv"})
+                  << csv << "--port" << address);
+    // Two cycles over the four stations recorded, then the run is ended as a technician ends it.
+    auto rows = [&] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).count(u'\n') : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > 0; }, 5000)) << "no record begun";
+    const qsizetype header = rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() >= header + 8; }, 5000))
+        << qPrintable(QString::fromUtf8(ctlRun->process().readAllStandardError()));
+    ::kill(pid_t(ctlRun->process().processId()), SIGINT);
     const CtlRun::Result r = ctlRun->finish();
-    out += r.out;
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 0) << qPrintable(out + r.err);
+    EXPECT_EQ(r.exitCode, 0) << shown(r);
     for (int station = 1; station <= 4; ++station) {
         const QString row = QStringLiteral("%1 %2 PASS").arg(station).arg(0x5A3C + station - 1);
-        EXPECT_TRUE(out.contains(row)) << qPrintable(row) << "\n" << qPrintable(out);
+        EXPECT_TRUE(r.out.simplified().contains(row)) << qPrintable(row) << "\n" << shown(r);
     }
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(address)) << "the record names the gateway";
 }
 
 TEST_P(CtlOverNetwork, SerialSettingsAreRefusedWithANetworkPort)
