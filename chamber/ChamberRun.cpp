@@ -170,7 +170,7 @@ void ChamberRun::beginPolling()
         header.tool = m_setup.tool;
         header.port = m_setup.line.port;
         header.baud = quint32(m_setup.line.baud);
-        header.framing = m_setup.line.text().section(u' ', 1);
+        header.framing = m_setup.line.framing();
         header.started = m_started;
         header.columns = m_setup.columns;
         header.stationColumn = true;

@@ -11,6 +11,7 @@
 #include "batch/UnitRecordJson.h"
 #include "batch/UnitRecordStore.h"
 
+#include "device/LineFactory.h"
 #include "device/RegisterMap.h"
 #include "device/SerialLine.h"
 
@@ -147,12 +148,14 @@ ExitCode BatchCommand::run()
         return ExitCode::UsageOrBadValue;
 
     QtClock clock;
-    SerialLine serial;
+    // The serial line as the window opens it, so that the two keep out of each other; or a gateway.
+    const std::unique_ptr<Line> serial =
+        line->network ? LineFactory::create(line->settings.port) : std::make_unique<SerialLine>();
     BatchRunner::Options options;
     options.factory = loaded.profile->factory.over(line->settings);
     options.waitLimit = std::chrono::seconds(*wait);
     const BatchContext context{batchId(), m_invocation.value(kOperator), m_invocation.value(kBench)};
-    BatchRunner runner(clock, serial, *loaded.profile, store, context, options);
+    BatchRunner runner(clock, *serial, *loaded.profile, store, context, options);
     // Every unit's record also goes to the plant's broker, failures included.
     std::unique_ptr<MonitorMqtt> publisher;
     if (mqtt) {

@@ -3,6 +3,7 @@
 #include "ctl/Console.h"
 #include "ctl/LineOptions.h"
 #include "ctl/PortSweep.h"
+#include "ctl/ScanCommand.h"
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
 #include "ctl/TrafficRecorder.h"
@@ -123,6 +124,8 @@ ExitCode DetectCommand::run()
         Console::message(error);
         return ExitCode::UsageOrBadValue;
     }
+    if (line->network)
+        return scanGateway();
     std::optional<QStringList> ports = defaultPorts(ComPortMap());
     if (m_invocation.isSet(kPorts)) {
         ports = parsePorts(m_invocation.value(kPorts));
@@ -187,4 +190,13 @@ ExitCode DetectCommand::run()
                          .arg(ports->join(QLatin1Char(',')))
                          .arg(rates.size()));
     return ExitCode::NoReply;
+}
+
+// Behind a gateway the rate is the gateway's: only the stations are to be found.
+ExitCode DetectCommand::scanGateway()
+{
+    const Session::Opened opened = Session::openFrom(m_invocation, Session::kProbeTurnaround);
+    if (!opened.session)
+        return opened.exit;
+    return ScanCommand::scanStations(*opened.session, ScanCommand::Range{}, m_invocation.isSet(kJson));
 }

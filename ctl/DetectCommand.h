@@ -11,7 +11,8 @@
 class ComPortMap;
 
 // kt70ctl detect: port x baud rate x station of every module attached. Every port is swept on its own
-// and all ports side by side; each tries every rate the module supports, fastest first.
+// and all ports side by side; each tries every rate the module supports, fastest first. A gateway's
+// address as --port is scanned for stations instead, the rate being the gateway's.
 class DetectCommand {
 public:
     static QList<QCommandLineOption> options();
@@ -26,5 +27,7 @@ public:
     static std::vector<int> moduleRates();
 
 private:
+    ExitCode scanGateway();
+
     const Invocation& m_invocation;
 };

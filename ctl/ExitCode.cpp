@@ -15,7 +15,8 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::NoReply, "no reply, or a reply that failed its check (monitor --count: no good reading)"},
     {ExitCode::Exception, "the module answered with a Modbus exception"},
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
-    {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
+    {ExitCode::PortUnavailable,
+     "the port cannot be opened (missing, permission, busy), or the gateway is unreachable"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
     {ExitCode::NotJudged, "a chamber run judged no module FAIL but left one NOT JUDGED (no step judged)"},
     {ExitCode::OutputFailed, "a record, an output file or standard output could not be written"},
@@ -42,12 +43,17 @@ ExitCode exitCodeFor(const Outcome& outcome)
     case K::PortBusy:
     case K::UnsupportedRate:
     case K::OpenFailed:
+    case K::HostNotFound:
+    case K::ConnectionRefused:
+    case K::NoGateway:
+    case K::GatewayClosed:
     case K::NotOpen:
     case K::WriteFailed:
     case K::PortLost:
         return ExitCode::PortUnavailable;
     case K::NoReply:
     case K::CheckFailed:
+    case K::GatewayFrame:
     case K::EchoMismatch:
     case K::Cancelled:
         return ExitCode::NoReply;

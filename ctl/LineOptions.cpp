@@ -2,6 +2,8 @@
 
 #include "ctl/Interval.h"
 
+#include "device/NetworkAddress.h"
+
 #include <algorithm>
 
 namespace {
@@ -41,14 +43,42 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// A gateway's address: its serial side is the gateway's, so the settings say no rate of their own.
+bool takeNetworkPort(const QString& text, LineOptions& o, QString* error)
+{
+    QString why;
+    const std::optional<NetworkAddress> address = NetworkAddress::parse(text, &why);
+    if (!address)
+        return fail(error, QStringLiteral("--port: ") + why);
+    o.network = *address;
+    o.settings.port = address->text();
+    o.settings.baud = 0;
+    return true;
+}
+
 bool takePort(const QCommandLineParser& p, LineOptions& o, QString* error)
 {
     if (!p.isSet(kPort))
         return true;
-    o.settings.port = LineOptions::normalisedPort(p.value(kPort));
     o.portGiven = true;
+    if (NetworkAddress::isNetwork(p.value(kPort)))
+        return takeNetworkPort(p.value(kPort), o, error);
+    o.settings.port = LineOptions::normalisedPort(p.value(kPort));
     return !o.settings.port.isEmpty() ||
-           fail(error, QStringLiteral("--port takes COMn or a device path, not \"%1\"").arg(p.value(kPort)));
+           fail(error,
+                QStringLiteral("--port takes COMn, a device path or a gateway address (%1), not \"%2\"")
+                    .arg(NetworkAddress::acceptedForms(), p.value(kPort)));
+}
+
+bool refuseSerialOptions(const QCommandLineParser& p, QString* error)
+{
+    for (const QString& name : {kBaud, kParity, kStop}) {
+        if (p.isSet(name))
+            return fail(error, QStringLiteral("--%1 does not apply to a network port: the gateway owns the "
+                                              "serial side")
+                                   .arg(name));
+    }
+    return true;
 }
 
 bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
@@ -102,7 +132,9 @@ bool takeFraming(const QCommandLineParser& p, LineOptions& o, QString* error)
 QList<QCommandLineOption> LineOptions::options()
 {
     return {
-        {kPort, QStringLiteral("COMn or a device (default: the window's last port)."),
+        {kPort,
+         QStringLiteral("COMn, a device, or a gateway: tcp://HOST[:PORT] (Modbus TCP), rtu+tcp://HOST:PORT "
+                        "(default: the window's last port)."),
          QStringLiteral("port")},
         {kBaud, QStringLiteral("Bit/s (default: the window's last rate, else 9600)."),
          QStringLiteral("rate")},
@@ -140,7 +172,11 @@ std::optional<LineOptions> LineOptions::parse(const QCommandLineParser& parser,
         o.settings.port = QStringLiteral("COM%1").arg(*remembered.com);
     if (remembered.baud)
         o.settings.baud = *remembered.baud;
-    if (!takePort(parser, o, error) || !takeNumbers(parser, o, error) || !takeFraming(parser, o, error))
+    if (!takePort(parser, o, error))
+        return std::nullopt;
+    if (o.network && !refuseSerialOptions(parser, error))
+        return std::nullopt;
+    if (!takeNumbers(parser, o, error) || !takeFraming(parser, o, error))
         return std::nullopt;
     if (parser.isSet(kLog)) {
         o.logFile = parser.value(kLog);

@@ -2,6 +2,7 @@
 
 #include "ctl/RememberedLine.h"
 
+#include "device/NetworkAddress.h"
 #include "device/PortSettings.h"
 
 #include <QCommandLineOption>
@@ -14,12 +15,14 @@
 
 // The line options every talking command shares: --port, --baud, --parity, --stop, --address,
 // --timeout, and --log, the traffic log file that every frame on the line goes to. What is not given comes
-// from the window's remembered port and baud rate, then from 9600 8N1 at station 1.
+// from the window's remembered port and baud rate, then from 9600 8N1 at station 1. A gateway's address
+// as the port takes no rate, parity or stop bits: the gateway owns the serial side.
 struct LineOptions {
     PortSettings settings; // its port is empty when neither given nor remembered
     std::optional<std::chrono::milliseconds>
-        timeout;     // the core's own, derived from the baud rate, when empty
-    QString logFile; // no traffic log when empty
+        timeout;                           // the core's own, derived from the baud rate, when empty
+    QString logFile;                       // no traffic log when empty
+    std::optional<NetworkAddress> network; // the port is a gateway's address
     bool portGiven = false;
     bool baudGiven = false;
 

@@ -4,6 +4,7 @@
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
 
+#include "device/ModbusException.h"
 #include "device/RegisterMap.h"
 
 #include <QJsonArray>
@@ -20,6 +21,13 @@ struct Found {
     int station = 0;
     std::optional<quint16> id; // none when the station answered the ID read with an exception
 };
+
+// A gateway's answer for an address where no station answered it.
+bool isGatewayException(quint8 code)
+{
+    return code == quint8(ModbusException::GatewayPathUnavailable) ||
+           code == quint8(ModbusException::GatewayTargetNoResponse);
+}
 
 QString idText(const Found& f)
 {
@@ -86,8 +94,11 @@ ExitCode ScanCommand::run()
     const Session::Opened opened = Session::openFrom(m_invocation, Session::kProbeTurnaround);
     if (!opened.session)
         return opened.exit;
-    Session& session = *opened.session;
+    return scanStations(*opened.session, range, m_invocation.isSet(kJson));
+}
 
+ExitCode ScanCommand::scanStations(Session& session, Range range, bool json)
+{
     QList<Found> found;
     for (int station = range.first; station <= range.last; ++station) {
         session.moveTo(quint8(station));
@@ -95,14 +106,14 @@ ExitCode ScanCommand::run()
         if (r.outcome.ok())
             found << Found{station,
                            r.find(Param::Id) ? std::optional<quint16>(r.find(Param::Id)->raw) : std::nullopt};
-        else if (r.outcome.kind == Outcome::Kind::Exception)
+        else if (r.outcome.kind == Outcome::Kind::Exception && !isGatewayException(r.outcome.exceptionCode))
             found << Found{station, std::nullopt};
         else if (exitCodeFor(r.outcome) == ExitCode::PortUnavailable) {
             Console::message(QStringLiteral("scan of %1: %2").arg(session.lineText(), describe(r.outcome)));
             return ExitCode::PortUnavailable;
         }
     }
-    print(found, m_invocation.isSet(kJson));
+    print(found, json);
     if (found.isEmpty()) {
         Console::message(QStringLiteral("no station %1-%2 answered on %3")
                              .arg(range.first)

@@ -6,8 +6,11 @@
 
 #include <optional>
 
+class Session;
+
 // kt70ctl scan: which stations answer on one RS-485 line, each with its hardware ID. One read of the
-// ID per station; a silent station costs one short timeout.
+// ID per station; a silent station costs one short timeout. Behind a gateway, its exceptions 0A and
+// 0B say that no station answers at that address.
 class ScanCommand {
 public:
     static QList<QCommandLineOption> options();
@@ -20,6 +23,8 @@ public:
     };
     // "1-247", "5", "10-20"; nothing outside 1..247 or reversed.
     static std::optional<Range> parseRange(const QString& text);
+    // Asks every station of range on the session's line for its ID and prints those that answer.
+    static ExitCode scanStations(Session& session, Range range, bool json);
 
 private:
     const Invocation& m_invocation;

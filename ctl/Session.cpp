@@ -3,12 +3,17 @@
 #include "ctl/Console.h"
 #include "ctl/TrafficRecorder.h"
 
+#include "device/LineFactory.h"
+#include "device/PortLine.h"
 #include "device/RegisterMap.h"
 #include "trafficlog/TrafficLog.h"
 
 #include "serial/QSerialPortBackend.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
 
 namespace {
 
@@ -30,11 +35,20 @@ QList<int> pcBaudRates()
     return QList<int>(kPcBaudRates.begin(), kPcBaudRates.end());
 }
 
+// A gateway whose name does not resolve is a wrong option, refused before any connection is tried.
+bool resolves(const NetworkAddress& address)
+{
+    if (!QHostAddress(address.host).isNull())
+        return true;
+    const QHostInfo info = QHostInfo::fromName(address.host);
+    return info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
+}
+
 } // namespace
 
 QString framingText(const PortSettings& s)
 {
-    return s.text().section(QLatin1Char(' '), 1);
+    return s.framing();
 }
 
 std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
@@ -54,8 +68,14 @@ std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
         return std::nullopt;
     }
     if (options->settings.port.isEmpty()) {
+        Console::message(QStringLiteral(
+            "no port given and none remembered: use --port COMn, a device path or a gateway address"));
+        return std::nullopt;
+    }
+    if (options->network && !resolves(*options->network)) {
         Console::message(
-            QStringLiteral("no port given and none remembered: use --port COMn or a device path"));
+            QStringLiteral("--port %1: host %2 not found; accepted: %3")
+                .arg(options->settings.port, options->network->host, NetworkAddress::acceptedForms()));
         return std::nullopt;
     }
     return options;
@@ -73,25 +93,32 @@ Session::Opened Session::openFrom(const Invocation& invocation, std::chrono::mil
 }
 
 Session::Session(const LineOptions& options, std::chrono::milliseconds turnaround)
-    : m_settings(options.settings)
+    : m_settings(options.settings), m_line(LineFactory::create(options.settings.port))
 {
     EngineOptions engineOptions;
     engineOptions.turnaround = turnaround;
     engineOptions.timeout = options.timeout;
-    m_engine = std::make_unique<TransactionEngine>(m_line, m_clock, engineOptions);
+    m_engine = std::make_unique<TransactionEngine>(*m_line, m_clock, engineOptions);
     m_client = std::make_unique<DeviceClient>(*m_engine, m_settings.station);
     if (!options.logFile.isEmpty()) {
         m_log = TrafficRecorder::openFileLog(m_clock, options.logFile);
-        m_recorder =
-            std::make_unique<TrafficRecorder>(*m_engine, m_line, *m_log, m_line.devicePath(m_settings.port));
+        m_recorder = std::make_unique<TrafficRecorder>(*m_engine, *m_line, *m_log, device());
     }
 }
 
 Session::~Session() = default;
 
+QString Session::device() const
+{
+    const auto* serial = qobject_cast<const PortLine*>(m_line.get());
+    return serial ? serial->devicePath(m_settings.port) : m_settings.port;
+}
+
 QString Session::lineText() const
 {
-    const QString device = m_line.devicePath(m_settings.port);
+    if (m_settings.isNetwork())
+        return m_settings.text();
+    const QString device = this->device();
     const QString port = device.isEmpty() || device == m_settings.port
                              ? m_settings.port
                              : QStringLiteral("%1 (%2)").arg(m_settings.port, device);
@@ -100,7 +127,7 @@ QString Session::lineText() const
 
 ExitCode Session::open()
 {
-    const Outcome opened = m_line.open(m_settings);
+    const Outcome opened = m_line->open(m_settings);
     if (opened.ok())
         return ExitCode::Success;
     Console::message(QStringLiteral("cannot open %1: %2").arg(lineText(), describe(opened)));
@@ -112,7 +139,7 @@ Outcome Session::reopen(const PortSettings& settings)
     // The line keeps the port open and only takes the new settings.
     m_settings = settings;
     m_client->setStation(settings.station);
-    return m_line.open(settings);
+    return m_line->open(settings);
 }
 
 void Session::moveTo(quint8 station)

@@ -5,7 +5,7 @@
 #include "ctl/LineOptions.h"
 
 #include "device/DeviceClient.h"
-#include "device/PortLine.h"
+#include "device/Line.h"
 #include "device/TransactionEngine.h"
 
 #include "app/QtClock.h"
@@ -15,8 +15,9 @@
 #include <optional>
 
 // One module on one open line, for the commands that talk to a single station: the line options
-// resolved (given, else remembered by the window, else 9600 8N1 at station 1), the port opened, an
-// engine and a typed client on it, and with --log its traffic in a log file.
+// resolved (given, else remembered by the window, else 9600 8N1 at station 1), the port opened (a serial
+// port, or the connection to a gateway), an engine and a typed client on it, and with --log its
+// traffic in a log file.
 class TrafficLog;
 class TrafficRecorder;
 
@@ -50,17 +51,19 @@ public:
     void moveTo(quint8 station);
 
     const PortSettings& settings() const { return m_settings; }
-    // "COM3 (/dev/ttyUSB0) at 9600 8N1, station 1"
+    // "COM3 (/dev/ttyUSB0) at 9600 8N1, station 1"; "tcp://127.0.0.1:1502 unit 1" behind a gateway.
     QString lineText() const;
+    // What the port name stands for: the device of a COM number, else the name itself.
+    QString device() const;
     QtClock& clock() { return m_clock; }
-    PortLine& line() { return m_line; }
+    Line& line() { return *m_line; }
     TransactionEngine& engine() { return *m_engine; }
     DeviceClient& client() { return *m_client; }
 
 private:
     PortSettings m_settings;
     QtClock m_clock;
-    PortLine m_line;
+    std::unique_ptr<Line> m_line;
     std::unique_ptr<TransactionEngine> m_engine;
     std::unique_ptr<DeviceClient> m_client;
     std::unique_ptr<TrafficLog> m_log;

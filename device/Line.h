@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <chrono>
+#include <optional>
+
 // The byte line the transaction engine talks over. readyRead() says bytes are waiting; lost() that the
 // device went away, after which writes fail with PortLost until the line is opened again.
 class Line : public QObject {
@@ -24,6 +27,15 @@ public:
     virtual void discardInput() = 0;
     // The settings of the last successful open.
     virtual PortSettings settings() const = 0;
+
+    // Time a reply needs on top of what the line's settings account for: a network line does not know
+    // the wire time of the serial side behind its gateway, nor its own transit.
+    virtual std::chrono::milliseconds transitAllowance() const { return std::chrono::milliseconds{0}; }
+    // What lost() stands for when a request was in flight.
+    virtual Outcome lossOutcome() const { return Outcome::of(Outcome::Kind::PortLost); }
+    // Why bytes that came since the last discardInput() were dropped before they could answer, when
+    // the line itself takes frames apart (a gateway's header); nothing for a plain byte line.
+    virtual std::optional<Outcome> replyFault() const { return std::nullopt; }
 
 signals:
     void readyRead();

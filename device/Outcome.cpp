@@ -30,6 +30,28 @@ QString echoText(Outcome::Echo echo)
     return QStringLiteral("frame");
 }
 
+QString gatewayText(Outcome::Gateway gateway)
+{
+    using G = Outcome::Gateway;
+    switch (gateway) {
+    case G::WrongProtocol:
+        return QStringLiteral("protocol id not 0");
+    case G::LengthZero:
+        return QStringLiteral("length 0");
+    case G::LengthBeyondFrame:
+        return QStringLiteral("length beyond the frame");
+    case G::OtherTransaction:
+        return QStringLiteral("another transaction id, a late reply");
+    case G::LengthMismatch:
+        return QStringLiteral("length does not fit the function");
+    case G::Incomplete:
+        return QStringLiteral("incomplete header");
+    case G::None:
+        break;
+    }
+    return QStringLiteral("malformed header");
+}
+
 QString number(double value)
 {
     return QString::number(value, 'g', 10);
@@ -96,12 +118,22 @@ QString kindText(const Outcome& o)
         return QStringLiteral("the port does not support these line settings");
     case K::OpenFailed:
         return QStringLiteral("the port could not be opened");
+    case K::HostNotFound:
+        return QStringLiteral("host %1 not found").arg(o.name);
+    case K::ConnectionRefused:
+        return QStringLiteral("connection refused by %1").arg(o.name);
+    case K::NoGateway:
+        return QStringLiteral("no gateway at %1 within 3 s").arg(o.name);
     case K::NotOpen:
         return QStringLiteral("port not open");
     case K::WriteFailed:
         return QStringLiteral("the request could not be sent");
     case K::PortLost:
         return QStringLiteral("port lost");
+    case K::GatewayClosed:
+        return QStringLiteral("gateway closed the connection");
+    case K::GatewayFrame:
+        return QStringLiteral("gateway reply dropped (%1)").arg(gatewayText(o.gateway));
     case K::NoReply:
         return QStringLiteral("no reply");
     case K::CheckFailed:

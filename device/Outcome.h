@@ -19,15 +19,21 @@ struct Outcome {
         PortBusy,         // another program holds it
         UnsupportedRate,  // the device refuses the rate or framing
         OpenFailed,       // any other failure to open
+        // Opening a network line (see name: the gateway's HOST:PORT, or the host)
+        HostNotFound,      // the gateway's host name does not resolve
+        ConnectionRefused, // nothing listens at the gateway's port
+        NoGateway,         // no answer to the connection attempt in time
         // One request
-        NotOpen,      // no line open
-        WriteFailed,  // the request could not be written
-        PortLost,     // the device went away (unplugged, far side closed)
-        NoReply,      // nothing usable came back within the timeout
-        CheckFailed,  // a reply of the right shape whose check sequence is wrong
-        EchoMismatch, // a valid frame that does not answer this request (see echo)
-        Exception,    // the module answered with an exception (see exceptionCode)
-        Cancelled,    // dropped from the queue before it was sent (line closed)
+        NotOpen,       // no line open
+        WriteFailed,   // the request could not be written
+        PortLost,      // the device went away (unplugged, far side closed)
+        GatewayClosed, // the gateway closed the network connection
+        GatewayFrame,  // the gateway's reply was dropped (see gateway)
+        NoReply,       // nothing usable came back within the timeout
+        CheckFailed,   // a reply of the right shape whose check sequence is wrong
+        EchoMismatch,  // a valid frame that does not answer this request (see echo)
+        Exception,     // the module answered with an exception (see exceptionCode)
+        Cancelled,     // dropped from the queue before it was sent (line closed)
         // Typed operations, refused before anything is sent or found after
         UnknownParameter, // no parameter of that name
         ReadOnly,         // the parameter cannot be written
@@ -36,18 +42,29 @@ struct Outcome {
     };
     // Which part of a valid frame disagreed with the request.
     enum class Echo { None, Station, Function, Address, Count, Value, Length };
+    // Why a Modbus TCP reply was dropped before it could answer the request.
+    enum class Gateway {
+        None,
+        WrongProtocol,     // a protocol id other than 0
+        LengthZero,        // a header whose length leaves no room for the unit id
+        LengthBeyondFrame, // a length beyond the bytes that came, or beyond the largest frame
+        OtherTransaction,  // the transaction id of another request: a late reply
+        LengthMismatch,    // a length that does not fit the reply's function
+        Incomplete,        // part of a header, and nothing more
+    };
 
     Kind kind = Kind::Ok;
     Echo echo = Echo::None;
+    Gateway gateway = Gateway::None;
     quint8 exceptionCode = 0;
     int skippedBytes = 0; // bytes passed over before the reply (noise, late frames of earlier requests)
     int attempts = 0;     // sends made for the request, retries included
     std::chrono::milliseconds roundTrip{0}; // from the last send to the reply
     std::optional<Param> param;             // the parameter concerned, for typed operations
-    QString name;                           // the unknown name, or the text BadValue refused
-    double value = 0;                       // the refused or written value
-    double readBack = 0;                    // for ReadBackDiffers
-    double min = 0;                         // for BadValue: the documented range
+    QString name;        // the unknown name, the text BadValue refused, or the gateway's address
+    double value = 0;    // the refused or written value
+    double readBack = 0; // for ReadBackDiffers
+    double min = 0;      // for BadValue: the documented range
     double max = 0;
     bool tooPrecise = false; // for BadValue: inside the range, with more places than the register holds
 
@@ -56,7 +73,8 @@ struct Outcome {
     // be asked until it is opened again.
     bool lineGone() const
     {
-        return kind == Kind::PortLost || kind == Kind::NotOpen || kind == Kind::WriteFailed;
+        return kind == Kind::PortLost || kind == Kind::NotOpen || kind == Kind::WriteFailed ||
+               kind == Kind::GatewayClosed;
     }
     static Outcome of(Kind kind)
     {

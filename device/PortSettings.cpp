@@ -17,8 +17,15 @@ std::chrono::microseconds PortSettings::wireTime(int bytes) const
     return std::chrono::microseconds{(bits * 1000000 + baud - 1) / baud};
 }
 
+bool PortSettings::isNetwork() const
+{
+    return port.contains(QLatin1String("://"));
+}
+
 QString PortSettings::text() const
 {
+    if (isNetwork())
+        return QStringLiteral("%1 unit %2").arg(port).arg(station);
     const char parityLetter = parity == Parity::Odd ? 'O' : parity == Parity::Even ? 'E' : 'N';
     return QStringLiteral("%1 8%2%3")
         .arg(baud)
@@ -46,4 +53,9 @@ std::optional<PortSettings::StopBits> PortSettings::stopBitsFromText(const QStri
     if (t == QLatin1String("2"))
         return StopBits::Two;
     return std::nullopt;
+}
+
+QString PortSettings::framing() const
+{
+    return isNetwork() ? QString() : text().section(QLatin1Char(' '), 1);
 }

@@ -12,8 +12,8 @@ struct PortSettings {
     enum class Parity { None, Odd, Even };
     enum class StopBits { One, Two };
 
-    QString port; // "COM3" or a device path such as /dev/ttyUSB0
-    int baud = 9600;
+    QString port;    // "COM3", a device path such as /dev/ttyUSB0, or a gateway's "tcp://HOST:PORT"
+    int baud = 9600; // 0 behind a gateway, which owns the serial side
     Parity parity = Parity::None;
     StopBits stopBits = StopBits::One;
     quint8 station = 1;
@@ -24,8 +24,12 @@ struct PortSettings {
     // Time that n characters take on the wire at this rate.
     std::chrono::microseconds wireTime(int bytes) const;
 
-    // "9600 8N1", "19200 8E2".
+    // A gateway's address rather than a serial port.
+    bool isNetwork() const;
+    // "9600 8N1", "19200 8E2"; behind a gateway "tcp://127.0.0.1:1502 unit 1".
     QString text() const;
+    // "8N1", "8E2"; empty behind a gateway.
+    QString framing() const;
     // Command-line words: "none", "odd", "even" (or N, O, E); "1", "2".
     static std::optional<Parity> parityFromText(const QString& text);
     static std::optional<StopBits> stopBitsFromText(const QString& text);

@@ -136,7 +136,7 @@ milliseconds TransactionEngine::timeoutFor(const Frame& request) const
     const auto wire = s.wireTime(request.size()) + s.wireTime(request.expectedReplyLength());
     const auto gap = std::max<std::chrono::microseconds>(
         kMinFrameGap, std::chrono::microseconds(qint64(kGapCharacters * s.wireTime(1).count())));
-    return std::chrono::ceil<milliseconds>(wire + gap) + m_options.turnaround;
+    return std::chrono::ceil<milliseconds>(wire + gap) + m_options.turnaround + m_line.transitAllowance();
 }
 
 void TransactionEngine::startNext()
@@ -244,7 +244,9 @@ void TransactionEngine::onTimeout()
         return;
     Pending& p = *m_current;
     Outcome o = Outcome::of(Outcome::Kind::NoReply);
-    if (p.mismatch) {
+    if (const std::optional<Outcome> fault = m_line.replyFault()) {
+        o = *fault;
+    } else if (p.mismatch) {
         o.kind = Outcome::Kind::EchoMismatch;
         o.echo = *p.mismatch;
     } else if (p.checkFailed) {
@@ -270,7 +272,7 @@ void TransactionEngine::retryOrFinish(Outcome outcome)
 void TransactionEngine::onLost()
 {
     if (m_current)
-        finish(Outcome::of(Outcome::Kind::PortLost));
+        finish(m_line.lossOutcome());
 }
 
 void TransactionEngine::finish(Outcome outcome, const Frame& reply)

@@ -69,7 +69,7 @@ public:
     int queued() const { return int(m_queue.size()); }
 
     // The timeout of one attempt: request wire time + reply wire time + max(20 ms, 3.5 characters) +
-    // turnaround, at the line's settings; or the fixed one.
+    // turnaround + the line's transit allowance, at the line's settings; or the fixed one.
     std::chrono::milliseconds timeoutFor(const Frame& request) const;
 
 signals:

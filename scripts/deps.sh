@@ -15,6 +15,7 @@ PACKAGES=(
   libmosquitto-dev mosquitto mosquitto-clients
   dpkg-dev file lintian
   poppler-utils
+  python3-pymodbus libmodbus-dev
 )
 
 missing=()

@@ -43,6 +43,18 @@ Line settings:
   bit or parity position (registers 0x0001, 0x0003, 0x0008, 0x0009),
   takes effect at once after its reply: the next request must use it.
 
+Network:
+  --tcp-listen [HOST:]PORT serves the stations as a Modbus TCP gateway would
+  (unit id = station; exception 0B for a unit no station answers),
+  --rtu-tcp-listen [HOST:]PORT as a transparent serial server carrying RTU
+  frames unchanged; either or both, instead of the pseudo-terminal. HOST is
+  127.0.0.1 unless given (0.0.0.0 listens on every interface: plain TCP, no
+  security); PORT 0 takes any free port. Replies leave after the time the
+  request and reply would take on the stations' serial line and the
+  turnaround, --delay-ms included. Once it listens the simulator prints
+  "kt70sim: listening on tcp://127.0.0.1:40123 at 9600 8N1, station 1"
+  (both addresses when both are asked).
+
 Port:
   The device is a pseudo-terminal, linked as comN in $KT70_PORT_DIR (else
   ${XDG_CONFIG_HOME:-~/.config}/kt70tool/ports) or at --link PATH. Once it
@@ -110,6 +122,12 @@ void addOptions(QCommandLineParser& p)
          QStringLiteral("path")},
         {QStringLiteral("flood"), QStringLiteral("Send garbage without pause at baud/10 bytes per second "
                                                  "instead of answering.")},
+        {QStringLiteral("tcp-listen"),
+         QStringLiteral("Serve Modbus TCP at [<host>:]<port> (host 127.0.0.1 unless given; port 0: any)."),
+         QStringLiteral("addr")},
+        {QStringLiteral("rtu-tcp-listen"),
+         QStringLiteral("Serve RTU over TCP at [<host>:]<port> (host 127.0.0.1 unless given; port 0: any)."),
+         QStringLiteral("addr")},
         {QStringLiteral("flood-seconds"),
          QStringLiteral("Flood for <s> seconds, then answer normally "
                         "(implies --flood)."),
@@ -324,6 +342,33 @@ bool takePort(const QCommandLineParser& p, SimOptions& o, QString& error)
     return takeInteger(p, "com", ComPortMap::kFirstPort, ComPortMap::kLastPort, o.com, error);
 }
 
+bool takeListen(const QCommandLineParser& p, const char* key, std::optional<ListenAddress>& target,
+                QString& error)
+{
+    if (!p.isSet(QLatin1String(key)))
+        return true;
+    target = parseListenAddress(p.value(QLatin1String(key)));
+    if (!target)
+        error = QStringLiteral("--%1 takes [HOST:]PORT, HOST an IPv4 address or localhost, PORT 0..65535, "
+                               "not \"%2\"")
+                    .arg(QLatin1String(key), p.value(QLatin1String(key)));
+    return target.has_value();
+}
+
+bool takeNetwork(const QCommandLineParser& p, SimOptions& o, QString& error)
+{
+    if (!takeListen(p, "tcp-listen", o.tcpListen, error) ||
+        !takeListen(p, "rtu-tcp-listen", o.rtuTcpListen, error))
+        return false;
+    if (o.network() && (p.isSet(QStringLiteral("com")) || p.isSet(QStringLiteral("link")) || o.flood)) {
+        error =
+            QStringLiteral("--tcp-listen and --rtu-tcp-listen take the place of the port: no --com, --link "
+                           "or --flood with them");
+        return false;
+    }
+    return true;
+}
+
 bool takeAll(const QCommandLineParser& p, SimOptions& o, QString& error)
 {
     qint64 delayMs = o.replyDelay.count();
@@ -333,7 +378,8 @@ bool takeAll(const QCommandLineParser& p, SimOptions& o, QString& error)
                     takeInteger(p, "delay-ms", 0, 60000, delayMs, error) &&
                     takeCelsius(p, "ch1", o.module.channelCelsius[0], error) &&
                     takeCelsius(p, "ch2", o.module.channelCelsius[1], error) &&
-                    takeInteger(p, "id", 0, 0xFFFF, o.module.hardwareId, error) && takeFlood(p, o, error);
+                    takeInteger(p, "id", 0, 0xFFFF, o.module.hardwareId, error) && takeFlood(p, o, error) &&
+                    takeNetwork(p, o, error);
     o.replyDelay = std::chrono::milliseconds(delayMs);
     o.module.drift = !p.isSet(QStringLiteral("no-drift"));
     o.logFile = p.value(QStringLiteral("log"));
@@ -343,6 +389,32 @@ bool takeAll(const QCommandLineParser& p, SimOptions& o, QString& error)
 }
 
 } // namespace
+
+std::optional<ListenAddress> parseListenAddress(const QString& text)
+{
+    ListenAddress a;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? QString() : text.left(colon).trimmed();
+    bool ok = false;
+    const uint port = text.mid(colon + 1).trimmed().toUInt(&ok, 10);
+    if (!ok || port > 65535)
+        return std::nullopt;
+    a.port = quint16(port);
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || (colon >= 0 && host.isEmpty()))
+        return a;
+    if (colon < 0)
+        return a;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    for (const QString& part : parts) {
+        const uint n = part.toUInt(&ok, 10);
+        if (!ok || n > 255)
+            return std::nullopt;
+    }
+    a.host = host;
+    return a;
+}
 
 SimOptionsResult parseSimOptions(const QStringList& arguments)
 {

@@ -7,6 +7,14 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
+
+// Where the simulator listens instead of a pseudo-terminal: an IPv4 address (loopback unless asked)
+// and a port, 0 for any free one.
+struct ListenAddress {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 0;
+};
 
 // Everything the command line sets.
 struct SimOptions {
@@ -19,8 +27,14 @@ struct SimOptions {
     QString controlFifo;
     QString logFile;
     bool flood = false;
-    std::chrono::milliseconds floodFor{0}; // 0: for ever
+    std::chrono::milliseconds floodFor{0};     // 0: for ever
+    std::optional<ListenAddress> tcpListen;    // Modbus TCP, as a gateway to the stations' line
+    std::optional<ListenAddress> rtuTcpListen; // RTU frames over TCP, as a transparent serial server
+    bool network() const { return tcpListen || rtuTcpListen; }
 };
+
+// "[HOST:]PORT": HOST an IPv4 address or localhost (default 127.0.0.1), PORT 0..65535 (0: any free).
+std::optional<ListenAddress> parseListenAddress(const QString& text);
 
 struct SimOptionsResult {
     enum class Status { Run, Help, Version, Error };

@@ -2,6 +2,7 @@
 #include "serial/ComPortMap.h"
 #include "sim/ControlInterpreter.h"
 #include "sim/ControlSource.h"
+#include "sim/NetServer.h"
 #include "sim/PortLink.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/ReadyLine.h"
@@ -33,6 +34,35 @@ int linkDevice(const SimOptions& o, const QString& device, PortLink& link, QStri
         return link.create(map.overrideLink(o.com), device, error) ? o.com : -1;
     const int com = link.createFirstFree(map, ComPortMap::kFirstPort, device, error);
     return com > 0 ? com : -1;
+}
+
+// The stations behind a gateway on the network instead of a pseudo-terminal.
+int serveNetwork(const SimOptions& o, const StopSignals& stopSignals)
+{
+    QString error;
+    RequestLog log;
+    if (!o.logFile.isEmpty() && !log.open(o.logFile, &error))
+        return fail(error, 1);
+    StationBus bus(o.module, o.stations);
+    for (int i = 0; i < bus.size(); ++i)
+        bus.station(i).setMuted(o.muted);
+    ControlInterpreter interpreter(bus);
+    NetServer server(bus, log, interpreter, o.replyDelay);
+    if ((o.tcpListen && !server.listen(NetServer::Protocol::ModbusTcp, *o.tcpListen, &error)) ||
+        (o.rtuTcpListen && !server.listen(NetServer::Protocol::RtuOverTcp, *o.rtuTcpListen, &error)))
+        return fail(error, 1);
+    ControlSource stdinControl;
+    stdinControl.openStdin();
+    ControlSource fifoControl;
+    if (!o.controlFifo.isEmpty() && !fifoControl.openFifo(o.controlFifo, &error))
+        return fail(error, 1);
+    server.addControlSource(&stdinControl);
+    if (fifoControl.fd() >= 0)
+        server.addControlSource(&fifoControl);
+    const ReadyLine ready{0, QString(), QString(), o.module.line, o.module.station, o.stations};
+    std::printf("%s\n", qPrintable(ready.networkText(server.addresses())));
+    std::fflush(stdout);
+    return server.run(stopSignals.fd());
 }
 
 int serve(const SimOptions& o, const StopSignals& stopSignals)
@@ -88,5 +118,6 @@ int main(int argc, char** argv)
     case SimOptionsResult::Status::Run:
         break;
     }
-    return serve(parsed.options, stopSignals);
+    return parsed.options.network() ? serveNetwork(parsed.options, stopSignals)
+                                    : serve(parsed.options, stopSignals);
 }

@@ -175,3 +175,57 @@ TEST(SimOptionsHelp, VersionIsTheProjects)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimOptionsListen, LoopbackUnlessAHostIsGiven)
+{
+    const struct {
+        const char* text;
+        const char* host;
+        int port; // -1: refused
+    } cases[] = {
+        {"1502", "127.0.0.1", 1502},
+        {"0", "127.0.0.1", 0},
+        {":502", "127.0.0.1", 502},
+        {"localhost:7", "127.0.0.1", 7},
+        {"0.0.0.0:502", "0.0.0.0", 502},
+        {"10.1.2.3:65535", "10.1.2.3", 65535},
+        {"65536", "", -1},
+        {"gateway:502", "", -1},
+        {"10.1.2:502", "", -1},
+        {"10.1.2.300:502", "", -1},
+        {"", "", -1},
+        {"502x", "", -1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ListenAddress> a = parseListenAddress(QString::fromLatin1(c.text));
+        ASSERT_EQ(a.has_value(), c.port >= 0) << c.text;
+        if (a) {
+            EXPECT_EQ(a->host, QString::fromLatin1(c.host)) << c.text;
+            EXPECT_EQ(a->port, c.port) << c.text;
+        }
+    }
+}
+
+TEST(SimOptionsListen, TakesThePlaceOfThePort)
+{
+    const SimOptionsResult both =
+        parse({"--tcp-listen", "0", "--rtu-tcp-listen", "4001", "--stations", "1-4"});
+    ASSERT_EQ(both.status, Status::Run) << qPrintable(both.message);
+    EXPECT_TRUE(both.options.network());
+    EXPECT_EQ(both.options.rtuTcpListen->port, 4001);
+    EXPECT_FALSE(parse({}).options.network());
+    for (const char* other : {"--com", "--link"}) {
+        const SimOptionsResult r =
+            parse({"--tcp-listen", "0", other, other == std::string("--com") ? "3" : "/tmp/x"});
+        EXPECT_EQ(r.status, Status::Error) << other;
+        EXPECT_TRUE(r.message.contains(QStringLiteral("take the place of the port")))
+            << qPrintable(r.message);
+    }
+    const SimOptionsResult bad = parse({"--rtu-tcp-listen", "gateway:1"});
+    EXPECT_EQ(bad.status, Status::Error);
+    EXPECT_TRUE(bad.message.contains(QStringLiteral("--rtu-tcp-listen"))) << qPrintable(bad.message);
+}
+
+} // namespace

@@ -74,10 +74,20 @@ bool SimProcess::waitForReadyLine(milliseconds timeout)
     m_link = ready->link;
     m_baud = ready->line.baud;
     m_station = ready->station;
+    m_addresses = ReadyLine::addressesIn(m_readyLine);
     m_stations.clear();
     for (quint16 s : ready->stations.isEmpty() ? QList<quint16>{ready->station} : ready->stations)
         m_stations << int(s);
     return true;
+}
+
+QString SimProcess::address(const QString& scheme) const
+{
+    for (const QString& a : m_addresses) {
+        if (a.startsWith(scheme + QLatin1String("://")))
+            return a;
+    }
+    return {};
 }
 
 QString SimProcess::command(const QString& line, milliseconds timeout)

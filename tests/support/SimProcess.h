@@ -65,6 +65,9 @@ public:
     int station() const { return m_station; }
     // Every station on the line, ascending; one for a single station.
     const QList<int>& stations() const { return m_stations; }
+    // Started with --tcp-listen or --rtu-tcp-listen: the address of that scheme ("tcp", "rtu+tcp"),
+    // its port the one the simulator got; empty when it does not listen so.
+    QString address(const QString& scheme) const;
 
     // The private port directory; also a place for files a test wants removed afterwards (logs).
     QString overrideDir() const { return m_dir.path(); }
@@ -87,4 +90,5 @@ private:
     quint32 m_baud = 0;
     int m_station = 0;
     QList<int> m_stations;
+    QStringList m_addresses;
 };
