@@ -58,6 +58,8 @@ public:
     qint64 cycles() const { return m_cycle; }
     std::chrono::milliseconds lastCycleTime() const { return m_lastCycleTime; }
     std::chrono::milliseconds elapsed() const;
+    // When polling began (the record's "started"); invalid before.
+    QDateTime started() const { return m_started; }
     // What ended the run when it was not the user, count or duration: the line, the record file.
     QString failure() const { return m_failure; }
     // One line per module: station, ID, PASS or FAIL, the first failure.

@@ -46,5 +46,5 @@ ExitCode ApplyCommand::run()
     if (!opened.session)
         return opened.exit;
     Session& session = *opened.session;
-    return PlanWriter(session).run(plan);
+    return PlanWriter(session, path).run(plan);
 }

@@ -1,5 +1,8 @@
 #include "ctl/ChamberCommand.h"
 
+#include "chamber/ChamberHistory.h"
+#include "history/HistoryStore.h"
+
 #include "chamber/ChamberRun.h"
 #include "chamber/StationList.h"
 #include "ctl/Console.h"
@@ -227,6 +230,8 @@ ExitCode ChamberCommand::run()
             return ExitCode::NoReply;
     }
     printVerdicts(run);
+    if (const QString problem = ChamberHistory::keep(run, HistoryStore::defaultPath()); !problem.isEmpty())
+        Console::message(QStringLiteral("history: %1").arg(problem));
     const bool allPass = std::all_of(run.modules().begin(), run.modules().end(), [](const ChamberModule& m) {
         return m.verdict() == ChamberModule::Verdict::Pass;
     });
