@@ -1,21 +1,22 @@
 #include "batch/UnitRecordStore.h"
 
 #include "device/RegisterMap.h"
+#include "history/HistorySchema.h"
+#include "history/HistoryStore.h"
+#include "history/UnitEvents.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 
 #include <atomic>
 
 namespace {
 
-// The tool's data folder, also for kt70ctl, so that the window and the terminal share one record.
-const QString kFileName = QStringLiteral("kt70tool/units.sqlite");
 const QString kPass = QStringLiteral("PASS");
 const QString kFail = QStringLiteral("FAIL");
 // Longer than any reason a unit is given (a step's outcome with the module's words).
@@ -80,7 +81,7 @@ UnitRecordStore::~UnitRecordStore()
 
 QString UnitRecordStore::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(kFileName);
+    return HistoryStore::defaultPath();
 }
 
 bool UnitRecordStore::isOpen() const
@@ -111,6 +112,11 @@ bool UnitRecordStore::open(const QString& path)
             close();
             return false;
         }
+    }
+    // The file is also every module's history: brought up to date (or refused) before the batch's tables.
+    if (!HistorySchema::prepare(QSqlDatabase::database(m_connection, false), path, &m_error)) {
+        close();
+        return false;
     }
     if (!createSchema() || !probeWrite()) {
         m_error = QStringLiteral("%1 cannot hold unit records: %2").arg(path, m_error);
@@ -213,7 +219,7 @@ bool UnitRecordStore::record(UnitRecord& unit)
         m_error = db.lastError().text();
         return false;
     }
-    if (!insert(unit)) {
+    if (!insert(unit) || !insertHistory(unit)) {
         db.rollback();
         unit.rowId = 0;
         return false;
@@ -280,6 +286,13 @@ bool UnitRecordStore::insert(UnitRecord& unit)
         }
     }
     return true;
+}
+
+// The unit's event in its module's history, in the unit's transaction: both are kept or neither.
+bool UnitRecordStore::insertHistory(const UnitRecord& unit)
+{
+    const UnitEvents::Tool tool{QCoreApplication::applicationName(), QStringLiteral(KT70_VERSION)};
+    return UnitEvents::insertEvent(QSqlDatabase::database(m_connection, false), unit.rowId, tool, &m_error);
 }
 
 bool UnitRecordStore::seenBefore(quint16 moduleId)

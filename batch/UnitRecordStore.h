@@ -10,7 +10,8 @@
 // Every unit of every batch in one SQLite file. A unit goes in as one transaction, so a crash or an
 // unplug leaves either the whole row (with its values and checks) or nothing of it. Opening creates the
 // schema and proves the file writable, so that a database that cannot take rows is refused before the
-// first module is touched.
+// first module is touched. The file holds every module's history too (history/HistoryStore.h): each unit
+// is also an event of its module, written in the unit's transaction.
 class UnitRecordStore {
 public:
     UnitRecordStore();
@@ -43,6 +44,7 @@ private:
     bool probeWrite();
     static UnitRecord probeUnit();
     bool insert(UnitRecord& unit);
+    bool insertHistory(const UnitRecord& unit);
     void loadDetails(UnitRecord& unit);
 
     QString m_connection;

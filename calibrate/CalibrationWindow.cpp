@@ -1,6 +1,7 @@
 #include "calibrate/CalibrationWindow.h"
 
 #include "calibrate/CalibrationCertificate.h"
+#include "calibrate/CalibrationHistory.h"
 #include "calibrate/CalibrationText.h"
 #include "calibrate/ErrorCurveChart.h"
 #include "device/DeviceClient.h"
@@ -479,7 +480,11 @@ void CalibrationWindow::keepRecord(const CalibrationRun::ApplyReport& report)
     showText(m_recordText, [log = m_services.logPath, certificate] {
         return tr("记录: %1\n证书: %2").arg(log, certificate);
     });
-    say([] { return tr("校准已记录"); });
+    if (const QString problem = CalibrationHistory::keep(record, certificate, m_services.historyPath);
+        !problem.isEmpty())
+        say([problem] { return tr("校准已记录, 但模块档案未记录: %1").arg(problem); }, true);
+    else
+        say([] { return tr("校准已记录"); });
     if (m_services.openUrl)
         m_services.openUrl(QUrl::fromLocalFile(certificate));
 }

@@ -3,6 +3,7 @@
 #include "calibrate/CalibrationLog.h"
 #include "calibrate/CalibrationMath.h"
 #include "calibrate/CalibrationRun.h"
+#include "history/HistoryStore.h"
 #include "protocol/panels/RetranslatedTexts.h"
 
 #include <QDateTime>
@@ -37,6 +38,8 @@ class CalibrationWindow : public QWidget {
 public:
     struct Services {
         QString logPath = CalibrationLog::defaultPath();
+        // Every module's history, which gets each calibration; empty: none.
+        QString historyPath = HistoryStore::defaultPath();
         QString certificateFolder; // default: beside the log
         std::function<void(const QUrl&)> openUrl;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -62,6 +62,8 @@ public:
     qint64 cycles() const { return m_cycle; }
     std::chrono::milliseconds lastCycleTime() const { return m_lastCycleTime; }
     std::chrono::milliseconds elapsed() const;
+    // When polling began (the record's "started"); invalid before.
+    QDateTime started() const { return m_started; }
     // What ended the run when it was not the user, count or duration: the line, the record file.
     QString failure() const { return m_failure; }
     // Why a module of a finished run that did not fail was not judged: a step needs the reference

@@ -1,4 +1,6 @@
 #include "chamber/ChamberWindow.h"
+#include "chamber/ChamberHistory.h"
+#include "history/HistoryStore.h"
 
 #include "chamber/ChamberRun.h"
 #include "chamber/StationList.h"
@@ -432,9 +434,13 @@ void ChamberWindow::onFinished()
     fillSteps();
     fillPlots();
     const QString failure = m_run->failure();
+    const QString unrecorded = ChamberHistory::keep(
+        *m_run, m_services.historyPath.isEmpty() ? HistoryStore::defaultPath() : m_services.historyPath);
     if (!failure.isEmpty() || m_run->cycles() > 0)
-        showStatus([failure, cycles = m_run->cycles()] {
-            return failure.isEmpty() ? tr("结束: %1 个周期").arg(cycles) : tr("结束: %1").arg(failure);
+        showStatus([failure, cycles = m_run->cycles(), unrecorded] {
+            const QString ended =
+                failure.isEmpty() ? tr("结束: %1 个周期").arg(cycles) : tr("结束: %1").arg(failure);
+            return unrecorded.isEmpty() ? ended : ended + tr("; 模块档案未记录: %1").arg(unrecorded);
         });
     m_engine->cancelAll();
     m_lender.giveBack();

@@ -36,6 +36,8 @@ public:
         // Where to write the report; a file dialog when empty (empty result: cancelled).
         std::function<QString()> reportPath;
         std::function<QDateTime()> now;
+        // Every module's history, which gets each module's run; empty: HistoryStore::defaultPath().
+        QString historyPath;
     };
 
     ChamberWindow(Clock& clock, LineLender& lender, Services services = {}, QWidget* parent = nullptr);

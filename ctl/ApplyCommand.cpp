@@ -55,5 +55,5 @@ ExitCode ApplyCommand::run()
     for (const QString& left : profile.leftAlone)
         Console::message(QStringLiteral("%1: not a documented position, left as it is").arg(left));
     Session& session = *opened.session;
-    return PlanWriter(session).run(profile.plan);
+    return PlanWriter(session, path).run(profile.plan);
 }

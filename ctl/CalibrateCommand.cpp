@@ -5,12 +5,14 @@
 #include "ctl/Interval.h"
 #include "ctl/Session.h"
 
+#include "calibrate/CalibrationHistory.h"
 #include "calibrate/CalibrationLog.h"
 #include "calibrate/CalibrationMath.h"
 #include "calibrate/CalibrationRun.h"
 #include "calibrate/CalibrationStore.h"
 #include "calibrate/CalibrationText.h"
 #include "device/RegisterMap.h"
+#include "history/HistoryStore.h"
 
 #include <QEventLoop>
 
@@ -326,14 +328,27 @@ ExitCode CalibrateCommand::keep(const CalibrationRecord& record) const
         return ExitCode::UsageOrBadValue;
     }
     Console::line(QStringLiteral("logged in %1").arg(m_setup.logPath));
-    if (m_setup.certificatePath.isEmpty())
-        return ExitCode::Success;
-    if (!CertificateModule::write(record, m_setup.certificatePath, &error)) {
-        Console::message(QStringLiteral("certificate: %1").arg(error));
-        return ExitCode::UsageOrBadValue;
+    ExitCode kept = ExitCode::Success;
+    if (!m_setup.certificatePath.isEmpty()) {
+        if (CertificateModule::write(record, m_setup.certificatePath, &error)) {
+            Console::line(QStringLiteral("certificate %1").arg(m_setup.certificatePath));
+        } else {
+            Console::message(QStringLiteral("certificate: %1").arg(error));
+            kept = ExitCode::UsageOrBadValue;
+        }
     }
-    Console::line(QStringLiteral("certificate %1").arg(m_setup.certificatePath));
-    return ExitCode::Success;
+    keepHistory(record, kept == ExitCode::Success && !m_setup.certificatePath.isEmpty()
+                            ? m_setup.certificatePath
+                            : m_setup.logPath);
+    return kept;
+}
+
+// The module's history gets the calibration too; one it cannot take is said and loses nothing else.
+void CalibrateCommand::keepHistory(const CalibrationRecord& record, const QString& file) const
+{
+    const QString problem = CalibrationHistory::keep(record, file, HistoryStore::defaultPath());
+    if (!problem.isEmpty())
+        Console::message(QStringLiteral("history: %1").arg(problem));
 }
 
 ExitCode CalibrateCommand::show(Session& session, CalibrationStore& store, quint16 moduleId)

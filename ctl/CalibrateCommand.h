@@ -46,6 +46,7 @@ private:
     ExitCode clear(CalibrationStore& store, quint16 moduleId);
     // Appends the log row and writes the certificate when asked for.
     ExitCode keep(const CalibrationRecord& record) const;
+    void keepHistory(const CalibrationRecord& record, const QString& file) const;
     void configure(CalibrationRun& run) const;
 
     const Invocation& m_invocation;

@@ -1,5 +1,8 @@
 #include "ctl/ChamberCommand.h"
 
+#include "chamber/ChamberHistory.h"
+#include "history/HistoryStore.h"
+
 #include "chamber/ChamberRun.h"
 #include "chamber/StationList.h"
 #include "ctl/Console.h"
@@ -257,6 +260,8 @@ ExitCode ChamberCommand::run()
             return ExitCode::NoReply;
     }
     printVerdicts(run);
+    if (const QString problem = ChamberHistory::keep(run, HistoryStore::defaultPath()); !problem.isEmpty())
+        Console::message(QStringLiteral("history: %1").arg(problem));
     if (!run.failure().isEmpty())
         return ExitCode::PortUnavailable;
     return exitCodeFor(run.modules());

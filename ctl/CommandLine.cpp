@@ -7,6 +7,7 @@
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
+#include "ctl/HistoryCommand.h"
 #include "ctl/Invocation.h"
 #include "ctl/LineOptions.h"
 #include "ctl/LogCommand.h"
@@ -65,6 +66,8 @@ const std::vector<CommandRow>& commands()
          RawCommand::options, runCommand<RawCommand>},
         {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,
          CalibrateCommand::options, runCommand<CalibrateCommand>},
+        {"history", "history ID|import|export", "a module's timeline; import earlier files; export as CSV",
+         false, HistoryCommand::options, runCommand<HistoryCommand>},
         {"log", "log show FILE", "a traffic log (--log FILE) as a table, filtered", false,
          LogCommand::options, runCommand<LogCommand>},
     };

@@ -64,6 +64,16 @@ QString acknowledgedText(const PlannedWrite& w)
 
 ExitCode PlanWriter::run(const WritePlan& plan)
 {
+    WriteHistory history(m_session, plan, m_file);
+    m_history = &history;
+    const ExitCode code = writeAll(plan);
+    m_history = nullptr;
+    history.keep(code == ExitCode::Success);
+    return code;
+}
+
+ExitCode PlanWriter::writeAll(const WritePlan& plan)
+{
     for (const PlannedWrite& w : plan.writes) {
         const bool movesLine = w.param == Param::Baud || w.param == Param::Parity || w.param == Param::Stop;
         if (movesLine) {
@@ -136,6 +146,8 @@ ExitCode PlanWriter::report(const PlannedWrite& w, const Outcome& outcome, std::
         Console::message(QStringLiteral("write to %1: %2").arg(m_session.lineText(), describe(result)));
         return exitCodeFor(result);
     }
+    if (m_history)
+        m_history->wrote(w, readBack);
     const Reading written = readBack ? *readBack : Reading::of(w.param, w.raw);
     Console::line(
         QStringLiteral("%1 = %2%3")

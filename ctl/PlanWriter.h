@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/ExitCode.h"
+#include "ctl/WriteHistory.h"
 #include "ctl/WritePlan.h"
 
 #include "device/Reading.h"
@@ -14,16 +15,24 @@ class Session;
 // is read back there, so the technician learns at once whether the module is still reachable.
 class PlanWriter {
 public:
-    explicit PlanWriter(Session& session) : m_session(session) {}
+    // file: the profile the plan came from, for the module's history.
+    explicit PlanWriter(Session& session, QString file = QString())
+        : m_session(session), m_file(std::move(file))
+    {
+    }
 
-    // Stops at the first failure, which it names on stderr; each success is a line on stdout.
+    // Stops at the first failure, which it names on stderr; each success is a line on stdout. The
+    // module's history gets what was written (ctl/WriteHistory.h).
     ExitCode run(const WritePlan& plan);
 
 private:
+    ExitCode writeAll(const WritePlan& plan);
     ExitCode writeAddress(const PlannedWrite& write);
     ExitCode writeLineSetting(const PlannedWrite& write);
     ExitCode readBackAfterMove(const PlannedWrite& write);
     ExitCode report(const PlannedWrite& write, const Outcome& outcome, std::optional<Reading> readBack);
 
     Session& m_session;
+    QString m_file;
+    WriteHistory* m_history = nullptr;
 };

@@ -8,21 +8,28 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 // The calibration certificate is drawn with Qt's painter, which needs a GUI application. kt70ctl never
 // shows a window, so the offscreen platform serves, with or without a display; the other commands keep
-// the lighter core application and never load Qt Gui. Without the module calibrate still runs on the
-// core application, and writing a certificate reports why it cannot.
+// the lighter core application and never load Qt Gui (`history --certificate` draws too). Without the module
+// calibrate still runs on the core application, and writing a certificate reports why it cannot.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const int at = CommandLine::findCommand(arguments);
-    if (at < 0 || arguments.at(at) != QLatin1String("calibrate"))
+    const auto certificate = [&arguments] {
+        return std::any_of(arguments.begin(), arguments.end(),
+                           [](const QString& a) { return a.startsWith(QLatin1String("--certificate")); });
+    };
+    const bool draws = at >= 0 && (arguments.at(at) == QLatin1String("calibrate") ||
+                                   (arguments.at(at) == QLatin1String("history") && certificate()));
+    if (!draws)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -170,6 +170,11 @@ void TrendRun::onPolled(const PollRow& row)
         finishSoak();
 }
 
+PortSettings TrendRun::lineSettings() const
+{
+    return m_lender.settings();
+}
+
 void TrendRun::stop()
 {
     if (m_state == State::Starting) {

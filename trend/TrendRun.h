@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/PortSettings.h"
 #include "record/PollCsvWriter.h"
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
@@ -66,6 +67,8 @@ public:
     const PlotDecimator& plot(std::size_t column) const { return m_plots[column]; }
     std::chrono::milliseconds lastElapsed() const { return m_lastElapsed; }
     bool lineLost() const;
+    // The lender's port, line settings and station.
+    PortSettings lineSettings() const;
 
     // The record a run would write by default for this module.
     static QString defaultPath(const QString& folder, QDate date, std::optional<quint16> moduleId);

@@ -1,4 +1,5 @@
 #include "trend/TrendWindow.h"
+#include "trend/SoakHistory.h"
 
 #include "mqtt/PollPublisher.h"
 #include "record/PollCsv.h"
@@ -629,6 +630,8 @@ void TrendWindow::onJudged()
                  [criteria = judge->criteria(), failure = *f] { return failureLine(criteria, failure); });
     else
         showText(m_failure, [] { return tr("全部判据合格"); });
+    if (const QString problem = SoakHistory::keep(m_run, m_services.historyPath); !problem.isEmpty())
+        setNote([problem] { return tr("模块档案未记录: %1").arg(problem); }, true);
 }
 
 void TrendWindow::onEnded()

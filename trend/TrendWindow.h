@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/HistoryStore.h"
 #include "mqtt/MqttSettings.h"
 #include "protocol/panels/RetranslatedTexts.h"
 #include "trend/SoakCriteria.h"
@@ -43,6 +44,8 @@ public:
         QString recordFolder; // of the default record; empty: the user's documents folder
         // The MQTT settings file (broker, credentials, topic) for "发布到 MQTT"; empty: the default one.
         QString mqttSettingsPath;
+        // Every module's history, which gets each judged soak run; empty: none.
+        QString historyPath = HistoryStore::defaultPath();
     };
 
     // How often a fast run's plot, statistics and soak progress follow its polls.

@@ -10,6 +10,16 @@ QString CtlRun::windowSettingsFile() const
     return m_config.filePath(QStringLiteral("kt70tool/kt70tool.conf"));
 }
 
+QString CtlRun::dataFolder() const
+{
+    return m_config.filePath(QStringLiteral("data"));
+}
+
+QString CtlRun::historyFile() const
+{
+    return dataFolder() + QStringLiteral("/kt70tool/units.sqlite");
+}
+
 QString CtlRun::program()
 {
     return QStringLiteral(KT70_CTL_PATH);
@@ -20,6 +30,7 @@ void CtlRun::start(const QStringList& arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KT70_PORT_DIR"), m_portDir);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder());
     env.remove(QStringLiteral("KT70_SETTINGS_NAME"));
     m_process.setProcessEnvironment(env);
     m_process.start(program(), arguments);

@@ -16,7 +16,8 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 // kt70ctl as a child process: the built binary, a private port directory and a private settings
 // folder (XDG_CONFIG_HOME), so that neither the user's ports nor the window's last choice leak into a
-// test; a test may write the window's remembered settings there.
+// test; a test may write the window's remembered settings there. Its data folder (XDG_DATA_HOME) is
+// private too, so that the history kt70ctl writes is the test's own.
 class CtlRun {
 public:
     static constexpr std::chrono::milliseconds kTimeout{15000};
@@ -40,6 +41,9 @@ public:
     static QString program();
     // The file where the window keeps its settings for this run.
     QString windowSettingsFile() const;
+    // The run's own data folder (XDG_DATA_HOME), where kt70ctl keeps the history by default.
+    QString dataFolder() const;
+    QString historyFile() const;
 
 private:
     QString m_portDir;
