@@ -77,10 +77,6 @@ AssignmentsResult read(const QByteArray& json)
             QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
         return result;
     }
-    if (!doc.isObject()) {
-        result.error = QStringLiteral("the profile is not a JSON object");
-        return result;
-    }
     if (const std::optional<QString> twice = firstDuplicateKey(json)) {
         result.error = QStringLiteral("\"%1\" is given twice").arg(*twice);
         return result;
