@@ -105,4 +105,9 @@ AssignmentsResult read(const QByteArray& json)
     return result;
 }
 
+QString leftAloneNote(const QString& entry)
+{
+    return QStringLiteral("%1: not a documented position, left as it is").arg(entry);
+}
+
 } // namespace Profile
