@@ -96,6 +96,7 @@ void BatchRunner::start()
     m_waitStart = m_clock.tickCount();
     m_candidate = 0;
     m_nextWrite = 0;
+    m_moved.clear();
     // A new module may come on a new device (an adapter plugged in again): open afresh.
     m_line.close();
     enter(BatchStep::Wait, lineText(m_options.factory));
@@ -244,10 +245,21 @@ void BatchRunner::writeNext()
     });
 }
 
+// A module silent after it acknowledged a new station or rate is said to be so, where it was looked for.
+QString BatchRunner::failureText(const Outcome& outcome) const
+{
+    if (m_moved.isEmpty() || outcome.kind != Outcome::Kind::NoReply)
+        return describe(outcome);
+    Outcome silent = outcome;
+    silent.param.reset();
+    return QStringLiteral("the module acknowledged %1 and did not answer there (%2): %3")
+        .arg(m_moved, lineText(m_current), describe(silent));
+}
+
 void BatchRunner::onWritten(const WriteResult& result)
 {
     if (!result.outcome.ok())
-        return fail(BatchStep::Write, describe(result.outcome));
+        return fail(BatchStep::Write, failureText(result.outcome));
     const PlannedWrite& w = m_profile.plan.writes[m_nextWrite++];
     // Written only once the module has acknowledged it: a unit that failed half-way lists what it took.
     if (UnitValue* v = m_unit.value(w.param))
@@ -257,6 +269,9 @@ void BatchRunner::onWritten(const WriteResult& result)
         BatchProfile::follow(moved, w);
         if (moved == m_current)
             return writeNext();
+        m_moved = w.param == Param::Address
+                      ? QStringLiteral("station %1").arg(w.raw)
+                      : QStringLiteral("%1 %2").arg(name(w.param), plainText(w.param, w.raw));
         if (w.param != Param::Address)
             enter(BatchStep::Follow, lineText(moved));
         openAt(moved);
@@ -283,7 +298,7 @@ void BatchRunner::readBack()
         if (generation != m_generation)
             return;
         if (!r.outcome.ok())
-            return fail(BatchStep::ReadBack, describe(r.outcome));
+            return fail(BatchStep::ReadBack, failureText(r.outcome));
         for (const Reading& reading : r.readings) {
             if (UnitValue* v = m_unit.value(reading.param))
                 v->readBack = reading.value;

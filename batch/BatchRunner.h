@@ -76,6 +76,7 @@ private:
     void onIdentified(const ReadResult& result);
     void readBefore();
     void writeNext();
+    QString failureText(const Outcome& outcome) const;
     void onWritten(const WriteResult& result);
     void followLine();
     void waitForRestart();
@@ -105,6 +106,7 @@ private:
     quint32 m_waitStart = 0;
     int m_candidate = 0;
     int m_nextWrite = 0;
-    PortSettings m_current;   // the line the module talks on now
+    QString m_moved;        // the new station or rate the module acknowledged, once the line has followed it
+    PortSettings m_current; // the line the module talks on now
     quint64 m_generation = 0; // callbacks of a cancelled unit are ignored
 };

@@ -127,9 +127,12 @@ void ChamberRun::scanNext(int station)
         if (m_modules.empty())
             return finish(
                 QStringLiteral("no station %1-%2 answered").arg(m_setup.scan->first).arg(m_setup.scan->last));
+        emit modulesKnown();
+        // A listener may have refused what the scan found (the interval, the reference station).
+        if (m_phase == Phase::Finished)
+            return;
         if (const std::optional<int> ref = m_setup.reference.station; ref && !m_stations.contains(*ref))
             return finish(QStringLiteral("the reference station %1 did not answer the scan").arg(*ref));
-        emit modulesKnown();
         return beginPolling();
     }
     const quint64 generation = m_generation;

@@ -4,6 +4,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/PlanWriter.h"
+#include "ctl/Profile.h"
 #include "ctl/Session.h"
 
 #include "fileio/BoundedRead.h"
@@ -53,7 +54,7 @@ ExitCode ApplyCommand::run()
     if (!opened.session)
         return opened.exit;
     for (const QString& left : profile.leftAlone)
-        Console::message(QStringLiteral("%1: not a documented position, left as it is").arg(left));
+        Console::message(Profile::leftAloneNote(left));
     Session& session = *opened.session;
     return PlanWriter(session, path).run(profile.plan);
 }

@@ -2,6 +2,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/MonitorMqtt.h"
+#include "ctl/Profile.h"
 #include "ctl/Session.h"
 
 #include "batch/BatchProfile.h"
@@ -124,6 +125,8 @@ ExitCode BatchCommand::run()
         Console::message(QStringLiteral("%1: %2; no unit started").arg(path, loaded.error));
         return ExitCode::UsageOrBadValue;
     }
+    for (const QString& left : loaded.profile->leftAlone)
+        Console::message(Profile::leftAloneNote(left));
     UnitRecordStore store;
     const QString db = m_invocation.isSet(kDb) ? m_invocation.value(kDb) : UnitRecordStore::defaultPath();
     if (!store.open(db)) {

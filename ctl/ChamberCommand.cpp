@@ -236,6 +236,8 @@ ExitCode ChamberCommand::run()
         return opened;
 
     QEventLoop events;
+    // What a scan found can still be refused: the line too slow for them, the reference not among them.
+    bool refused = false;
     QObject::connect(&run, &ChamberRun::modulesKnown, [&] {
         if (!setup.scan)
             return;
@@ -243,8 +245,13 @@ ExitCode ChamberCommand::run()
         for (const ChamberModule& m : run.modules())
             found << QString::number(m.station());
         Console::line(QStringLiteral("stations found: %1").arg(found.join(u',')));
-        if (const std::optional<QString> refusal = run.intervalRefusal(int(run.modules().size()))) {
+        std::optional<QString> refusal = run.intervalRefusal(int(run.modules().size()));
+        if (const std::optional<int> ref = setup.reference.station;
+            !refusal && ref && !found.contains(QString::number(*ref)))
+            refusal = QStringLiteral("the reference station %1 did not answer the scan").arg(*ref);
+        if (refusal) {
             Console::message(*refusal);
+            refused = true;
             run.stop();
         }
     });
@@ -254,6 +261,8 @@ ExitCode ChamberCommand::run()
     run.start();
     if (run.phase() != ChamberRun::Phase::Finished)
         events.exec();
+    if (refused)
+        return ExitCode::UsageOrBadValue;
     if (!run.failure().isEmpty()) {
         Console::message(QStringLiteral("%1: %2").arg(session.lineText(), run.failure()));
         if (run.modules().empty())

@@ -77,10 +77,6 @@ AssignmentsResult read(const QByteArray& json)
             QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
         return result;
     }
-    if (!doc.isObject()) {
-        result.error = QStringLiteral("the profile is not a JSON object");
-        return result;
-    }
     if (const std::optional<QString> twice = firstDuplicateKey(json)) {
         result.error = QStringLiteral("\"%1\" is given twice").arg(*twice);
         return result;
@@ -107,6 +103,11 @@ AssignmentsResult read(const QByteArray& json)
             result.assignments << Assignment{it.key(), *text};
     }
     return result;
+}
+
+QString leftAloneNote(const QString& entry)
+{
+    return QStringLiteral("%1: not a documented position, left as it is").arg(entry);
 }
 
 } // namespace Profile

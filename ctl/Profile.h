@@ -22,4 +22,7 @@ QByteArray write(const QList<QPair<QString, QJsonValue>>& parameters, std::optio
 // The parameters as PARAM=VALUE text, by name; the error says what is wrong with the file.
 AssignmentsResult read(const QByteArray& json);
 
+// "baud: position 0: not a documented position, left as it is", for one of read()'s leftAlone.
+QString leftAloneNote(const QString& entry);
+
 } // namespace Profile

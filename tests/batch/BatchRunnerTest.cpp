@@ -110,6 +110,10 @@ TEST_F(Runner, AFailingUnitNamesItsStepAndTheNextUnitIsNotAffected)
     };
     const Case cases[] = {
         {"silent after two writes", [this] { bench.writesLeft = 2; }, BatchStep::Write, "no reply"},
+        {"address acknowledged, not taken", [this] { module->setStuck(info(Param::Address).reg, true); },
+         BatchStep::Write,
+         "the module acknowledged station 7 and did not answer there (COM3 at 9600 8N1, station 7): no "
+         "reply"},
         {"offset register stuck", [this] { module->setStuck(info(Param::Offset1).reg, true); },
          BatchStep::ReadBack, "offset1"},
         {"channel out of its band", [this] { module->setBath(0, 27.0); }, BatchStep::Check, "ch1 27.5"},
@@ -131,10 +135,10 @@ TEST_F(Runner, AFailingUnitNamesItsStepAndTheNextUnitIsNotAffected)
         EXPECT_TRUE(good.pass) << c.name << ", the unit after: " << good.reason.toStdString();
     }
     const QVector<UnitRecord> rows = store.units(QStringLiteral("batch-1"));
-    ASSERT_EQ(rows.size(), 8);
+    ASSERT_EQ(rows.size(), 10);
     EXPECT_EQ(rows[0].failedStep, BatchStep::Write);
     EXPECT_FALSE(rows[0].value(Param::Offset1)->readBack); // it never got that far
-    EXPECT_EQ(rows[2].value(Param::Offset1)->readBack, std::optional<double>(0.0));
+    EXPECT_EQ(rows[4].value(Param::Offset1)->readBack, std::optional<double>(0.0));
 }
 
 // A unit that stopped half-way records as written only what the module acknowledged.

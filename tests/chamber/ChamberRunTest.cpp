@@ -398,4 +398,21 @@ TEST(ChamberRun, AScanWithoutTheReferenceStationEndsBeforePolling)
     EXPECT_EQ(run.cycles(), 0);
 }
 
+// A listener that refuses what a scan found ends the run there: no cycle follows on a line it gave back.
+TEST(ChamberRun, AScanRefusedByItsListenerDoesNotGoOnPolling)
+{
+    ChamberBus bus({3, 5});
+    ChamberSetup s = setupFor(bus, {}, 1s);
+    s.scan = ChamberSetup::ScanRange{1, 6};
+    ChamberRun run(*bus.engine, bus.clock, s);
+    QObject::connect(&run, &ChamberRun::modulesKnown, &run, &ChamberRun::stop);
+    run.start();
+    runUntilFinished(bus, run, 10000);
+    const int requests = bus.requests[3];
+    bus.clock.advance(5000);
+    EXPECT_EQ(run.phase(), ChamberRun::Phase::Finished);
+    EXPECT_EQ(run.cycles(), 0);
+    EXPECT_EQ(bus.requests[3], requests);
+}
+
 } // namespace

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -104,6 +106,18 @@ TEST_F(ChamberWindowTest, AStopBeforeAnyStepLeavesEveryModuleNotJudged)
         EXPECT_EQ(table->item(r, 8)->foreground().color(), QColor(0xb0, 0x60, 0)) << r;
     }
     EXPECT_EQ(find<QTableWidget>("steps")->rowCount(), 0);
+
+    // The report says the same (in the record's English words), never PASS.
+    find<QPushButton>("report")->click();
+    ASSERT_EQ(opened.size(), 1);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils (scripts/deps.sh)";
+    QProcess p;
+    p.start(pdftotext, {opened.front(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count(QStringLiteral("NOT JUDGED: no step found")), 4) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QLatin1String("PASS"))) << qPrintable(text);
 }
 
 TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)

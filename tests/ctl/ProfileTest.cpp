@@ -42,7 +42,7 @@ TEST(ProfileRead, RefusesWhatApplyAndBatchMustNotGuess)
         {R"({"parameters": {"b1": true}})", "b1 in the profile is neither a number nor a word"},
         {R"({"parameters": {"address": 1.5}})", "address holds whole numbers: 1 or 2"},
         {R"({"parameters": {"offset1": 0.05}})", "offset1 holds tenths: 0.0 or 0.1"},
-        {R"([{"parameters": {"b1": 3950}}])", "not a JSON object"},
+        {R"([{"parameters": {"b1": 3950}}])", "no \"parameters\" object"},
     };
     for (const Case& c : cases) {
         const BatchProfileResult r = BatchProfile::parse(QByteArray(c.json), QStringLiteral("p.json"));

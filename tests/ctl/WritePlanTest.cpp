@@ -164,4 +164,30 @@ TEST(ReadingFormats, UnitsByDefaultWordsWithRaw)
                              "baud,19200,bit/s\nid,0x5A3C,\n"));
 }
 
+// What dump writes of a list register is what apply reads back as the same position: a position the
+// list does not document is "position N", never a number of bit/s or a null.
+TEST(ReadingFormats, AListPositionRoundTripsThroughTheProfile)
+{
+    const std::pair<Reading, QJsonValue> cases[] = {
+        {Reading::of(Param::Baud, 5), 9600},
+        {Reading::of(Param::Baud, 0), QStringLiteral("position 0")}, // "unsupported"
+        {Reading::of(Param::Baud, 12), QStringLiteral("position 12")},
+        {Reading::of(Param::Parity, 1), QStringLiteral("odd")},
+        {Reading::of(Param::Parity, 7), QStringLiteral("position 7")},
+        {Reading::of(Param::Stop, 1), 1.5},
+    };
+    for (const auto& [reading, json] : cases) {
+        const QJsonValue written = ReadingFormat::jsonValue(reading, false);
+        EXPECT_EQ(written, json) << info(reading.param).name << " " << reading.raw;
+        const QString text = written.isString() ? written.toString() : QString::number(written.toDouble());
+        if (isDocumentedPosition(reading.param, reading.raw)) {
+            const Encoded back = encodeText(reading.param, text);
+            ASSERT_TRUE(back.ok()) << qPrintable(text);
+            EXPECT_EQ(back.raw, reading.raw) << qPrintable(text);
+        } else {
+            EXPECT_EQ(parsePosition(reading.param, text), reading.raw) << qPrintable(text);
+        }
+    }
+}
+
 } // namespace
