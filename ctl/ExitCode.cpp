@@ -38,6 +38,7 @@ ExitCode exitCodeFor(const Outcome& outcome)
     case K::PortMissing:
     case K::PermissionDenied:
     case K::PortBusy:
+    case K::NotSerialPort:
     case K::UnsupportedRate:
     case K::OpenFailed:
     case K::NotOpen:

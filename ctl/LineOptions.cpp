@@ -2,6 +2,8 @@
 
 #include "ctl/Interval.h"
 
+#include "device/RegisterMap.h"
+
 #include <algorithm>
 
 namespace {
@@ -16,6 +18,7 @@ const QString kStop = QStringLiteral("stop");
 const QString kAddress = QStringLiteral("address");
 const QString kTimeout = QStringLiteral("timeout");
 const QString kLog = QStringLiteral("log");
+const QString kAnyBaud = QStringLiteral("any-baud");
 
 std::optional<int> wholeNumber(const QString& text, int min, int max)
 {
@@ -51,6 +54,14 @@ bool takePort(const QCommandLineParser& p, LineOptions& o, QString* error)
            fail(error, QStringLiteral("--port takes COMn or a device path, not \"%1\"").arg(p.value(kPort)));
 }
 
+QString listedRatesText()
+{
+    QStringList rates;
+    for (int rate : LineOptions::listedRates())
+        rates << QString::number(rate);
+    return rates.join(QStringLiteral(", "));
+}
+
 bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
 {
     if (p.isSet(kBaud)) {
@@ -58,6 +69,11 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
         if (!baud)
             return fail(error,
                         QStringLiteral("--baud takes a rate in bit/s, not \"%1\"").arg(p.value(kBaud)));
+        // A typo such as 96000 would otherwise be tried as a rate and end as "no reply".
+        if (!p.isSet(kAnyBaud) && !LineOptions::listedRates().contains(*baud))
+            return fail(error, QStringLiteral("--baud takes one of %1 (another rate only with --%2), not %3")
+                                   .arg(listedRatesText(), kAnyBaud)
+                                   .arg(*baud));
         o.settings.baud = *baud;
         o.baudGiven = true;
     }
@@ -106,6 +122,7 @@ QList<QCommandLineOption> LineOptions::options()
          QStringLiteral("port")},
         {kBaud, QStringLiteral("Bit/s (default: the window's last rate, else 9600)."),
          QStringLiteral("rate")},
+        {kAnyBaud, QStringLiteral("Take a --baud rate outside the PC and module rate lists.")},
         {kParity, QStringLiteral("none, odd or even (default none)."), QStringLiteral("parity")},
         {kStop, QStringLiteral("Stop bits, 1 or 2 (default 1)."), QStringLiteral("bits")},
         {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
@@ -114,6 +131,18 @@ QList<QCommandLineOption> LineOptions::options()
         {kLog, QStringLiteral("Append every frame and its outcome to a traffic log."),
          QStringLiteral("file")},
     };
+}
+
+QList<int> LineOptions::listedRates()
+{
+    QList<int> rates(kPcBaudRates.begin(), kPcBaudRates.end());
+    for (const ListEntry& position : kModuleBaudPositions) {
+        const int rate = int(position.value);
+        if (rate > 0 && !rates.contains(rate))
+            rates << rate;
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates;
 }
 
 // COMn or n (n of one to three digits, "com" in any case), else a device path. Read by hand: a

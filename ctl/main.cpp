@@ -2,6 +2,7 @@
 #include "ctl/CertificateModule.h"
 #include "ctl/CommandLine.h"
 #include "ctl/EnglishMessages.h"
+#include "ctl/QtMessages.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +34,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    QtMessages::install();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt70ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT70_VERSION));

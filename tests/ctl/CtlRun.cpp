@@ -21,6 +21,8 @@ void CtlRun::start(const QStringList& arguments)
     env.insert(QStringLiteral("KT70_PORT_DIR"), m_portDir);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     env.remove(QStringLiteral("KT70_SETTINGS_NAME"));
+    if (m_adjust)
+        m_adjust(env);
     m_process.setProcessEnvironment(env);
     m_process.start(program(), arguments);
     m_process.waitForStarted(int(kTimeout.count()));
