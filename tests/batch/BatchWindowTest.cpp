@@ -5,6 +5,7 @@
 #include "batch/window/BatchWindowLauncher.h"
 
 #include "tests/batch/BenchModule.h"
+#include "tests/support/FakeLender.h"
 #include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
@@ -35,14 +36,12 @@ protected:
             "check": {"ch1": {"reference": 25.8, "band": 0.3}}})");
         writeFile(QStringLiteral("bad.json"), R"({"parameters": {"b1": 70000}})");
         BatchWindow::Services services;
-        services.portName = [] { return QStringLiteral("COM4"); };
-        services.takePort = [this] { ++portsTaken; };
         services.savePath = [this](const QString& suggested) { return dir.filePath(suggested); };
         services.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
         };
-        window = std::make_unique<BatchWindow>(clock, line, services);
+        window = std::make_unique<BatchWindow>(clock, lender, services);
         window->setDatabasePath(dir.filePath(QStringLiteral("units.sqlite")));
     }
 
@@ -67,8 +66,8 @@ protected:
     VirtualClock clock;
     FakeLine line{clock};
     BenchModule bench{line};
+    FakeLender lender{line};
     std::unique_ptr<BatchWindow> window;
-    int portsTaken = 0;
     QList<QUrl> opened;
 };
 
@@ -91,7 +90,7 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
 
     bench.plugIn(0x1001);
     clickAndRun(window->startButton());
-    EXPECT_EQ(portsTaken, 1);
+    EXPECT_EQ(lender.borrowed, 1);
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
     EXPECT_TRUE(window->reasonLabel()->text().contains(QLatin1String("0x1001")));
     EXPECT_TRUE(window->nextButton()->isEnabled());
@@ -162,7 +161,7 @@ TEST_F(Window, ADatabaseThatCannotBeWrittenStopsTheBatchBeforeTheFirstUnit)
     clock.advance(2000);
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("无法记录"));
     EXPECT_TRUE(line.writes().empty()) << "no request went to the module";
-    EXPECT_EQ(portsTaken, 0);
+    EXPECT_EQ(lender.borrowed, 0);
     EXPECT_FALSE(window->nextButton()->isEnabled());
 }
 
@@ -189,7 +188,9 @@ TEST(BatchWindowLauncher, TheToolsEntryOpensOneWindow)
 {
     VirtualClock clock;
     QMenu tools;
-    BatchWindowLauncher launcher(clock, tools, {});
+    FakeLine line(clock);
+    FakeLender lender(line);
+    BatchWindowLauncher launcher(clock, lender, tools, {});
     ASSERT_EQ(tools.actions().size(), 1);
     EXPECT_EQ(tools.actions().first()->text(), QStringLiteral("批量配置"));
     EXPECT_EQ(launcher.window(), nullptr);
