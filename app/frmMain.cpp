@@ -705,8 +705,9 @@ void frmMain::markUnanswered(const RequestOutcome& outcome, const QString& butto
         QWidget* widget = control(field);
         if (!widget)
             continue;
-        const bool holdsReading = m_readAt.contains(field) && !text(field).trimmed().isEmpty() &&
-                                  (get<QLineEdit>(field) || position(field) >= 0);
+        // A box holds a reading while it shows text, a list (the module's rate) while it has a selection.
+        const bool shown = get<QLineEdit>(field) ? !text(field).trimmed().isEmpty() : position(field) >= 0;
+        const bool holdsReading = m_readAt.contains(field) && shown;
         m_notes.insert(field, {outcome, button, holdsReading});
         showNote(field);
         if (holdsReading) {
