@@ -15,6 +15,7 @@
 #include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -44,6 +45,26 @@ int main(int argc, char** argv)
     PortWatch portWatch(clock, inventory, PortDiagnosis(),
                         [&serial](int com, const QString& device) { serial.moveTo(com, device); });
     services.portWatch = &portWatch;
+    services.busyPorts = [&serial] { return serial.busyPorts(); };
+    services.portHolders = [&inventory](int port) {
+        const PortInfo info = inventory.identify(port);
+        QStringList lines;
+        for (const PortProblem& problem : PortDiagnosis().diagnose(info)) {
+            if (problem.kind != PortProblem::Kind::LatencyTimer &&
+                problem.kind != PortProblem::Kind::Permission)
+                lines << monitorText(info, problem);
+        }
+        return lines;
+    };
+    services.presentPorts = [&serial] {
+        QList<int> ports;
+        for (int com = ComPortMap::kFirstPort; com <= ComPortMap::kLastPort; ++com) {
+            const QString device = serial.map().devicePath(com);
+            if (!device.isEmpty() && QFileInfo::exists(device))
+                ports << com;
+        }
+        return ports;
+    };
 
     std::unique_ptr<frmMain> window;
     std::unique_ptr<BatchWindowLauncher> batch;
