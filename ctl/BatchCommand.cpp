@@ -2,6 +2,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/MonitorMqtt.h"
+#include "ctl/OpenFailure.h"
 #include "ctl/Session.h"
 
 #include "batch/BatchProfile.h"
@@ -140,6 +141,15 @@ ExitCode BatchCommand::run()
     SerialLine serial;
     BatchRunner::Options options;
     options.factory = loaded.profile->factory.over(line->settings);
+    // A missing port is the bench between modules and is waited for; a port that is held by another
+    // program or is no serial port at all will not do better for the next unit.
+    if (const Outcome opened = serial.open(options.factory);
+        opened.kind == Outcome::Kind::PortBusy || opened.kind == Outcome::Kind::NotSerialPort) {
+        OpenFailure::report(options.factory.port, options.factory.port,
+                            serial.devicePath(options.factory.port), opened);
+        Console::message(QStringLiteral("no unit started"));
+        return exitCodeFor(opened);
+    }
     options.waitLimit = std::chrono::seconds(*wait);
     const BatchContext context{batchId(), m_invocation.value(kOperator), m_invocation.value(kBench)};
     BatchRunner runner(clock, serial, *loaded.profile, store, context, options);

@@ -87,8 +87,17 @@ TEST_F(CtlDiagnosis, ABusyPortNamesItsHolderInEveryCommand)
                              .arg(sim.comNumber())
                              .arg(sim.devicePath())
                              .arg(holder.processId());
+    const QString profile = files.filePath(QStringLiteral("profile.json"));
+    {
+        QFile f(profile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"name": "line A", "parameters": {"offset1": 0.5}})");
+    }
     const QStringList commands[] = {
         {QStringLiteral("read"), QStringLiteral("ch1")},
+        {QStringLiteral("batch"), profile, QStringLiteral("--db"),
+         files.filePath(QStringLiteral("units.sqlite")), QStringLiteral("--once"), QStringLiteral("--wait"),
+         QStringLiteral("1")},
         {QStringLiteral("write"), QStringLiteral("offset1=0.5")},
         {QStringLiteral("dump")},
         {QStringLiteral("raw"), QStringLiteral("01 03 00 28 00 01")},
