@@ -15,7 +15,7 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::NoReply, "no reply, or a reply that failed its check"},
     {ExitCode::Exception, "the module answered with a Modbus exception"},
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
-    {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy)"},
+    {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy, not a serial port)"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
 };
 
