@@ -47,14 +47,7 @@ int main(int argc, char** argv)
     services.portWatch = &portWatch;
     services.busyPorts = [&serial] { return serial.busyPorts(); };
     services.portHolders = [&inventory](int port) {
-        const PortInfo info = inventory.identify(port);
-        QStringList lines;
-        for (const PortProblem& problem : PortDiagnosis().diagnose(info)) {
-            if (problem.kind != PortProblem::Kind::LatencyTimer &&
-                problem.kind != PortProblem::Kind::Permission)
-                lines << monitorText(info, problem);
-        }
-        return lines;
+        return holderMonitorLines(inventory.identify(port), PortDiagnosis());
     };
     services.presentPorts = [&serial] {
         QList<int> ports;
