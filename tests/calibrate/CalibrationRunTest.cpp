@@ -165,6 +165,11 @@ struct LossCase {
     bool stableAfter;
 };
 
+void PrintTo(const LossCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.polls << ")";
+}
+
 class RunLosses : public Run, public ::testing::WithParamInterface<LossCase> {};
 
 TEST_P(RunLosses, ASingleLostReplyIsReadAgain)
