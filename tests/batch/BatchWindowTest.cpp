@@ -165,6 +165,53 @@ TEST_F(Window, ADatabaseThatCannotBeWrittenStopsTheBatchBeforeTheFirstUnit)
     EXPECT_FALSE(window->nextButton()->isEnabled());
 }
 
+// The port is the main window's: borrowed once for the batch, kept over 停止 and 下一台, given back
+// when the window closes, and borrowed again by the next 开始.
+TEST_F(Window, ThePortIsBorrowedForTheBatchAndGivenBackWhenTheWindowCloses)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->show();
+    bench.plugIn(0x1001);
+    clickAndRun(window->startButton());
+    window->stopButton()->click();
+    bench.plugIn(0x1002);
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(lender.borrowed, 1);
+    EXPECT_TRUE(lender.lent);
+
+    // Closed while a unit waits for its module: the wait ends and nothing more is sent.
+    bench.unplug();
+    window->nextButton()->click();
+    ASSERT_TRUE(window->stopButton()->isEnabled());
+    window->close();
+    EXPECT_FALSE(lender.lent);
+    EXPECT_EQ(lender.givenBack, 1);
+    const std::size_t sent = line.writes().size();
+    clock.advance(5000);
+    EXPECT_EQ(line.writes().size(), sent);
+    EXPECT_TRUE(window->startButton()->isEnabled());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+
+    bench.plugIn(0x1003);
+    window->show();
+    clickAndRun(window->startButton());
+    EXPECT_EQ(lender.borrowed, 2);
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+}
+
+TEST_F(Window, WithThePortClosedInTheMainWindowStartSaysWhyAndSendsNothing)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    lender.portOpen = false;
+    bench.plugIn(0x1001);
+    window->startButton()->click();
+    clock.advance(2000);
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("无法使用串口"));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("请先在主窗口打开串口")));
+    EXPECT_TRUE(line.writes().empty());
+    EXPECT_TRUE(window->startButton()->isEnabled());
+}
+
 TEST_F(Window, StopEndsAWaitWithoutARow)
 {
     ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
