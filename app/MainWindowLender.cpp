@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "device/SioLine.h"
+#include "serial/Sio.h"
 #include "serial/cComm.h"
 
 #include <QComboBox>
@@ -93,6 +94,11 @@ void MainWindowLender::giveBack()
     if (!m_line)
         return;
     m_line->close();
+    // A borrower that followed a module to other settings leaves the port as the window had it.
+    if (m_line->changedPort() && m_window.comm().PortOpen()) {
+        const cComm::CommParamRecord& p = m_window.comm().CommParam();
+        sio_ioctl(p.Port, p.Baud, p.Parity | p.ByteSize | p.StopBits);
+    }
     m_line.reset();
     m_window.lendPort(false, m_borrower);
 }

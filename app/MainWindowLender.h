@@ -11,12 +11,14 @@ class Clock;
 class SioLine;
 class frmMain;
 
-// The main window's open port, lent to one tool window ("趋势与记录", "多模块测试", "传感器校准") as a
+// The main window's open port, lent to one tool window ("趋势与记录", "多模块测试", "传感器校准",
+// "批量配置") as a
 // device-core line over the same sio_ port; borrower, the source text of the window's name in the
 // "frmMain" context, names it in the main window's monitor in the language of the moment. While it
 // is lent the main window's own reading is paused and its request buttons are off, so that only one
-// master talks on the line. After an unplug it reopens the same COM number with the settings the port
-// had when it was lent.
+// master talks on the line. A borrower may open the line again at other settings (the batch follows a
+// module to its new rate and station); the port is given back with the settings the window opened it
+// with. After an unplug it reopens the same COM number with the settings the port had when it was lent.
 class MainWindowLender : public LineLender {
     Q_DECLARE_TR_FUNCTIONS(MainWindowLender)
 

@@ -41,6 +41,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -108,8 +109,8 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_clock(clock), m_services(std::move(services)), m_timerPCComm(clock.createTimer()),
-      m_session(std::make_unique<RequestSession>(clock)), m_font(defaultFont()), m_client(new QWidget(this)),
-      m_controls(*m_client, m_font), m_texts("frmMain")
+      m_portListPoll(clock.createTimer()), m_session(std::make_unique<RequestSession>(clock)),
+      m_font(defaultFont()), m_client(new QWidget(this)), m_controls(*m_client, m_font), m_texts("frmMain")
 {
     setObjectName(QStringLiteral("frmMain"));
     m_client->setObjectName(QStringLiteral("frmMainClient"));
@@ -398,6 +399,12 @@ void frmMain::Load()
     SetButtonState();
     fillPortList();
     selectStoredBaud();
+    if (m_services.presentPorts) {
+        m_presentPorts = m_services.presentPorts();
+        m_portListPoll->setInterval(kPortListPollMs);
+        connect(m_portListPoll.get(), &Timer::Tick, this, &frmMain::onPortListPoll);
+        m_portListPoll->setEnabled(true);
+    }
 
     const bool advanced = m_services.settings && m_services.settings->value(kKeyAdvanced).toString() == "1";
     m_advancedAction->setChecked(advanced);
@@ -432,27 +439,65 @@ void frmMain::selectStoredPort()
         combo->setCurrentIndex(*stored >= 0 && *stored < combo->count() ? *stored : -1);
 }
 
-void frmMain::fillPortList()
+// The ports that open, and those another program holds (named in the monitor once): a port busy at
+// start would otherwise never be offered, even after the other program let it go.
+void frmMain::fillPortList(bool atStart)
 {
     QVector<qint32> ports;
     const qint32 count = m_oComm->GetComPortList(ports);
-    if (m_services.refusedDevices) {
+    if (atStart && m_services.refusedDevices) {
         for (const QString& device : m_services.refusedDevices())
             AddMonitorLine(
                 tr("无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录").arg(device));
     }
-    if (count <= 0) {
-        showMessage(QMessageBox::Information, tr("警告"), tr("未发现串口!"));
+    QList<int> listed(ports.begin(), ports.begin() + std::max(count, 0));
+    const QList<int> busy = m_services.busyPorts ? m_services.busyPorts() : QList<int>();
+    for (int port : busy) {
+        if (!listed.contains(port))
+            listed << port;
+    }
+    std::sort(listed.begin(), listed.end());
+    for (int port : busy) {
+        if (m_namedBusy.contains(port) || !m_services.portHolders)
+            continue;
+        m_namedBusy.insert(port);
+        for (const QString& line : m_services.portHolders(port))
+            AddMonitorLine(line);
+    }
+    m_namedBusy.intersect(QSet<int>(busy.begin(), busy.end()));
+    if (listed.isEmpty()) {
+        if (atStart)
+            showMessage(QMessageBox::Information, tr("警告"), tr("未发现串口!"));
         return;
     }
     auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
+    const QString selected = combo->currentText();
     combo->clear();
-    for (qint32 i = 0; i < count; ++i) {
-        combo->addItem(kPortPrefix + QString::number(ports[i]));
+    for (int i = 0; i < listed.size(); ++i) {
+        combo->addItem(kPortPrefix + QString::number(listed[i]));
         if (m_services.describePort)
-            combo->setItemData(i, m_services.describePort(ports[i]), Qt::ToolTipRole);
+            combo->setItemData(i, m_services.describePort(listed[i]), Qt::ToolTipRole);
     }
-    selectStoredPort();
+    if (atStart || combo->findText(selected) < 0)
+        selectStoredPort();
+    else
+        combo->setCurrentIndex(combo->findText(selected));
+}
+
+void frmMain::refreshPortList()
+{
+    if (!m_services.presentPorts || m_oComm->PortOpen() || m_portLent || m_oAC->running())
+        return;
+    const QList<int> present = m_services.presentPorts();
+    if (present == m_presentPorts)
+        return;
+    m_presentPorts = present;
+    fillPortList(false);
+}
+
+void frmMain::onPortListPoll()
+{
+    refreshPortList();
 }
 
 void frmMain::connectControls()
@@ -580,6 +625,9 @@ void frmMain::onAutoDetect()
     get<QLineEdit>(QStringLiteral("fhGPRSaddr"))->setText(QStringLiteral(" "));
     m_session->cancel(); // the sweep takes the line: a request still waiting gets no reply
     m_session->setPendingCmd(-1);
+    // An adapter plugged in since the last look must be in the list, or the port where the module is
+    // found could not be selected.
+    refreshPortList();
     m_oAC->start(*m_oComm, m_session->timer1());
     syncDetectAction();
 }
@@ -706,8 +754,9 @@ void frmMain::markUnanswered(const RequestOutcome& outcome, const QString& butto
         QWidget* widget = control(field);
         if (!widget)
             continue;
-        const bool holdsReading = m_readAt.contains(field) && !text(field).trimmed().isEmpty() &&
-                                  (get<QLineEdit>(field) || position(field) >= 0);
+        // A box holds a reading while it shows text, a list (the module's rate) while it has a selection.
+        const bool shown = get<QLineEdit>(field) ? !text(field).trimmed().isEmpty() : position(field) >= 0;
+        const bool holdsReading = m_readAt.contains(field) && shown;
         m_notes.insert(field, {outcome, button, holdsReading});
         showNote(field);
         if (holdsReading) {

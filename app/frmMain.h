@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPalette>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,6 +47,8 @@ struct FieldUpdate;
 class frmMain : public QWidget, public DetectView, private FieldSource {
     Q_OBJECT
 public:
+    static constexpr int kPortListPollMs = 2000;
+
     // What the window needs from its surroundings, replaceable in tests.
     struct Services {
         QSettings* settings = nullptr; // the per-user store, section "Config"
@@ -68,6 +71,13 @@ public:
         std::function<void(const QString& folder)> openFolder;
         // Names what is wrong with a port that fails and reopens one whose adapter comes back.
         PortWatch* portWatch = nullptr;
+        // COM numbers whose device another program held when the list was made: listed all the same.
+        std::function<QList<int>()> busyPorts;
+        // The monitor's lines that name what holds a busy port.
+        std::function<QStringList(int port)> portHolders;
+        // The COM numbers that have a device now, found without opening any: watched every
+        // kPortListPollMs while the port is closed, and the list made again when they change.
+        std::function<QList<int>()> presentPorts;
     };
 
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
@@ -130,7 +140,10 @@ protected:
 private:
     void Load();
     void connectControls();
-    void fillPortList();
+    void fillPortList(bool atStart = true);
+    // The list made again when adapters came or went; the selected port stays selected.
+    void refreshPortList();
+    void onPortListPoll();
     void onOpenPort();
     void onClosePort();
     void onClear();
@@ -185,6 +198,9 @@ private:
     Clock& m_clock;
     Services m_services;
     std::unique_ptr<Timer> m_timerPCComm;
+    std::unique_ptr<Timer> m_portListPoll;
+    QList<int> m_presentPorts;
+    QSet<int> m_namedBusy; // busy ports whose holders the monitor has named
     std::unique_ptr<RequestSession> m_session;
     QAction* m_chamberAction = nullptr;
     std::unique_ptr<MainWindowLender> m_chamberLender;

@@ -15,8 +15,7 @@
 #include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QPushButton>
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -46,29 +45,38 @@ int main(int argc, char** argv)
     PortWatch portWatch(clock, inventory, PortDiagnosis(),
                         [&serial](int com, const QString& device) { serial.moveTo(com, device); });
     services.portWatch = &portWatch;
+    services.busyPorts = [&serial] { return serial.busyPorts(); };
+    services.portHolders = [&inventory](int port) {
+        return holderMonitorLines(inventory.identify(port), PortDiagnosis());
+    };
+    services.presentPorts = [&serial] {
+        QList<int> ports;
+        for (int com = ComPortMap::kFirstPort; com <= ComPortMap::kLastPort; ++com) {
+            const QString device = serial.map().devicePath(com);
+            if (!device.isEmpty() && QFileInfo::exists(device))
+                ports << com;
+        }
+        return ports;
+    };
 
     std::unique_ptr<frmMain> window;
     std::unique_ptr<BatchWindowLauncher> batch;
     std::unique_ptr<MainWindowLender> lender;
+    std::unique_ptr<MainWindowLender> batchLender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
         lender =
             std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "传感器校准"));
         addCalibrationEntry(*window, clock, *lender);
-        // The batch uses the main window's port, which the main window closes before the first unit.
-        BatchWindow::Services batchServices;
-        batchServices.portName = [&] {
-            return window->get<QComboBox>(QStringLiteral("ComboPort"))->currentText();
-        };
-        batchServices.takePort = [&] {
-            if (auto* close = window->get<QPushButton>(QStringLiteral("cmdClosePort")); close->isEnabled())
-                close->click();
-        };
-        batch = std::make_unique<BatchWindowLauncher>(clock, *window->toolsMenu(), batchServices);
+        batchLender =
+            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "批量配置"));
+        batch = std::make_unique<BatchWindowLauncher>(clock, *batchLender, *window->toolsMenu(),
+                                                      BatchWindow::Services{});
         window->show();
     });
     const int rc = QApplication::exec();
-    batch.reset();
+    batch.reset(); // gives the port back before its lender goes
+    batchLender.reset();
     // The tool windows (children of the main window) give the port back before the lender goes.
     window.reset();
     lender.reset();

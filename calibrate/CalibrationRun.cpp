@@ -79,6 +79,7 @@ void CalibrationRun::start()
     ++m_generation;
     m_polling = true;
     m_inFlight = false;
+    m_missesInRow = 0;
     m_applying = false;
     m_remeasuring = false;
     m_settings.reset();
@@ -150,12 +151,12 @@ void CalibrationRun::onPolled(const ReadResult& result)
     m_inFlight = false;
     const std::chrono::milliseconds now = elapsed();
     if (!result.outcome.ok()) {
-        m_window.addMiss(now, false);
-        const std::optional<quint16> id = m_live.moduleId;
-        m_live = Live{};
-        m_live.moduleId = id;
-        emit readFailed(result.outcome);
+        if (!countMiss(result.outcome, now)) {
+            onPollTick(); // the window keeps what it had, and waits no poll interval for the next
+            return;
+        }
     } else {
+        m_missesInRow = 0;
         const quint16 id = result.find(Param::Id)->raw;
         // Another module on the line: what the window held belongs to the one before.
         if (m_live.moduleId && *m_live.moduleId != id) {
@@ -164,8 +165,10 @@ void CalibrationRun::onPolled(const ReadResult& result)
         }
         const Reading ohms = *result.find(resistanceParam(m_channel));
         const Reading fine = *result.find(fineParam(m_channel));
+        const int misses = m_live.misses;
         m_live = Live{};
         m_live.moduleId = id;
+        m_live.misses = misses;
         m_live.fault = fine.fault;
         if (fine.fault) {
             m_window.addMiss(now, true);
@@ -191,6 +194,22 @@ void CalibrationRun::onPolled(const ReadResult& result)
         }
         emit timedOut();
     }
+}
+
+bool CalibrationRun::countMiss(const Outcome& outcome, std::chrono::milliseconds now)
+{
+    ++m_live.misses;
+    ++m_missesInRow;
+    if (!outcome.lineGone() && m_missesInRow < kMissesInRow)
+        return false;
+    m_window.addMiss(now, false);
+    const std::optional<quint16> id = m_live.moduleId;
+    const int misses = m_live.misses;
+    m_live = Live{};
+    m_live.moduleId = id;
+    m_live.misses = misses;
+    emit readFailed(outcome);
+    return true;
 }
 
 std::variant<CalibrationPoint, CalibrationRefusal> CalibrationRun::capture(double referenceCelsius) const

@@ -28,6 +28,9 @@ class CalibrationRun : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultPollInterval{500};
+    // A lost frame is a miss, read again at once; only this many misses in a row empty the stability
+    // window and are reported as a failed read, so that one lost frame does not undo minutes of settling.
+    static constexpr int kMissesInRow = 2;
 
     // What the last poll showed, with the window's verdict on it.
     struct Live {
@@ -39,6 +42,7 @@ public:
         bool stable = false;
         int filled = 0;
         int count = 0;
+        int misses = 0; // polls without a usable reply since start(), each read again
     };
 
     struct ApplyReport {
@@ -93,7 +97,8 @@ public:
 signals:
     void settingsRead(const ChannelSettings& settings);
     void sampled(const CalibrationRun::Live& live);
-    // A poll or the settings read failed on the line; polling goes on.
+    // The settings read failed, the line is gone, or polls failed kMissesInRow times in a row; polling
+    // goes on.
     void readFailed(const Outcome& outcome);
     // Not stable within the time limit since polling (or re-measuring) began.
     void timedOut();
@@ -105,6 +110,8 @@ private:
     void beginPolling();
     void onPollTick();
     void onPolled(const ReadResult& result);
+    // False when the miss is one to read again at once, without a word.
+    bool countMiss(const Outcome& outcome, std::chrono::milliseconds now);
     void afterIdentify(const ReadResult& result, ChannelSettings settings, std::optional<quint16> moduleId);
     void writeNext(int step);
     void finishApply();
@@ -120,6 +127,7 @@ private:
     quint64 m_generation = 0; // callbacks of an earlier start() are dropped
     bool m_polling = false;
     bool m_inFlight = false;
+    int m_missesInRow = 0;
     bool m_timedOutSent = false;
     bool m_applying = false;
     bool m_remeasuring = false;

@@ -176,7 +176,9 @@ QWidget* CalibrationWindow::buildLive()
         m_pointText[std::size_t(i)] = valueLabel(QStringLiteral("lblPoint%1").arg(i + 1), box);
         grid->addWidget(m_capture[std::size_t(i)], 3 + i, 0);
         grid->addWidget(m_pointText[std::size_t(i)], 3 + i, 1, 1, 5);
-        connect(m_capture[std::size_t(i)], &QPushButton::clicked, this, [this, i] { onCapture(i); });
+        // Taken on the press: a reading that unsettles the window before the button is let go would
+        // otherwise disable it under the finger and the point would be lost.
+        connect(m_capture[std::size_t(i)], &QPushButton::pressed, this, [this, i] { onCapture(i); });
     }
 
     connect(m_start, &QPushButton::clicked, this, &CalibrationWindow::onStart);

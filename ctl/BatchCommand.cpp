@@ -2,6 +2,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/MonitorMqtt.h"
+#include "ctl/OpenFailure.h"
 #include "ctl/Profile.h"
 #include "ctl/Session.h"
 
@@ -156,6 +157,16 @@ ExitCode BatchCommand::run()
         line->network ? LineFactory::create(line->settings.port) : std::make_unique<SerialLine>();
     BatchRunner::Options options;
     options.factory = loaded.profile->factory.over(line->settings);
+    // A missing port is the bench between modules and is waited for; a port that is held by another
+    // program or is no serial port at all will not do better for the next unit.
+    if (const Outcome opened = serial->open(options.factory);
+        opened.kind == Outcome::Kind::PortBusy || opened.kind == Outcome::Kind::NotSerialPort) {
+        const auto* local = dynamic_cast<const SerialLine*>(serial.get());
+        OpenFailure::report(options.factory.port, options.factory.port,
+                            local ? local->devicePath(options.factory.port) : options.factory.port, opened);
+        Console::message(QStringLiteral("no unit started"));
+        return exitCodeFor(opened);
+    }
     options.waitLimit = std::chrono::seconds(*wait);
     const BatchContext context{batchId(), m_invocation.value(kOperator), m_invocation.value(kBench)};
     BatchRunner runner(clock, *serial, *loaded.profile, store, context, options);

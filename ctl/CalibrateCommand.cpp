@@ -235,13 +235,19 @@ ExitCode CalibrateCommand::capture(Session& session, CalibrationStore& store, qu
         Console::message(error);
         return ExitCode::UsageOrBadValue;
     }
+    const int misses = run.live().misses;
+    const QString missed = misses == 0 ? QString()
+                           : misses == 1
+                               ? QStringLiteral(" (1 missed reply, read again)")
+                               : QStringLiteral(" (%1 missed replies, each read again)").arg(misses);
     Console::line(
-        QStringLiteral("channel %1 of module %2: captured %3, σ %4 °C over %5 readings; %6 point(s) kept")
+        QStringLiteral("channel %1 of module %2: captured %3, σ %4 °C over %5 readings%6; %7 point(s) kept")
             .arg(m_setup.channel)
             .arg(moduleId)
             .arg(pointText(point))
             .arg(run.live().stdDev.value_or(0.0), 0, 'f', 3)
             .arg(run.live().count)
+            .arg(missed)
             .arg(store.points(moduleId, m_setup.channel).size()));
     return ExitCode::Success;
 }

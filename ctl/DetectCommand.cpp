@@ -2,6 +2,7 @@
 
 #include "ctl/Console.h"
 #include "ctl/LineOptions.h"
+#include "ctl/OpenFailure.h"
 #include "ctl/PortSweep.h"
 #include "ctl/ScanCommand.h"
 #include "ctl/Session.h"
@@ -178,7 +179,7 @@ ExitCode DetectCommand::run()
         found += s->found().has_value();
         if (!s->openOutcome().ok()) {
             ++unopened;
-            Console::message(QStringLiteral("%1: %2").arg(s->port(), describe(s->openOutcome())));
+            OpenFailure::report(s->port(), s->port(), s->device(), s->openOutcome());
         }
     }
     print(sweeps, m_invocation.isSet(kJson));

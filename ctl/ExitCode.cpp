@@ -16,7 +16,7 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::Exception, "the module answered with a Modbus exception"},
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
     {ExitCode::PortUnavailable,
-     "the port cannot be opened (missing, permission, busy), or the gateway is unreachable"},
+     "the port cannot be opened (missing, permission, busy, not a serial port), or the gateway is unreachable"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
     {ExitCode::NotJudged, "a chamber run judged no module FAIL but left one NOT JUDGED (no step judged)"},
     {ExitCode::OutputFailed, "a record, an output file or standard output could not be written"},
@@ -41,6 +41,7 @@ ExitCode exitCodeFor(const Outcome& outcome)
     case K::PortMissing:
     case K::PermissionDenied:
     case K::PortBusy:
+    case K::NotSerialPort:
     case K::UnsupportedRate:
     case K::OpenFailed:
     case K::HostNotFound:

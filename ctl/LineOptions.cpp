@@ -3,6 +3,7 @@
 #include "ctl/Interval.h"
 
 #include "device/NetworkAddress.h"
+#include "device/RegisterMap.h"
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ const QString kStop = QStringLiteral("stop");
 const QString kAddress = QStringLiteral("address");
 const QString kTimeout = QStringLiteral("timeout");
 const QString kLog = QStringLiteral("log");
+const QString kAnyBaud = QStringLiteral("any-baud");
 
 std::optional<int> wholeNumber(const QString& text, int min, int max)
 {
@@ -81,6 +83,14 @@ bool refuseSerialOptions(const QCommandLineParser& p, QString* error)
     return true;
 }
 
+QString listedRatesText()
+{
+    QStringList rates;
+    for (int rate : LineOptions::listedRates())
+        rates << QString::number(rate);
+    return rates.join(QStringLiteral(", "));
+}
+
 bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
 {
     if (p.isSet(kBaud)) {
@@ -88,6 +98,11 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
         if (!baud)
             return fail(error,
                         QStringLiteral("--baud takes a rate in bit/s, not \"%1\"").arg(p.value(kBaud)));
+        // A typo such as 96000 would otherwise be tried as a rate and end as "no reply".
+        if (!p.isSet(kAnyBaud) && !LineOptions::listedRates().contains(*baud))
+            return fail(error, QStringLiteral("--baud takes one of %1 (another rate only with --%2), not %3")
+                                   .arg(listedRatesText(), kAnyBaud)
+                                   .arg(*baud));
         o.settings.baud = *baud;
         o.baudGiven = true;
     }
@@ -138,6 +153,7 @@ QList<QCommandLineOption> LineOptions::options()
          QStringLiteral("port")},
         {kBaud, QStringLiteral("Bit/s (default: the window's last rate, else 9600)."),
          QStringLiteral("rate")},
+        {kAnyBaud, QStringLiteral("Take a --baud rate outside the PC and module rate lists.")},
         {kParity, QStringLiteral("none, odd or even (default none)."), QStringLiteral("parity")},
         {kStop, QStringLiteral("Stop bits, 1 or 2 (default 1)."), QStringLiteral("bits")},
         {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
@@ -146,6 +162,18 @@ QList<QCommandLineOption> LineOptions::options()
         {kLog, QStringLiteral("Append every frame and its outcome to a traffic log."),
          QStringLiteral("file")},
     };
+}
+
+QList<int> LineOptions::listedRates()
+{
+    QList<int> rates(kPcBaudRates.begin(), kPcBaudRates.end());
+    for (const ListEntry& position : kModuleBaudPositions) {
+        const int rate = int(position.value);
+        if (rate > 0 && !rates.contains(rate))
+            rates << rate;
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates;
 }
 
 // COMn or n (n of one to three digits, "com" in any case), else a device path. Read by hand: a

@@ -13,10 +13,11 @@
 #include <chrono>
 #include <optional>
 
-// The line options every talking command shares: --port, --baud, --parity, --stop, --address,
-// --timeout, and --log, the traffic log file that every frame on the line goes to. What is not given comes
-// from the window's remembered port and baud rate, then from 9600 8N1 at station 1. A gateway's address
-// as the port takes no rate, parity or stop bits: the gateway owns the serial side.
+// The line options every talking command shares: --port, --baud (with --any-baud for a rate outside the
+// lists), --parity, --stop, --address, --timeout, and --log, the traffic log file that every frame on the
+// line goes to. What is not given comes from the window's remembered port and baud rate, then from
+// 9600 8N1 at station 1. A gateway's address as the port takes no rate, parity or stop bits: the gateway
+// owns the serial side.
 struct LineOptions {
     PortSettings settings; // its port is empty when neither given nor remembered
     std::optional<std::chrono::milliseconds>
@@ -32,4 +33,6 @@ struct LineOptions {
                                             const RememberedLine& remembered, QString* error);
     // "COM3" for 3; a device path stays as it is; "com3" and "3" become "COM3". Empty when text is neither.
     static QString normalisedPort(const QString& text);
+    // The rates --baud takes without --any-baud: the PC's rate list and the module's, each once, in order.
+    static QList<int> listedRates();
 };

@@ -8,6 +8,8 @@
 
 #include "protocol/FrameCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 QString hex4(quint16 v)
@@ -39,23 +41,39 @@ QString registersText(quint16 first, const QVector<quint16>& words)
     return parts.join(QStringLiteral(", "));
 }
 
-std::optional<QByteArray> parseFrameText(const QStringList& arguments)
+} // namespace
+
+// Every byte as two hex digits: "1 3 0 28" or "0103" are more likely a slip than a frame.
+std::optional<QByteArray> RawCommand::parseFrame(const QStringList& arguments, QString* error)
 {
     const QString text = arguments.join(QLatin1Char(' ')).simplified();
     const HexTextResult parsed = GetByteArrForHexString(text, QStringLiteral(" "));
-    if (!parsed.ok()) {
-        Console::message(QStringLiteral("raw takes bytes as hex pairs such as \"01 03 00 28 00 01\": %1")
-                             .arg(describe(parsed)));
+    const QStringList pieces = text.split(QLatin1Char(' '));
+    const auto notPair =
+        std::find_if(pieces.begin(), pieces.end(), [](const QString& p) { return p.size() != 2; });
+    if (!parsed.ok() || notPair != pieces.end()) {
+        const QString why = !parsed.ok() ? describe(parsed)
+                                         : QStringLiteral("byte %1 (\"%2\") is not a pair of hex digits")
+                                               .arg(notPair - pieces.begin() + 1)
+                                               .arg(*notPair);
+        *error = QStringLiteral("raw takes bytes as hex pairs such as \"01 03 00 28 00 01\": %1").arg(why);
         return std::nullopt;
     }
     if (parsed.bytes.size() < 2) {
-        Console::message(QStringLiteral("raw needs at least a station and a function byte"));
+        *error = QStringLiteral("raw needs at least a station and a function byte");
+        return std::nullopt;
+    }
+    if (parsed.bytes.size() > kMaxMessageBytes) {
+        *error =
+            QStringLiteral("raw takes at most %1 bytes, not %2: with its 2-byte check an RTU frame is at "
+                           "most %3 bytes")
+                .arg(kMaxMessageBytes)
+                .arg(parsed.bytes.size())
+                .arg(Frame::kMaxLength);
         return std::nullopt;
     }
     return parsed.bytes;
 }
-
-} // namespace
 
 QString RawCommand::decode(const Frame& request, const Frame& reply)
 {
@@ -89,9 +107,12 @@ QString RawCommand::decode(const Frame& request, const Frame& reply)
 
 ExitCode RawCommand::run()
 {
-    const std::optional<QByteArray> message = parseFrameText(m_invocation.arguments);
-    if (!message)
+    QString error;
+    const std::optional<QByteArray> message = parseFrame(m_invocation.arguments, &error);
+    if (!message) {
+        Console::message(error);
         return ExitCode::UsageOrBadValue;
+    }
     const Session::Opened opened = Session::openFrom(m_invocation);
     if (!opened.session)
         return opened.exit;

@@ -1,6 +1,7 @@
 #include "ctl/Session.h"
 
 #include "ctl/Console.h"
+#include "ctl/OpenFailure.h"
 #include "ctl/TrafficRecorder.h"
 
 #include "device/LineFactory.h"
@@ -130,7 +131,7 @@ ExitCode Session::open()
     const Outcome opened = m_line->open(m_settings);
     if (opened.ok())
         return ExitCode::Success;
-    Console::message(QStringLiteral("cannot open %1: %2").arg(lineText(), describe(opened)));
+    OpenFailure::report(lineText(), m_settings.port, m_line.devicePath(m_settings.port), opened);
     return exitCodeFor(opened);
 }
 

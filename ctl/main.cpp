@@ -3,6 +3,7 @@
 #include "ctl/CommandLine.h"
 #include "ctl/Console.h"
 #include "ctl/EnglishMessages.h"
+#include "ctl/QtMessages.h"
 
 #include "device/ExclusiveUse.h"
 
@@ -43,6 +44,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    QtMessages::install();
     // A port left marked for exclusive use would refuse the next command of an ordinary user.
     ExclusiveUse::releaseOnEndingSignals();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);

@@ -16,7 +16,7 @@ class Line : public QObject {
 public:
     using QObject::QObject;
 
-    // Ok, PortMissing, PermissionDenied, PortBusy, UnsupportedRate or OpenFailed.
+    // Ok, PortMissing, PermissionDenied, PortBusy, NotSerialPort, UnsupportedRate or OpenFailed.
     virtual Outcome open(const PortSettings& settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

@@ -114,6 +114,8 @@ QString kindText(const Outcome& o)
         return QStringLiteral("permission denied (is the user in the dialout group?)");
     case K::PortBusy:
         return QStringLiteral("port in use by another program");
+    case K::NotSerialPort:
+        return QStringLiteral("not a serial port");
     case K::UnsupportedRate:
         return QStringLiteral("the port does not support these line settings");
     case K::OpenFailed:

@@ -17,6 +17,7 @@ struct Outcome {
         PortMissing,      // no device behind the name
         PermissionDenied, // the user may not open the device
         PortBusy,         // another program holds it
+        NotSerialPort,    // the name is a file, a FIFO or a device that is no terminal (/dev/null)
         UnsupportedRate,  // the device refuses the rate or framing
         OpenFailed,       // any other failure to open
         // Opening a network line (see name: the gateway's HOST:PORT, or the host)

@@ -1,5 +1,6 @@
 #include "device/PosixSerialLine.h"
 
+#include "device/DeviceKind.h"
 #include "device/ExclusiveUse.h"
 #include "device/PosixTermios.h"
 
@@ -117,11 +118,17 @@ Outcome PosixSerialLine::open(const PortSettings& settings)
     const QString device = devicePath(settings.port);
     if (device.isEmpty() || !QFileInfo::exists(device))
         return Outcome::of(K::PortMissing);
+    if (!isCharacterDevice(device))
+        return Outcome::of(K::NotSerialPort);
     if (heldByLockFile(device))
         return Outcome::of(K::PortBusy);
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Outcome::of(openFailure(errno));
+    if (!isTerminal(fd)) {
+        ::close(fd);
+        return Outcome::of(K::NotSerialPort);
+    }
     // The same advisory lock as the window's serial backend, then no other opener of the terminal.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !ExclusiveUse::take(fd)) {
         ::close(fd);

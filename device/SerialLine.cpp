@@ -1,8 +1,12 @@
 #include "device/SerialLine.h"
 
+#include "device/DeviceKind.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
+
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -16,15 +20,19 @@ namespace {
 using K = Outcome::Kind;
 
 #ifdef Q_OS_UNIX
-// Tells a refusal of access apart from a device that is held or broken.
-bool deviceRefusesAccess(const QString& device)
+// Opens the device once more to tell a refusal of access, or a device that is no terminal, apart
+// from one that is held or broken.
+std::optional<K> probeFailure(const QString& device)
 {
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return K::PermissionDenied;
+        return std::nullopt;
     }
-    return errno == EACCES || errno == EPERM;
+    const bool terminal = isTerminal(fd);
+    ::close(fd);
+    return terminal ? std::nullopt : std::optional<K>(K::NotSerialPort);
 }
 
 // Qt's lock file keeps out programs that honour UUCP locks; the advisory lock on the device keeps out the
@@ -38,8 +46,8 @@ bool lockDevice(QSerialPort& serial)
 K openFailure(const QString& device, QSerialPort::SerialPortError error)
 {
 #ifdef Q_OS_UNIX
-    if (deviceRefusesAccess(device))
-        return K::PermissionDenied;
+    if (const std::optional<K> found = probeFailure(device))
+        return *found;
 #endif
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
@@ -101,10 +109,14 @@ Outcome SerialLine::open(const PortSettings& settings)
     const QString device = devicePath(settings.port);
     if (device.isEmpty() || !QFileInfo::exists(device))
         return Outcome::of(K::PortMissing);
+    if (!isCharacterDevice(device))
+        return Outcome::of(K::NotSerialPort);
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(device);
     if (!serial->open(QIODevice::ReadWrite))
         return Outcome::of(openFailure(device, serial->error()));
+    if (!isTerminal(int(serial->handle())))
+        return Outcome::of(K::NotSerialPort);
 #ifdef Q_OS_UNIX
     if (!lockDevice(*serial))
         return Outcome::of(K::PortBusy);

@@ -35,10 +35,32 @@ Outcome SioLine::open(const PortSettings& settings)
 {
     if (sio_getbaud(m_com) < 0)
         return Outcome::of(K::NotOpen);
+    if (!m_onPort) {
+        m_onPort = settings;
+    } else if (const Outcome set = setOnPort(settings); !set.ok()) {
+        return set;
+    }
     m_settings = settings;
     m_buffer.clear();
     m_open = true;
     m_poll->setEnabled(true);
+    return Outcome::of(K::Ok);
+}
+
+Outcome SioLine::setOnPort(const PortSettings& settings)
+{
+    const PortSettings& now = *m_onPort;
+    if (now.baud == settings.baud && now.parity == settings.parity && now.stopBits == settings.stopBits)
+        return Outcome::of(K::Ok);
+    const int code = sioBaudCodeForRate(settings.baud);
+    const int parity = settings.parity == PortSettings::Parity::Odd    ? P_ODD
+                       : settings.parity == PortSettings::Parity::Even ? P_EVEN
+                                                                       : P_NONE;
+    const int stop = settings.stopBits == PortSettings::StopBits::Two ? STOP_2 : STOP_1;
+    if (code < 0 || sio_ioctl(m_com, code, parity | BIT_8 | stop) != SIO_OK)
+        return Outcome::of(K::UnsupportedRate);
+    m_onPort = settings;
+    m_changedPort = true;
     return Outcome::of(K::Ok);
 }
 

@@ -172,6 +172,17 @@ std::optional<PortProblem> PortDiagnosis::permission(const PortInfo& port) const
     return p;
 }
 
+QStringList holderMonitorLines(const PortInfo& port, const PortDiagnosis& diagnosis)
+{
+    QStringList lines;
+    for (const PortProblem& p : diagnosis.diagnose(port)) {
+        if (p.kind == PortProblem::Kind::Busy || p.kind == PortProblem::Kind::ModemManager ||
+            p.kind == PortProblem::Kind::Braille)
+            lines << monitorText(port, p);
+    }
+    return lines;
+}
+
 QStringList portReport(const QList<PortInfo>& ports, const PortDiagnosis& diagnosis)
 {
     const QList<QList<PortProblem>> problems = diagnosis.diagnose(ports);

@@ -38,5 +38,8 @@ private:
     SystemRoots m_roots;
 };
 
+// The window's monitor lines naming what holds a busy port (the process, or that none can be seen).
+QStringList holderMonitorLines(const PortInfo& port, const PortDiagnosis& diagnosis);
+
 // What `kt70ctl ports` prints: each port's line, then one indented line per problem found.
 QStringList portReport(const QList<PortInfo>& ports, const PortDiagnosis& diagnosis);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -114,10 +116,27 @@ QSerialPortBackend::OpenPort* QSerialPortBackend::find(int port) const
     return it == m_ports.constEnd() ? nullptr : it->get();
 }
 
+QList<int> QSerialPortBackend::busyPorts() const
+{
+    QList<int> ports(m_busy.begin(), m_busy.end());
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
 int QSerialPortBackend::open(int port)
 {
     if (find(port))
         return SIO_BUSY;
+    const int status = openDevice(port);
+    if (status == SIO_BUSY)
+        m_busy.insert(port);
+    else
+        m_busy.remove(port);
+    return status;
+}
+
+int QSerialPortBackend::openDevice(int port)
+{
     const QString device = m_map.devicePath(port);
     if (device.isEmpty() || !QFileInfo::exists(device))
         return SIO_BADPORT;

@@ -4,6 +4,8 @@
 #include "serial/SioBackend.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -35,6 +37,8 @@ public:
     void moveTo(int com, const QString& device) { m_map.moveTo(com, device); }
     // Devices that exist but that this user was not allowed to open, in the order first met.
     QStringList permissionRefusals() const { return m_refused; }
+    // COM numbers whose device another program held at their last open here, in order.
+    QList<int> busyPorts() const;
 
     // Most buffered bytes per port: a device that floods the line cannot make the tool grow.
     static constexpr qint64 kReadBufferLimit = 64 * 1024;
@@ -43,9 +47,11 @@ public:
 private:
     struct OpenPort;
     OpenPort* find(int port) const;
+    int openDevice(int port);
     static void watchForLoss(OpenPort& p);
 
     ComPortMap m_map;
     QHash<int, std::shared_ptr<OpenPort>> m_ports;
     QStringList m_refused;
+    QSet<int> m_busy;
 };

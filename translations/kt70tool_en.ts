@@ -112,6 +112,10 @@
         <translation>Batch setup</translation>
     </message>
     <message>
+        <source>无法使用串口</source>
+        <translation>Port not available</translation>
+    </message>
+    <message>
         <source>载入配置文件, 然后按 开始</source>
         <translation>Load a profile, then press Start</translation>
     </message>
@@ -1934,6 +1938,10 @@ at %2 s (%3)</translation>
     <message>
         <source>传感器校准</source>
         <translation>Sensor calibration</translation>
+    </message>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
     </message>
     <message>
         <source>多模块测试</source>

@@ -1,5 +1,7 @@
 #include "batch/window/BatchWindow.h"
 
+#include "trend/LineLender.h"
+
 #include "batch/window/BatchPdfReport.h"
 
 #include "batch/BatchRunner.h"
@@ -74,21 +76,23 @@ const QString kIdleColour = QStringLiteral("#606060");
 
 } // namespace
 
-BatchWindow::BatchWindow(Clock& clock, Line& line, Services services, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_clock(clock), m_line(line), m_services(std::move(services))
+BatchWindow::BatchWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_clock(clock), m_lender(lender), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("BatchWindow"));
     m_texts.set<QWidget>(this, &QWidget::setWindowTitle, QT_TR_NOOP("批量配置"));
     build();
     retranslate();
     m_database->setText(UnitRecordStore::defaultPath());
-    if (m_services.portName)
-        m_port->setText(m_services.portName());
+    m_port->setText(m_lender.settings().port);
     showVerdict(fixed(QStringLiteral("—")), kIdleColour, [] { return tr("载入配置文件, 然后按 开始"); });
     syncButtons();
 }
 
-BatchWindow::~BatchWindow() = default;
+BatchWindow::~BatchWindow()
+{
+    release();
+}
 
 void BatchWindow::build()
 {
@@ -216,7 +220,7 @@ bool BatchWindow::loadProfile(const QString& path)
 PortSettings BatchWindow::factoryLine() const
 {
     PortSettings fallback = BatchRunner::Options{}.factory;
-    fallback.port = m_services.portName ? m_services.portName() : QString();
+    fallback.port = m_lender.settings().port;
     return m_profile->factory.over(fallback);
 }
 
@@ -244,14 +248,23 @@ void BatchWindow::onStart()
     }
     if (!startPublishing())
         return;
-    if (m_services.takePort)
-        m_services.takePort();
+    // The same lender as the other tool windows: the main window pauses and says who has its port.
+    m_runner.reset();
+    if (!m_line) {
+        QString why;
+        m_line = m_lender.borrow(&why);
+        if (!m_line) {
+            m_publisher.reset();
+            showVerdict([] { return tr("无法使用串口"); }, kFailColour, fixed(why));
+            return;
+        }
+    }
     BatchRunner::Options options;
     options.factory = factoryLine();
     m_port->setText(options.factory.port);
     m_batchId = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     m_runner =
-        std::make_unique<BatchRunner>(m_clock, m_line, *m_profile, m_store,
+        std::make_unique<BatchRunner>(m_clock, *m_line, *m_profile, m_store,
                                       BatchContext{m_batchId, m_operator->text(), m_bench->text()}, options);
     connect(m_runner.get(), &BatchRunner::stepStarted, this, &BatchWindow::onStep);
     connect(m_runner.get(), &BatchRunner::unitFinished, this, &BatchWindow::onUnitFinished);
@@ -286,6 +299,24 @@ void BatchWindow::onNext()
     showVerdict(fixed(QStringLiteral("…")), kIdleColour, fixed(QString()));
     m_runner->start();
     syncButtons();
+}
+
+void BatchWindow::release()
+{
+    if (m_runner)
+        m_runner->cancel();
+    m_runner.reset();
+    if (!m_line)
+        return;
+    m_line = nullptr;
+    m_lender.giveBack();
+}
+
+void BatchWindow::closeEvent(QCloseEvent* event)
+{
+    release();
+    syncButtons();
+    QWidget::closeEvent(event);
 }
 
 void BatchWindow::onStop()

@@ -18,6 +18,7 @@ class MqttPublisher;
 class QCheckBox;
 class Clock;
 class Line;
+class LineLender;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,16 +26,14 @@ class QTableWidget;
 
 // "批量配置": the production loop in a window. Load a profile, press 开始, and each unit runs through
 // the batch steps with its progress shown; its verdict appears large with the reason, and 下一台 starts
-// the next. The units of this batch fill the table; CSV and PDF reports come from the database.
+// the next. The units of this batch fill the table; CSV and PDF reports come from the database. The port
+// is borrowed from the main window at 开始, followed to each module's new rate, and given back as it was
+// at 停止 and when the window closes.
 class BatchWindow : public QWidget {
     Q_OBJECT
 public:
     // What the window needs from its surroundings, replaceable in tests.
     struct Services {
-        // The port the bench uses ("COM3"); the main window's choice.
-        std::function<QString()> portName;
-        // Called before the first unit: whoever else holds the port lets it go.
-        std::function<void()> takePort;
         // Where to save a report (empty: cancelled); a file dialog when empty.
         std::function<QString(const QString& suggestedName)> savePath;
         // Opens a file with the desktop's viewer; QDesktopServices when empty.
@@ -43,7 +42,7 @@ public:
         QString mqttSettingsPath;
     };
 
-    BatchWindow(Clock& clock, Line& line, Services services, QWidget* parent = nullptr);
+    BatchWindow(Clock& clock, LineLender& lender, Services services, QWidget* parent = nullptr);
     ~BatchWindow() override;
 
     // Loads a profile; false with the fault shown when it is refused.
@@ -70,6 +69,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Text = std::function<QString()>; // a shown text, made again in a new language
@@ -82,6 +82,8 @@ private:
     void onStart();
     void onNext();
     void onStop();
+    // Ends the batch and gives the port back.
+    void release();
     void onStep(BatchStep step, const QString& detail);
     void onUnitFinished(const UnitRecord& unit);
     void onExportCsv();
@@ -96,7 +98,8 @@ private:
     QString askPath(const QString& suggested, const QString& filter);
 
     Clock& m_clock;
-    Line& m_line;
+    LineLender& m_lender;
+    Line* m_line = nullptr; // while borrowed
     Services m_services;
     std::optional<BatchProfile> m_profile;
     UnitRecordStore m_store;

@@ -1,14 +1,12 @@
 #include "batch/window/BatchWindowLauncher.h"
 
-#include "device/SerialLine.h"
-
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
 
-BatchWindowLauncher::BatchWindowLauncher(Clock& clock, QMenu& tools, BatchWindow::Services services,
-                                         QObject* parent)
-    : QObject(parent), m_clock(clock), m_services(std::move(services))
+BatchWindowLauncher::BatchWindowLauncher(Clock& clock, LineLender& lender, QMenu& tools,
+                                         BatchWindow::Services services, QObject* parent)
+    : QObject(parent), m_clock(clock), m_lender(lender), m_services(std::move(services))
 {
     m_action = tools.addAction(tr("批量配置"));
     m_action->setObjectName(QStringLiteral("actionBatch"));
@@ -16,10 +14,7 @@ BatchWindowLauncher::BatchWindowLauncher(Clock& clock, QMenu& tools, BatchWindow
     connect(m_action, &QAction::triggered, this, &BatchWindowLauncher::onOpen);
 }
 
-BatchWindowLauncher::~BatchWindowLauncher()
-{
-    m_window.reset(); // before the line it talks on
-}
+BatchWindowLauncher::~BatchWindowLauncher() = default;
 
 bool BatchWindowLauncher::eventFilter(QObject* watched, QEvent* event)
 {
@@ -30,10 +25,8 @@ bool BatchWindowLauncher::eventFilter(QObject* watched, QEvent* event)
 
 void BatchWindowLauncher::onOpen()
 {
-    if (!m_window) {
-        m_line = std::make_unique<SerialLine>();
-        m_window = std::make_unique<BatchWindow>(m_clock, *m_line, m_services);
-    }
+    if (!m_window)
+        m_window = std::make_unique<BatchWindow>(m_clock, m_lender, m_services);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -6,16 +6,15 @@
 
 #include <memory>
 
+class LineLender;
 class QMenu;
-class SerialLine;
 
-// The "批量配置" entry of a tools menu: opens the window once and raises it after. The batch talks on
-// its own serial line, since it moves to each module's new rate; the port it uses comes from the main
-// window, which lets it go before the first unit (services.takePort).
+// The "批量配置" entry of a tools menu: opens the window once and raises it after. The window borrows
+// the main window's port through the lender, as the other tool windows do.
 class BatchWindowLauncher : public QObject {
     Q_OBJECT
 public:
-    BatchWindowLauncher(Clock& clock, QMenu& tools, BatchWindow::Services services,
+    BatchWindowLauncher(Clock& clock, LineLender& lender, QMenu& tools, BatchWindow::Services services,
                         QObject* parent = nullptr);
     ~BatchWindowLauncher() override;
 
@@ -30,8 +29,8 @@ private:
     void onOpen();
 
     Clock& m_clock;
+    LineLender& m_lender;
     BatchWindow::Services m_services;
     QAction* m_action = nullptr;
-    std::unique_ptr<SerialLine> m_line;
     std::unique_ptr<BatchWindow> m_window;
 };

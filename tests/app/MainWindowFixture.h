@@ -41,6 +41,9 @@ protected:
         services.saveMonitorPath = saveMonitorPath;
         services.openFolder = openFolder;
         services.askKeepDays = askKeepDays;
+        services.busyPorts = busyPorts;
+        services.portHolders = portHolders;
+        services.presentPorts = presentPorts;
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -74,5 +77,8 @@ protected:
     std::function<QString()> saveMonitorPath;
     std::function<void(const QString&)> openFolder;
     std::function<std::optional<int>(int)> askKeepDays;
+    std::function<QList<int>()> busyPorts;
+    std::function<QStringList(int)> portHolders;
+    std::function<QList<int>()> presentPorts;
     std::unique_ptr<frmMain> w;
 };

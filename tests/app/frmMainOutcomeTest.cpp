@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,6 +174,25 @@ TEST_F(frmMainOutcomes, AReadingThatIsNotClearedIsGreyedWhenItsRequestGetsNoRepl
     EXPECT_EQ(box("NtcTemp")->text(), "26.7");
     EXPECT_EQ(box("NtcTemp")->palette().color(QPalette::Text), fresh);
     EXPECT_TRUE(box("NtcTemp")->toolTip().isEmpty());
+}
+
+// The module's rate list is a reading like the others: greyed, not silently kept, when it goes stale.
+TEST_F(frmMainOutcomes, TheModuleRateListIsGreyedWhenItsReadGetsNoReply)
+{
+    auto* rates = w->get<QComboBox>("bt");
+    request("Command7", {framed("01 03 02 00 05")});
+    ASSERT_EQ(rates->currentText(), "9600");
+    const QPalette fresh = rates->palette();
+    request("Command7");
+    EXPECT_EQ(rates->currentText(), "9600");
+    EXPECT_NE(rates->palette().color(QPalette::ButtonText), fresh.color(QPalette::ButtonText));
+    EXPECT_NE(rates->palette().color(QPalette::Text), fresh.color(QPalette::Text));
+    EXPECT_TRUE(rates->toolTip().contains("上次读数: ")) << qPrintable(rates->toolTip());
+
+    request("Command7", {framed("01 03 02 00 06")});
+    EXPECT_EQ(rates->currentText(), "19200");
+    EXPECT_EQ(rates->palette().color(QPalette::ButtonText), fresh.color(QPalette::ButtonText));
+    EXPECT_FALSE(rates->toolTip().contains("上次读数"));
 }
 
 TEST_F(frmMainOutcomes, RoundedAndOutOfRangeValuesAreNamedBeforeTheyAreSent)

@@ -6,6 +6,7 @@
 #include "tests/batch/BenchModule.h"
 #include "tests/mqtt/MosquittoBroker.h"
 #include "tests/mqtt/SubscriberProcess.h"
+#include "tests/support/FakeLender.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QCheckBox>
@@ -31,9 +32,8 @@ protected:
         profile.write(R"({"name": "line A", "parameters": {"offset1": 0.5}})");
         profile.close();
         BatchWindow::Services services;
-        services.portName = [] { return QStringLiteral("COM4"); };
         services.mqttSettingsPath = dir.filePath(QStringLiteral("mqtt.ini"));
-        window = std::make_unique<BatchWindow>(clock, line, services);
+        window = std::make_unique<BatchWindow>(clock, lender, services);
         window->setDatabasePath(dir.filePath(QStringLiteral("units.sqlite")));
         ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
         window->mqttCheck()->setChecked(true);
@@ -55,6 +55,7 @@ protected:
     VirtualClock clock;
     FakeLine line{clock};
     BenchModule bench{line};
+    FakeLender lender{line};
     std::unique_ptr<BatchWindow> window;
 };
 

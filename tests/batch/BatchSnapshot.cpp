@@ -4,6 +4,7 @@
 #include "batch/window/BatchWindow.h"
 
 #include "tests/batch/BenchModule.h"
+#include "tests/support/FakeLender.h"
 #include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
@@ -33,10 +34,10 @@ int main(int argc, char** argv)
     FakeLine line(clock);
     BenchModule bench(line);
     BatchWindow::Services services;
-    services.portName = [] { return QStringLiteral("COM3"); };
     services.savePath = [&](const QString&) { return QString::fromLocal8Bit(argv[2]); };
     services.openUrl = [](const QUrl&) { return true; };
-    BatchWindow window(clock, line, services);
+    FakeLender lender(line, QStringLiteral("COM3"));
+    BatchWindow window(clock, lender, services);
     window.setDatabasePath(dir.filePath(QStringLiteral("units.sqlite")));
     window.loadProfile(profile);
     window.operatorEdit()->setText(QStringLiteral("张工"));

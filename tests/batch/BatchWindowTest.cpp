@@ -5,6 +5,7 @@
 #include "batch/window/BatchWindowLauncher.h"
 
 #include "tests/batch/BenchModule.h"
+#include "tests/support/FakeLender.h"
 #include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
@@ -37,14 +38,12 @@ protected:
             "check": {"ch1": {"reference": 25.8, "band": 0.3}}})");
         writeFile(QStringLiteral("bad.json"), R"({"parameters": {"b1": 70000}})");
         BatchWindow::Services services;
-        services.portName = [] { return QStringLiteral("COM4"); };
-        services.takePort = [this] { ++portsTaken; };
         services.savePath = [this](const QString& suggested) { return dir.filePath(suggested); };
         services.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
         };
-        window = std::make_unique<BatchWindow>(clock, line, services);
+        window = std::make_unique<BatchWindow>(clock, lender, services);
         window->setDatabasePath(dir.filePath(QStringLiteral("units.sqlite")));
     }
 
@@ -69,8 +68,8 @@ protected:
     VirtualClock clock;
     FakeLine line{clock};
     BenchModule bench{line};
+    FakeLender lender{line};
     std::unique_ptr<BatchWindow> window;
-    int portsTaken = 0;
     QList<QUrl> opened;
 };
 
@@ -93,7 +92,7 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
 
     bench.plugIn(0x1001);
     clickAndRun(window->startButton());
-    EXPECT_EQ(portsTaken, 1);
+    EXPECT_EQ(lender.borrowed, 1);
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
     EXPECT_TRUE(window->reasonLabel()->text().contains(QLatin1String("0x1001")));
     EXPECT_TRUE(window->nextButton()->isEnabled());
@@ -164,7 +163,7 @@ TEST_F(Window, ADatabaseThatCannotBeWrittenStopsTheBatchBeforeTheFirstUnit)
     clock.advance(2000);
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("无法记录"));
     EXPECT_TRUE(line.writes().empty()) << "no request went to the module";
-    EXPECT_EQ(portsTaken, 0);
+    EXPECT_EQ(lender.borrowed, 0);
     EXPECT_FALSE(window->nextButton()->isEnabled());
 }
 
@@ -194,6 +193,53 @@ TEST_F(Window, AUnitThatCannotBeRecordedStopsTheBatch)
     window->nextButton()->click();
     clock.advance(2000);
     EXPECT_EQ(line.writes().size(), writes) << "a module was asked for after the record failed";
+}
+
+// The port is the main window's: borrowed once for the batch, kept over 停止 and 下一台, given back
+// when the window closes, and borrowed again by the next 开始.
+TEST_F(Window, ThePortIsBorrowedForTheBatchAndGivenBackWhenTheWindowCloses)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    window->show();
+    bench.plugIn(0x1001);
+    clickAndRun(window->startButton());
+    window->stopButton()->click();
+    bench.plugIn(0x1002);
+    clickAndRun(window->nextButton());
+    EXPECT_EQ(lender.borrowed, 1);
+    EXPECT_TRUE(lender.lent);
+
+    // Closed while a unit waits for its module: the wait ends and nothing more is sent.
+    bench.unplug();
+    window->nextButton()->click();
+    ASSERT_TRUE(window->stopButton()->isEnabled());
+    window->close();
+    EXPECT_FALSE(lender.lent);
+    EXPECT_EQ(lender.givenBack, 1);
+    const std::size_t sent = line.writes().size();
+    clock.advance(5000);
+    EXPECT_EQ(line.writes().size(), sent);
+    EXPECT_TRUE(window->startButton()->isEnabled());
+    EXPECT_FALSE(window->nextButton()->isEnabled());
+
+    bench.plugIn(0x1003);
+    window->show();
+    clickAndRun(window->startButton());
+    EXPECT_EQ(lender.borrowed, 2);
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+}
+
+TEST_F(Window, WithThePortClosedInTheMainWindowStartSaysWhyAndSendsNothing)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    lender.portOpen = false;
+    bench.plugIn(0x1001);
+    window->startButton()->click();
+    clock.advance(2000);
+    EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("无法使用串口"));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("请先在主窗口打开串口")));
+    EXPECT_TRUE(line.writes().empty());
+    EXPECT_TRUE(window->startButton()->isEnabled());
 }
 
 TEST_F(Window, StopEndsAWaitWithoutARow)
@@ -261,7 +307,9 @@ TEST(BatchWindowLauncher, TheToolsEntryOpensOneWindow)
 {
     VirtualClock clock;
     QMenu tools;
-    BatchWindowLauncher launcher(clock, tools, {});
+    FakeLine line(clock);
+    FakeLender lender(line);
+    BatchWindowLauncher launcher(clock, lender, tools, {});
     ASSERT_EQ(tools.actions().size(), 1);
     EXPECT_EQ(tools.actions().first()->text(), QStringLiteral("批量配置"));
     EXPECT_EQ(launcher.window(), nullptr);

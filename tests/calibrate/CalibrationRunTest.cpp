@@ -9,6 +9,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +154,68 @@ TEST_F(Run, NoisyReadingsTimeOutAndCannotBeCaptured)
     rig.clock.advance(400);
     EXPECT_TRUE(run.live().stable);
 }
+
+// A settled window and then lost replies, as a pattern of polls: '.' answered, 'x' lost. One lost frame
+// is read again at once and the window keeps its readings; two in a row empty it and are reported.
+struct LossCase {
+    const char* name;
+    const char* polls;
+    int misses;
+    int reported;
+    bool stableAfter;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.polls << ")";
+}
+
+class RunLosses : public Run, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(RunLosses, ASingleLostReplyIsReadAgain)
+{
+    const LossCase& c = GetParam();
+    run.start();
+    ASSERT_TRUE(settle());
+    QSignalSpy failed(&run, &CalibrationRun::readFailed);
+    auto answer = rig.line.responder;
+    const QByteArray pattern(c.polls);
+    // A poll reads the ID first, then the channel; a lost poll loses that first request.
+    const quint16 idRegister = info(Param::Id).reg;
+    qsizetype poll = 0;
+    rig.line.responder = [&](const QByteArray& request) -> FakeLine::Script {
+        const quint16 address = quint16(quint8(request[2]) << 8 | quint8(request[3]));
+        if (address != idRegister)
+            return answer(request);
+        ++poll;
+        const bool lost = poll <= pattern.size() && pattern[poll - 1] == 'x';
+        return lost ? FakeLine::Script{} : answer(request);
+    };
+    ASSERT_TRUE(rig.clock.advanceUntil([&] { return poll >= pattern.size(); }, 30000)) << c.name;
+    rig.clock.advance(100); // the last poll's other requests
+    rig.line.responder = answer;
+    EXPECT_EQ(run.live().misses, c.misses) << c.name;
+    EXPECT_EQ(failed.count(), c.reported) << c.name;
+    EXPECT_EQ(run.live().stable, c.stableAfter) << c.name;
+    if (c.stableAfter) {
+        EXPECT_TRUE(std::holds_alternative<CalibrationPoint>(run.capture(0.0))) << c.name;
+    }
+}
+
+// The window holds 5 readings: after two misses in a row it needs 5 answered polls to be full again.
+INSTANTIATE_TEST_SUITE_P(Polls, RunLosses,
+                         ::testing::Values(LossCase{"one lost", "x.", 1, 0, true},
+                                           LossCase{"lost now and then", ".x..x..x.", 3, 0, true},
+                                           LossCase{"two in a row", "xx.", 2, 1, false},
+                                           LossCase{"two in a row, then settled again", "xx.....", 2, 1,
+                                                    true},
+                                           LossCase{"silent for four", "xxxx.", 4, 3, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             return name;
+                         });
 
 TEST_F(Run, SensorFaultShowsAndRefusesTheCapture)
 {

@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,44 @@ TEST_F(Window, UnsettledOrFaultedReadingsCannotBeCaptured)
     rig.clock.advance(600);
     EXPECT_EQ(text("lblStable"), QStringLiteral("传感器故障"));
     EXPECT_FALSE(find<QPushButton>("cmdCapture1")->isEnabled());
+}
+
+// The user presses 采集 as 稳定 appears; the bath moves before the button is let go.
+TEST_F(Window, CapturePressedWhileStableTakesThePointThoughTheNextReadingUnsettles)
+{
+    click("cmdStart");
+    settleAt(0.0);
+    auto* capture = find<QPushButton>("cmdCapture1");
+    QTest::mousePress(capture, Qt::LeftButton);
+    rig.module.setBath(0, 50.0);
+    rig.clock.advance(1200);
+    EXPECT_EQ(text("lblStable"), QStringLiteral("未稳定"));
+    QTest::mouseRelease(capture, Qt::LeftButton);
+    EXPECT_TRUE(text("lblPoint1").contains(QStringLiteral(": 35722.0 Ω"))) << qPrintable(text("lblPoint1"));
+    EXPECT_EQ(text("lblMessage"), QStringLiteral("已采集点 1"));
+}
+
+// One lost frame neither clears the readings nor says the read failed; the point can still be taken.
+TEST_F(Window, ASingleLostReplyKeepsTheWindowSettled)
+{
+    click("cmdStart");
+    settleAt(0.0);
+    const QString before = text("lblMessage");
+    auto answer = rig.line.responder;
+    bool dropped = false;
+    rig.line.responder = [&](const QByteArray& request) -> FakeLine::Script {
+        if (!dropped) {
+            dropped = true;
+            return {};
+        }
+        return answer(request);
+    };
+    rig.clock.advance(2000);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(text("lblStable"), QStringLiteral("稳定"));
+    EXPECT_EQ(text("lblMessage"), before);
+    click("cmdCapture1");
+    EXPECT_EQ(text("lblMessage"), QStringLiteral("已采集点 1"));
 }
 
 TEST_F(Window, WithoutAnOpenPortItSaysSoAndClosingGivesThePortBack)

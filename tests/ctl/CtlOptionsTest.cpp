@@ -2,7 +2,11 @@
 #include "ctl/LineOptions.h"
 #include "ctl/RememberedLine.h"
 
+#include "device/RegisterMap.h"
+
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,43 @@ TEST(LineOptionsParse, BadValuesNameTheOption)
     ASSERT_TRUE(path.options);
     EXPECT_EQ(path.options->settings.port, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(path.options->timeout, 250ms);
+}
+
+// A rate off both lists is most likely a typo (96000 for 9600); it is taken only when asked for.
+TEST(LineOptionsParse, BaudTakesTheListedRatesAndOthersOnlyWhenSpelledOut)
+{
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<int> baud;
+        const char* error; // part of the refusal
+    };
+    const Case cases[] = {
+        {{"--baud", "300"}, 300, ""},       // the PC list's slowest, not a module rate
+        {{"--baud", "43000"}, 43000, ""},   // in both lists
+        {{"--baud", "115200"}, 115200, ""}, // the fastest of both
+        {{"--baud", "96000"}, std::nullopt, "--any-baud"},
+        {{"--baud", "250000"}, std::nullopt, "not 250000"},
+        {{"--baud", "110"}, std::nullopt, "300, 600, 1200"},
+        {{"--baud", "250000", "--any-baud"}, 250000, ""},
+        {{"--any-baud", "--baud", "110"}, 110, ""},
+        {{"--any-baud", "--baud", "fast"}, std::nullopt, "--baud takes a rate in bit/s"},
+        {{"--any-baud", "--baud", "5000000"}, std::nullopt, "--baud takes a rate in bit/s"},
+    };
+    for (const Case& c : cases) {
+        const LineParse r = parseLine(c.args);
+        const std::string name = QStringList(words(c.args).mid(1)).join(QLatin1Char(' ')).toStdString();
+        if (!c.baud) {
+            EXPECT_FALSE(r.options) << name;
+            EXPECT_TRUE(r.error.contains(QLatin1String(c.error))) << name << ": " << qPrintable(r.error);
+            continue;
+        }
+        ASSERT_TRUE(r.options) << name << ": " << qPrintable(r.error);
+        EXPECT_EQ(r.options->settings.baud, *c.baud) << name;
+    }
+    const QList<int> listed = LineOptions::listedRates();
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    for (int rate : kPcBaudRates)
+        EXPECT_EQ(listed.count(rate), 1) << rate;
 }
 
 class RememberedLineTest : public ::testing::Test {

@@ -32,6 +32,8 @@ void CtlRun::start(const QStringList& arguments)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder());
     env.remove(QStringLiteral("KT70_SETTINGS_NAME"));
+    if (m_adjust)
+        m_adjust(env);
     m_process.setProcessEnvironment(env);
     m_process.start(program(), arguments);
     m_process.waitForStarted(int(kTimeout.count()));

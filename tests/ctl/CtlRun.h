@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 
 // Texts in failure messages as text, not as arrays of UTF-16 units.
@@ -38,6 +40,9 @@ public:
     QProcess& process() { return m_process; }
     Result finish(std::chrono::milliseconds timeout = kTimeout);
 
+    // Changes to the environment of the runs from now on, made after the private folders are set.
+    void adjustEnvironment(std::function<void(QProcessEnvironment&)> adjust) { m_adjust = std::move(adjust); }
+
     static QString program();
     // The file where the window keeps its settings for this run.
     QString windowSettingsFile() const;
@@ -49,4 +54,5 @@ private:
     QString m_portDir;
     QTemporaryDir m_config;
     QProcess m_process;
+    std::function<void(QProcessEnvironment&)> m_adjust;
 };

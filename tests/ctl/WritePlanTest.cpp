@@ -85,6 +85,7 @@ TEST(ExitCodes, EachOutcomeKindHasItsCode)
         {K::PortMissing, ExitCode::PortUnavailable},
         {K::PermissionDenied, ExitCode::PortUnavailable},
         {K::PortBusy, ExitCode::PortUnavailable},
+        {K::NotSerialPort, ExitCode::PortUnavailable},
         {K::PortLost, ExitCode::PortUnavailable},
     };
     for (const auto& [kind, code] : cases)

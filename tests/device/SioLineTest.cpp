@@ -5,6 +5,8 @@
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"
 
+#include "serial/Sio.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +52,50 @@ TEST_F(SioLineTest, LendsAnOpenPortToTheEngine)
     EXPECT_GE(at, replyAfterMs);
     EXPECT_LE(at, replyAfterMs + SioLine::kPollIntervalMs);
     EXPECT_EQ(sio.written(kCom), Frame::readHolding(1, 0x28, 1).bytes());
+}
+
+// A borrower that moves a module to other line settings follows it; the first open takes the port as
+// the lender set it up, whatever the settings passed say.
+TEST_F(SioLineTest, LaterOpensSetOtherLineSettingsOnThePort)
+{
+    ASSERT_EQ(sio_ioctl(kCom, sioBaudCodeForRate(9600), P_NONE | BIT_8 | STOP_1), SIO_OK);
+    PortSettings lent{QStringLiteral("COM3"), 9600};
+    ASSERT_EQ(line.open(lent).kind, K::Ok);
+    EXPECT_FALSE(line.changedPort());
+    line.close();
+    ASSERT_EQ(line.open(lent).kind, K::Ok);
+    EXPECT_FALSE(line.changedPort()) << "the same settings again leave the port alone";
+
+    const struct {
+        int baud;
+        PortSettings::Parity parity;
+        PortSettings::StopBits stop;
+        K outcome;
+        int rateAfter;
+        int modeAfter;
+    } cases[] = {
+        {19200, PortSettings::Parity::None, PortSettings::StopBits::One, K::Ok, 19200,
+         P_NONE | BIT_8 | STOP_1},
+        {19200, PortSettings::Parity::Even, PortSettings::StopBits::Two, K::Ok, 19200,
+         P_EVEN | BIT_8 | STOP_2},
+        {115200, PortSettings::Parity::Odd, PortSettings::StopBits::One, K::Ok, 115200,
+         P_ODD | BIT_8 | STOP_1},
+        // No code in the serial library: refused, the port keeps what it had.
+        {56000, PortSettings::Parity::None, PortSettings::StopBits::One, K::UnsupportedRate, 115200,
+         P_ODD | BIT_8 | STOP_1},
+        {9600, PortSettings::Parity::None, PortSettings::StopBits::One, K::Ok, 9600, P_NONE | BIT_8 | STOP_1},
+    };
+    for (const auto& c : cases) {
+        PortSettings s = lent;
+        s.baud = c.baud;
+        s.parity = c.parity;
+        s.stopBits = c.stop;
+        line.close();
+        EXPECT_EQ(line.open(s).kind, c.outcome) << c.baud;
+        EXPECT_EQ(sio.baudRate(kCom), c.rateAfter) << c.baud;
+        EXPECT_EQ(sio.mode(kCom), c.modeAfter) << c.baud;
+    }
+    EXPECT_TRUE(line.changedPort());
 }
 
 TEST_F(SioLineTest, RefusesAPortTheLenderHasNotOpened)

@@ -125,4 +125,38 @@ TEST_F(ReconnectEndToEnd, PortHeldByAnotherProcessIsNamedInTheMonitor)
     EXPECT_TRUE(monitor.contains(expected)) << qPrintable(monitor);
 }
 
+// A port that another process holds when the window starts is listed with that process named, and
+// opens once it is let go.
+TEST_F(ReconnectEndToEnd, PortHeldAtStartIsListedWithItsHolderAndOpensOnceLetGo)
+{
+    window.reset();
+    QProcess holder;
+    holder.start(QStringLiteral(KT70_PORTHOLDER_PATH), {first.devicePath()});
+    ASSERT_TRUE(holder.waitForReadyRead(kWaitMs));
+    const qint64 pid = holder.processId();
+    const PortDiagnosis diagnosis({tree.dev(), tree.roots().sys, QStringLiteral("/proc")});
+    frmMain::Services services;
+    services.settings = &settings;
+    services.message = [](QMessageBox::Icon, const QString&, const QString&) {};
+    services.portWatch = &watch;
+    services.busyPorts = [this] { return backend.busyPorts(); };
+    services.portHolders = [&](int port) { return holderMonitorLines(inventory.identify(port), diagnosis); };
+    window = std::make_unique<frmMain>(clock, services);
+
+    auto* ports = window->get<QComboBox>("ComboPort");
+    EXPECT_NE(ports->findText("COM1"), -1) << "a held port stays in the list";
+    const QString expected = QStringLiteral("串口 COM1 (%1/ttyUSB0) 被其他程序占用: 进程 %2 kt70_portholder")
+                                 .arg(tree.dev())
+                                 .arg(pid);
+    EXPECT_EQ(window->monitorText().count(expected), 1) << qPrintable(window->monitorText());
+
+    holder.kill();
+    holder.waitForFinished(kWaitMs);
+    ports->setCurrentText("COM1");
+    window->get<QComboBox>("Combt")->setCurrentText("9600");
+    window->get<QPushButton>("cmdOpenPort")->click();
+    ASSERT_TRUE(window->comm().PortOpen());
+    EXPECT_TRUE(readChannel1());
+}
+
 } // namespace

@@ -53,11 +53,14 @@ protected:
         // As the tool's start-up adds them.
         lender = std::make_unique<MainWindowLender>(*w, clock, "传感器校准");
         addCalibrationEntry(*w, clock, *lender);
-        batch = std::make_unique<BatchWindowLauncher>(clock, *w->toolsMenu(), BatchWindow::Services{});
+        batchLender = std::make_unique<MainWindowLender>(*w, clock, "批量配置");
+        batch = std::make_unique<BatchWindowLauncher>(clock, *batchLender, *w->toolsMenu(),
+                                                      BatchWindow::Services{});
     }
     void TearDown() override
     {
         batch.reset();
+        batchLender.reset();
         w.reset();
         lender.reset();
         Translator::apply(Translator::Language::Chinese);
@@ -101,6 +104,7 @@ protected:
     }
 
     std::unique_ptr<MainWindowLender> lender;
+    std::unique_ptr<MainWindowLender> batchLender;
     std::unique_ptr<BatchWindowLauncher> batch;
 };
 

@@ -22,6 +22,7 @@ constexpr Row kRows[] = {
     {K::PortMissing, PollOutcome::NoReply},
     {K::PermissionDenied, PollOutcome::NoReply},
     {K::PortBusy, PollOutcome::NoReply},
+    {K::NotSerialPort, PollOutcome::NoReply},
     {K::UnsupportedRate, PollOutcome::NoReply},
     {K::OpenFailed, PollOutcome::NoReply},
     {K::NotOpen, PollOutcome::NoReply},

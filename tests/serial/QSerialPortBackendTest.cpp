@@ -118,6 +118,22 @@ TEST_F(QSerialPortBackendTest, PortHeldByAnotherOpenIsRefused)
     other.close(5);
 }
 
+// The window lists a port that another program held when it looked, instead of dropping it.
+TEST_F(QSerialPortBackendTest, APortHeldElsewhereIsRememberedAsBusyUntilItOpens)
+{
+    QSerialPortBackend other{ComPortMap(dir.path())};
+    ASSERT_EQ(other.open(5), SIO_OK);
+    EXPECT_EQ(sio_open(5), SIO_BUSY);
+    EXPECT_EQ(sio_open(6), SIO_BADPORT);
+    EXPECT_EQ(backend->busyPorts(), QList<int>{5});
+    other.close(5);
+    ASSERT_EQ(sio_open(5), SIO_OK);
+    EXPECT_TRUE(backend->busyPorts().isEmpty());
+    EXPECT_EQ(sio_open(5), SIO_BUSY) << "its own open port";
+    EXPECT_TRUE(backend->busyPorts().isEmpty()) << "held by this tool is not held by another program";
+    sio_close(5);
+}
+
 TEST_F(QSerialPortBackendTest, ReadsNeverBlockAndReportALostDevice)
 {
     ASSERT_EQ(sio_open(5), SIO_OK);
