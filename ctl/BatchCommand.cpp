@@ -161,7 +161,7 @@ ExitCode BatchCommand::run()
     // program or is no serial port at all will not do better for the next unit.
     if (const Outcome opened = serial->open(options.factory);
         opened.kind == Outcome::Kind::PortBusy || opened.kind == Outcome::Kind::NotSerialPort) {
-        const auto* local = dynamic_cast<const SerialLine*>(serial.get());
+        const auto* local = qobject_cast<const SerialLine*>(serial.get());
         OpenFailure::report(options.factory.port, options.factory.port,
                             local ? local->devicePath(options.factory.port) : options.factory.port, opened);
         Console::message(QStringLiteral("no unit started"));

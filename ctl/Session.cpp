@@ -131,7 +131,7 @@ ExitCode Session::open()
     const Outcome opened = m_line->open(m_settings);
     if (opened.ok())
         return ExitCode::Success;
-    OpenFailure::report(lineText(), m_settings.port, m_line.devicePath(m_settings.port), opened);
+    OpenFailure::report(lineText(), m_settings.port, device(), opened);
     return exitCodeFor(opened);
 }
 

@@ -5,6 +5,7 @@
 #include "app/QtClock.h"
 #include "device/RegisterMap.h"
 #include "device/SerialLine.h"
+#include "tests/support/FakeLender.h"
 #include "tests/support/SimProcess.h"
 
 #include <QFile>
@@ -36,9 +37,8 @@ TEST(BatchWindowEndToEnd, AProfileLoadedBetweenUnitsWritesTheNextUnit)
 
     QtClock clock;
     SerialLine line;
-    BatchWindow::Services services;
-    services.portName = [&] { return sim.devicePath(); };
-    BatchWindow window(clock, line, services);
+    FakeLender lender(line, sim.devicePath());
+    BatchWindow window(clock, lender, BatchWindow::Services{});
     window.setDatabasePath(dir.filePath(QStringLiteral("units.sqlite")));
     auto unitDone = [&](int units) {
         return QTest::qWaitFor(
