@@ -278,3 +278,75 @@ TEST(CtlGatewayFailure, GatewayExceptionIsSaidInWords)
 }
 
 } // namespace
+
+namespace {
+
+// pymodbus's TCP server, a Modbus TCP peer written by others, on a free loopback port.
+class PymodbusPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(KT70_SYSTEM_PYTHON),
+                     {QStringLiteral(KT70_PYMODBUS_SERVER), QString::number(port)});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        // Listening once a connection is taken.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(100);
+            },
+            10000))
+            << qPrintable(QString::fromLocal8Bit(server.readAll()));
+    }
+    void TearDown() override
+    {
+        server.terminate();
+        if (!server.waitForFinished(3000))
+            server.kill();
+    }
+    QStringList at() const
+    {
+        return {QStringLiteral("--port"), QStringLiteral("tcp://127.0.0.1:%1").arg(port)};
+    }
+
+    QProcess server;
+    quint16 port = 0;
+    QTemporaryDir ports;
+};
+
+TEST_F(PymodbusPeer, ReadsWritesAndReadsBack)
+{
+    CtlRun ctl(ports.path());
+    const CtlRun::Result read = ctl.run(words({"read", "--json", "ch1", "ch2", "id", "offset1"}) + at());
+    ASSERT_EQ(read.exitCode, 0) << shown(read);
+    const QJsonObject json = QJsonDocument::fromJson(read.out.toUtf8()).object();
+    EXPECT_DOUBLE_EQ(json.value("ch1").toDouble(), 25.3);
+    EXPECT_DOUBLE_EQ(json.value("ch2").toDouble(), 24.6);
+    EXPECT_EQ(json.value("id").toInt(), 0x1234);
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), 0.0);
+
+    const CtlRun::Result written = ctl.run(words({"write", "offset1=-2.5"}) + at());
+    ASSERT_EQ(written.exitCode, 0) << shown(written);
+    const CtlRun::Result back = ctl.run(words({"read", "--json", "offset1"}) + at());
+    EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(back.out.toUtf8()).object().value("offset1").toDouble(), -2.5)
+        << shown(back);
+}
+
+TEST_F(PymodbusPeer, ScanFindsItsOneUnit)
+{
+    CtlRun ctl(ports.path());
+    const CtlRun::Result r = ctl.run(words({"scan", "--stations", "1-3", "--json"}) + at());
+    ASSERT_EQ(r.exitCode, 0) << shown(r);
+    const QJsonArray found = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(found.size(), 1) << shown(r);
+    EXPECT_EQ(found.at(0).toObject().value("station").toInt(), 1);
+    EXPECT_EQ(found.at(0).toObject().value("id").toInt(), 0x1234);
+}
+
+} // namespace
