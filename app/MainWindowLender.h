@@ -16,7 +16,8 @@ class frmMain;
 // "frmMain" context, names it in the main window's monitor in the language of the moment. While it
 // is lent the main window's own reading is paused and its request buttons are off, so that only one
 // master talks on the line. After an unplug it reopens the same COM number with the settings the port
-// had when it was lent.
+// had when it was lent. With a gateway chosen in "网络连接…" the line lent is a connection to the
+// gateway instead, and the main window keeps its serial port and its own reading.
 class MainWindowLender : public LineLender {
     Q_DECLARE_TR_FUNCTIONS(MainWindowLender)
 
@@ -42,11 +43,15 @@ private:
     };
     OpenArguments openArguments() const;
     PortSettings settingsOf(const OpenArguments& open) const;
+    PortSettings gatewaySettings(const QString& address) const;
+    quint8 stationInBox() const;
+    Line* borrowGateway(const QString& address, QString* why);
 
     frmMain& m_window;
     Clock& m_clock;
     const char* m_borrower;
     std::unique_ptr<SioLine> m_line;
+    std::unique_ptr<Line> m_gatewayLine;
     OpenArguments m_open;
     PortSettings m_settings;
 };
