@@ -89,7 +89,7 @@ Line* MainWindowLender::borrowGateway(const QString& address, QString* why)
         return nullptr;
     }
     m_settings = gatewaySettings(address);
-    m_gatewayLine = LineFactory::create(address);
+    m_gatewayLine = LineFactory::create(address, m_clock);
     const Outcome opened = m_gatewayLine->open(m_settings);
     if (!opened.ok()) {
         m_gatewayLine.reset();

@@ -93,7 +93,7 @@ Session::Opened Session::openFrom(const Invocation& invocation, std::chrono::mil
 }
 
 Session::Session(const LineOptions& options, std::chrono::milliseconds turnaround)
-    : m_settings(options.settings), m_line(LineFactory::create(options.settings.port))
+    : m_settings(options.settings), m_line(LineFactory::create(options.settings.port, m_clock))
 {
     EngineOptions engineOptions;
     engineOptions.turnaround = turnaround;
