@@ -117,7 +117,7 @@ QString Session::device() const
 QString Session::lineText() const
 {
     if (m_settings.isNetwork())
-        return m_settings.text();
+        return QStringLiteral("%1 unit %2").arg(m_settings.port).arg(m_settings.station);
     const QString device = this->device();
     const QString port = device.isEmpty() || device == m_settings.port
                              ? m_settings.port

@@ -97,6 +97,9 @@ TEST_P(CtlOverNetwork, MonitorPollsAndSaysTheAddressInItsRecord)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString record = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(record.contains(address)) << qPrintable(record);
+    const QString framing = address.startsWith(QLatin1String("rtu+")) ? QStringLiteral("RTU over TCP")
+                                                                      : QStringLiteral("Modbus TCP");
+    EXPECT_TRUE(record.contains(framing)) << qPrintable(record);
 }
 
 TEST_P(CtlOverNetwork, ChamberJudgesFourStations)
@@ -232,7 +235,9 @@ TEST(CtlGatewayFailure, GatewayThatNeverAnswersIsNoReply)
         runServing(ctl, words({"read", "ch1", "--port"})
                             << QStringLiteral("tcp://127.0.0.1:%1").arg(silent.serverPort()));
     EXPECT_EQ(r.exitCode, 2) << shown(r);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("no reply"))) << shown(r);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("tcp://127.0.0.1:%1 unit 1: ch1: no reply").arg(silent.serverPort())))
+        << shown(r);
 }
 
 TEST(CtlGatewayFailure, GatewayThatClosesIsSaidAsSuch)

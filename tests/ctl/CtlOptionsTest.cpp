@@ -118,7 +118,8 @@ TEST(LineOptionsParse, GatewayAddressTakesNoSerialSettings)
     EXPECT_EQ(gateway.options->settings.station, 7);
     ASSERT_TRUE(gateway.options->network);
     EXPECT_EQ(gateway.options->network->transport, NetworkAddress::Transport::ModbusTcp);
-    EXPECT_EQ(gateway.options->settings.text(), QStringLiteral("tcp://127.0.0.1:502 unit 7"));
+    EXPECT_EQ(gateway.options->settings.text(), QStringLiteral("Modbus TCP"));
+    EXPECT_EQ(gateway.options->settings.framing(), QStringLiteral("Modbus TCP"));
 
     for (const char* option : {"--baud", "--parity", "--stop"}) {
         const LineParse r = parseLine({"--port", "rtu+tcp://127.0.0.1:4001", option, "2"});
