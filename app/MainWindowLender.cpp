@@ -1,6 +1,7 @@
 #include "app/MainWindowLender.h"
 
 #include "app/frmMain.h"
+#include "device/LineFactory.h"
 #include "device/SioLine.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
@@ -31,7 +32,7 @@ MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, const char* bo
 
 MainWindowLender::~MainWindowLender()
 {
-    if (m_line)
+    if (m_line || m_gatewayLine)
         giveBack();
 }
 
@@ -53,19 +54,56 @@ PortSettings MainWindowLender::settingsOf(const OpenArguments& open) const
     s.baud = open.baud;
     s.parity = parityAt(open.parity);
     s.stopBits = open.stopBit == 0 ? PortSettings::StopBits::One : PortSettings::StopBits::Two;
+    s.station = stationInBox();
+    return s;
+}
+
+quint8 MainWindowLender::stationInBox() const
+{
     bool ok = false;
     const int station = m_window.get<QLineEdit>(QStringLiteral("Slaveaddr"))->text().trimmed().toInt(&ok);
-    s.station = quint8(ok && station >= 1 && station <= 247 ? station : 1);
+    return quint8(ok && station >= 1 && station <= 247 ? station : 1);
+}
+
+// The gateway owns the serial side: no rate of its own.
+PortSettings MainWindowLender::gatewaySettings(const QString& address) const
+{
+    PortSettings s;
+    s.port = address;
+    s.baud = 0;
+    s.station = stationInBox();
     return s;
 }
 
 PortSettings MainWindowLender::settings() const
 {
-    return m_line ? m_settings : settingsOf(openArguments());
+    if (m_line || m_gatewayLine)
+        return m_settings;
+    const QString gateway = m_window.gatewayAddress();
+    return gateway.isEmpty() ? settingsOf(openArguments()) : gatewaySettings(gateway);
+}
+
+Line* MainWindowLender::borrowGateway(const QString& address, QString* why)
+{
+    if (m_gatewayLine) {
+        *why = tr("网关连接正由另一个窗口使用");
+        return nullptr;
+    }
+    m_settings = gatewaySettings(address);
+    m_gatewayLine = LineFactory::create(address, m_clock);
+    const Outcome opened = m_gatewayLine->open(m_settings);
+    if (!opened.ok()) {
+        m_gatewayLine.reset();
+        *why = tr("网关 %1 无法连接: %2").arg(address, describe(opened));
+        return nullptr;
+    }
+    return m_gatewayLine.get();
 }
 
 Line* MainWindowLender::borrow(QString* why)
 {
+    if (const QString gateway = m_window.gatewayAddress(); !gateway.isEmpty())
+        return borrowGateway(gateway, why);
     if (!m_window.comm().PortOpen()) {
         *why = tr("串口未打开: 请先在主窗口打开串口");
         return nullptr;
@@ -91,6 +129,11 @@ Line* MainWindowLender::borrow(QString* why)
 
 void MainWindowLender::giveBack()
 {
+    if (m_gatewayLine) {
+        m_gatewayLine->close();
+        m_gatewayLine.reset();
+        return;
+    }
     if (!m_line)
         return;
     m_line->close();
@@ -105,6 +148,8 @@ void MainWindowLender::giveBack()
 
 bool MainWindowLender::reconnect()
 {
+    if (m_gatewayLine)
+        return m_gatewayLine->open(m_settings).ok();
     if (!m_line)
         return false;
     cComm& comm = m_window.comm();

@@ -19,6 +19,8 @@ class frmMain;
 // master talks on the line. A borrower may open the line again at other settings (the batch follows a
 // module to its new rate and station); the port is given back with the settings the window opened it
 // with. After an unplug it reopens the same COM number with the settings the port had when it was lent.
+// With a gateway chosen in "网络连接…" the line lent is a connection to the gateway instead, and the main
+// window keeps its serial port and its own reading.
 class MainWindowLender : public LineLender {
     Q_DECLARE_TR_FUNCTIONS(MainWindowLender)
 
@@ -44,11 +46,15 @@ private:
     };
     OpenArguments openArguments() const;
     PortSettings settingsOf(const OpenArguments& open) const;
+    PortSettings gatewaySettings(const QString& address) const;
+    quint8 stationInBox() const;
+    Line* borrowGateway(const QString& address, QString* why);
 
     frmMain& m_window;
     Clock& m_clock;
     const char* m_borrower;
     std::unique_ptr<SioLine> m_line;
+    std::unique_ptr<Line> m_gatewayLine;
     OpenArguments m_open;
     PortSettings m_settings;
 };

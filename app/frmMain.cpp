@@ -6,6 +6,8 @@
 #include "app/ShellTable.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
+#include "gateway/GatewayDialog.h"
+#include "gateway/GatewaySetting.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/RequestTable.h"
@@ -332,6 +334,10 @@ void frmMain::buildMenuAndStatus()
     m_chamberAction->setObjectName(QStringLiteral("actionChamber"));
     m_texts.set(m_chamberAction, &QAction::setText, QT_TR_NOOP("多模块测试"));
     connect(m_chamberAction, &QAction::triggered, this, &frmMain::openChamberWindow);
+    m_gatewayAction = m_toolsMenu->addAction(QString());
+    m_gatewayAction->setObjectName(QStringLiteral("actionGateway"));
+    m_texts.set(m_gatewayAction, &QAction::setText, QT_TR_NOOP("网络连接…"));
+    connect(m_gatewayAction, &QAction::triggered, this, &frmMain::openGatewayDialog);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
@@ -922,6 +928,23 @@ void frmMain::Unload()
     m_oComm->CloseComm();
     m_oAC.reset();
     m_oComm.reset();
+}
+
+QString frmMain::gatewayAddress() const
+{
+    return m_services.settings ? GatewaySetting::read(*m_services.settings) : QString();
+}
+
+// Not modal to the event loop: the windows that poll keep polling while the address is typed.
+void frmMain::openGatewayDialog()
+{
+    auto* dialog = new GatewayDialog(gatewayAddress(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &GatewayDialog::chosen, this, [this](const QString& address) {
+        if (m_services.settings)
+            GatewaySetting::write(*m_services.settings, address);
+    });
+    dialog->open();
 }
 
 void frmMain::openChamberWindow()

@@ -126,6 +126,8 @@ public:
     // request buttons and the port's close are off, and the monitor says so; false gives it all back.
     void lendPort(bool lent, const char* borrower);
     bool portLent() const { return m_portLent; }
+    // The gateway chosen in "网络连接…" for the tool windows; empty: they borrow the serial port.
+    QString gatewayAddress() const;
     // "趋势与记录" in the menu; the window is made on first use.
     QAction* trendAction() const { return m_trendAction; }
     TrendWindow* trendWindow() const { return m_trendWindow.get(); }
@@ -170,6 +172,7 @@ private:
     void layoutWindow();
     void syncDetectAction();
     void openChamberWindow();
+    void openGatewayDialog();
     void selectStoredPort();
     void selectStoredBaud();
     void reportOpenFailure(qint32 port, qint32 baud, qint32 status);
@@ -203,6 +206,7 @@ private:
     QSet<int> m_namedBusy; // busy ports whose holders the monitor has named
     std::unique_ptr<RequestSession> m_session;
     QAction* m_chamberAction = nullptr;
+    QAction* m_gatewayAction = nullptr;
     std::unique_ptr<MainWindowLender> m_chamberLender;
     std::unique_ptr<ChamberWindow> m_chamberWindow;
     bool m_portLent = false;

@@ -342,3 +342,91 @@ int runCtlDetect(const CtlBenchOptions& options)
           << "  unexpected results: " << failures << Qt::endl;
     return met && failures == 0 ? 0 : 1;
 }
+
+namespace {
+
+// kt70sim behind a gateway on loopback, its stations' line at baud.
+bool startGateway(SimProcess& sim, int baud)
+{
+    return sim.start({QStringLiteral("--tcp-listen"), QStringLiteral("0"), QStringLiteral("--baud"),
+                      QString::number(baud), QStringLiteral("--no-drift")});
+}
+
+QString portOf(const SimProcess& sim)
+{
+    return sim.address(QStringLiteral("tcp")).section(QLatin1Char(':'), -1);
+}
+
+} // namespace
+
+int runNetRead(const CtlBenchOptions& options)
+{
+    const int count = options.count > 0 ? options.count : 30;
+    SimProcess sim;
+    if (!startGateway(sim, 9600))
+        return cannotRun(sim.errorString());
+    const QStringList ctlArgs{QStringLiteral("read"), QStringLiteral("ch1"), QStringLiteral("--port"),
+                              sim.address(QStringLiteral("tcp"))};
+    const QStringList mbpollArgs{QStringLiteral("-m"),  QStringLiteral("tcp"),      QStringLiteral("-p"),
+                                 portOf(sim),           QStringLiteral("-t"),       QStringLiteral("4"),
+                                 QStringLiteral("-0"),  QStringLiteral("-1"),       QStringLiteral("-r"),
+                                 QStringLiteral("40"),  QStringLiteral("-c"),       QStringLiteral("1"),
+                                 QStringLiteral("-a"),  QStringLiteral("1"),        QStringLiteral("-o"),
+                                 QStringLiteral("0.5"), QStringLiteral("127.0.0.1")};
+    const Run warmCtl = runProcess(ctl(), ctlArgs, sim.overrideDir());
+    const Run warmMbpoll = runProcess(QStringLiteral(KT70_MBPOLL), mbpollArgs);
+    if (warmCtl.exitCode != 0 || !warmCtl.output.contains(QLatin1String("25.3")))
+        return cannotRun(
+            QStringLiteral("kt70ctl read ch1 failed: %1 %2").arg(warmCtl.output, warmCtl.errors));
+    if (warmMbpoll.exitCode != 0)
+        return cannotRun(QStringLiteral("mbpoll failed: %1 %2").arg(warmMbpoll.output, warmMbpoll.errors));
+
+    const ReadFigures f = measureReads(sim, ctlArgs, mbpollArgs, count);
+    printReads(
+        QStringLiteral("whole process, read of CH1 (0x0028) over Modbus TCP to kt70sim --tcp-listen on "
+                       "loopback (its line at 9600 8N1), %1 runs each, alternating")
+            .arg(count),
+        f);
+    const bool met = f.ratio() <= kReadRatioTarget && f.failures == 0;
+    out() << "  target: ratio of medians <= " << kReadRatioTarget << ": " << verdict(met) << Qt::endl;
+    return met ? 0 : 1;
+}
+
+int runNetMonitor(const CtlBenchOptions& options)
+{
+#ifndef KT70_MODBUSTCPLOOP
+    Q_UNUSED(options);
+    return cannotRun(QStringLiteral("built without libmodbus (libmodbus-dev)"));
+#else
+    const int count = options.count > 0 ? options.count : 300;
+    out()
+        << "readings per second over Modbus TCP to kt70sim --tcp-listen on loopback, " << count
+        << " polls back to back, kt70ctl monitor ch1 --interval 1ms then a libmodbus loop, same simulator\n";
+    bool allMet = true;
+    for (const int baud : {115200, 9600}) {
+        SimProcess sim;
+        if (!startGateway(sim, baud))
+            return cannotRun(sim.errorString());
+        const Run monitor =
+            runProcess(ctl(),
+                       {QStringLiteral("monitor"), QStringLiteral("ch1"), QStringLiteral("--interval"),
+                        QStringLiteral("1ms"), QStringLiteral("--count"), QString::number(count),
+                        QStringLiteral("--port"), sim.address(QStringLiteral("tcp"))},
+                       sim.overrideDir());
+        const MonitorFigures m = monitorFigures(monitor.output);
+        const Run loop =
+            runProcess(QStringLiteral(KT70_MODBUSTCPLOOP), {QStringLiteral("127.0.0.1"), portOf(sim),
+                                                            QStringLiteral("0x28"), QString::number(count)});
+        const double reference =
+            loop.output.section(QLatin1Char(':'), -1).section(QLatin1Char(' '), 1, 1).toDouble();
+        const double ratio = reference > 0 ? m.perSecond / reference : 0;
+        const bool met = m.ok == m.rows && m.rows == count && loop.exitCode == 0 && ratio >= 0.9;
+        allMet = allMet && met;
+        out() << "  stations' line at " << baud << " bit/s: kt70ctl " << QString::number(m.perSecond, 'f', 1)
+              << " readings/s (" << m.ok << " ok of " << m.rows << "), libmodbus " << loop.output.trimmed()
+              << "; kt70ctl / libmodbus " << QString::number(ratio, 'f', 3) << ": " << verdict(met) << "\n";
+    }
+    out() << "  target: within 10 % of the libmodbus loop" << Qt::endl;
+    return allMet ? 0 : 1;
+#endif
+}

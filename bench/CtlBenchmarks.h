@@ -9,3 +9,8 @@ struct CtlBenchOptions {
 int runCtlRead(const CtlBenchOptions& options);
 int runCtlMonitor(const CtlBenchOptions& options);
 int runCtlDetect(const CtlBenchOptions& options);
+
+// The same over the network: kt70ctl read ch1 over Modbus TCP against mbpoll -m tcp, and monitor over
+// Modbus TCP against a libmodbus loop, both to kt70sim --tcp-listen on loopback.
+int runNetRead(const CtlBenchOptions& options);
+int runNetMonitor(const CtlBenchOptions& options);

@@ -12,14 +12,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QHash<QString, std::function<int(const CtlBenchOptions&)>> commands = {
-        {QStringLiteral("read"), runCtlRead},
-        {QStringLiteral("monitor"), runCtlMonitor},
-        {QStringLiteral("detect"), runCtlDetect},
+        {QStringLiteral("read"), runCtlRead},           {QStringLiteral("monitor"), runCtlMonitor},
+        {QStringLiteral("detect"), runCtlDetect},       {QStringLiteral("net-read"), runNetRead},
+        {QStringLiteral("net-monitor"), runNetMonitor},
     };
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Benchmarks of kt70ctl against kt70sim."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, monitor or detect"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("read, monitor, detect, net-read or net-monitor"));
     parser.addOption({QStringLiteral("count"),
                       QStringLiteral("read: runs of each program (default 30); monitor: polls (default 300); "
                                      "detect: runs of each case (default 5)."),

@@ -154,7 +154,7 @@ ExitCode BatchCommand::run()
     QtClock clock;
     // The serial line as the window opens it, so that the two keep out of each other; or a gateway.
     const std::unique_ptr<Line> serial =
-        line->network ? LineFactory::create(line->settings.port) : std::make_unique<SerialLine>();
+        line->network ? LineFactory::create(line->settings.port, clock) : std::make_unique<SerialLine>();
     BatchRunner::Options options;
     options.factory = loaded.profile->factory.over(line->settings);
     // A missing port is the bench between modules and is waited for; a port that is held by another

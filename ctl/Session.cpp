@@ -94,7 +94,7 @@ Session::Opened Session::openFrom(const Invocation& invocation, std::chrono::mil
 }
 
 Session::Session(const LineOptions& options, std::chrono::milliseconds turnaround)
-    : m_settings(options.settings), m_line(LineFactory::create(options.settings.port))
+    : m_settings(options.settings), m_line(LineFactory::create(options.settings.port, m_clock))
 {
     EngineOptions engineOptions;
     engineOptions.turnaround = turnaround;
@@ -118,7 +118,7 @@ QString Session::device() const
 QString Session::lineText() const
 {
     if (m_settings.isNetwork())
-        return m_settings.text();
+        return QStringLiteral("%1 unit %2").arg(m_settings.port).arg(m_settings.station);
     const QString device = this->device();
     const QString port = device.isEmpty() || device == m_settings.port
                              ? m_settings.port

@@ -47,9 +47,14 @@ G faultOf(Mbap::Status status)
 
 } // namespace
 
-ModbusTcpLine::ModbusTcpLine(Line* transport, QObject* parent)
-    : Line(parent), m_own(transport ? nullptr : std::make_unique<TcpLine>()),
-      m_transport(transport ? *transport : *m_own)
+ModbusTcpLine::ModbusTcpLine(Clock& clock, QObject* parent)
+    : Line(parent), m_own(std::make_unique<TcpLine>(clock)), m_transport(*m_own)
+{
+    connect(&m_transport, &Line::readyRead, this, &ModbusTcpLine::onTransportReady);
+    connect(&m_transport, &Line::lost, this, &Line::lost);
+}
+
+ModbusTcpLine::ModbusTcpLine(Line& transport, QObject* parent) : Line(parent), m_transport(transport)
 {
     connect(&m_transport, &Line::readyRead, this, &ModbusTcpLine::onTransportReady);
     connect(&m_transport, &Line::lost, this, &Line::lost);

@@ -3,6 +3,8 @@
 #include "device/Line.h"
 
 #include <memory>
+
+class Clock;
 #include <optional>
 
 // Modbus TCP over a byte line to a gateway (a TcpLine; a fake one in tests), seen by the transaction
@@ -15,8 +17,9 @@
 class ModbusTcpLine : public Line {
     Q_OBJECT
 public:
-    // Without a transport it makes its own TcpLine.
-    explicit ModbusTcpLine(Line* transport = nullptr, QObject* parent = nullptr);
+    // Over a transport of the caller's, or over a TcpLine of its own on the clock.
+    explicit ModbusTcpLine(Line& transport, QObject* parent = nullptr);
+    explicit ModbusTcpLine(Clock& clock, QObject* parent = nullptr);
     ~ModbusTcpLine() override;
 
     Outcome open(const PortSettings& settings) override;

@@ -22,10 +22,13 @@ bool PortSettings::isNetwork() const
     return port.contains(QLatin1String("://"));
 }
 
+// What crosses the network stands where rate and framing stand for a serial port.
 QString PortSettings::text() const
 {
     if (isNetwork())
-        return QStringLiteral("%1 unit %2").arg(port).arg(station);
+        return port.startsWith(QLatin1String("rtu+tcp:"), Qt::CaseInsensitive)
+                   ? QStringLiteral("RTU over TCP")
+                   : QStringLiteral("Modbus TCP");
     const char parityLetter = parity == Parity::Odd ? 'O' : parity == Parity::Even ? 'E' : 'N';
     return QStringLiteral("%1 8%2%3")
         .arg(baud)
@@ -57,5 +60,5 @@ std::optional<PortSettings::StopBits> PortSettings::stopBitsFromText(const QStri
 
 QString PortSettings::framing() const
 {
-    return isNetwork() ? QString() : text().section(QLatin1Char(' '), 1);
+    return isNetwork() ? text() : text().section(QLatin1Char(' '), 1);
 }

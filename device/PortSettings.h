@@ -26,9 +26,9 @@ struct PortSettings {
 
     // A gateway's address rather than a serial port.
     bool isNetwork() const;
-    // "9600 8N1", "19200 8E2"; behind a gateway "tcp://127.0.0.1:1502 unit 1".
+    // "9600 8N1", "19200 8E2"; behind a gateway "Modbus TCP" or "RTU over TCP".
     QString text() const;
-    // "8N1", "8E2"; empty behind a gateway.
+    // "8N1", "8E2"; behind a gateway "Modbus TCP" or "RTU over TCP".
     QString framing() const;
     // Command-line words: "none", "odd", "even" (or N, O, E); "1", "2".
     static std::optional<Parity> parityFromText(const QString& text);

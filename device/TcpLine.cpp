@@ -1,5 +1,9 @@
 #include "device/TcpLine.h"
 
+#include "serial/Clock.h"
+#include "serial/Timer.h"
+
+#include <QEventLoop>
 #include <QTcpSocket>
 
 namespace {
@@ -33,7 +37,7 @@ Outcome connectFailure(QAbstractSocket::SocketError error, const NetworkAddress&
 
 } // namespace
 
-TcpLine::TcpLine(QObject* parent) : Line(parent) {}
+TcpLine::TcpLine(Clock& clock, QObject* parent) : Line(parent), m_clock(clock) {}
 
 TcpLine::~TcpLine()
 {
@@ -65,9 +69,26 @@ Outcome TcpLine::open(const PortSettings& settings)
 Outcome TcpLine::connectTo(const NetworkAddress& address)
 {
     auto socket = std::make_unique<QTcpSocket>();
+    const std::unique_ptr<Timer> timeout = m_clock.createTimer();
+    QEventLoop wait;
+    bool timedOut = false;
+    connect(socket.get(), &QTcpSocket::connected, &wait, &QEventLoop::quit);
+    connect(socket.get(), &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
+    connect(timeout.get(), &Timer::Tick, &wait, [&] {
+        timedOut = true;
+        wait.quit();
+    });
+    timeout->setInterval(int(std::chrono::milliseconds(kConnectTimeout).count()));
+    timeout->setEnabled(true);
     socket->connectToHost(address.host, address.port);
-    if (!socket->waitForConnected(int(std::chrono::milliseconds(kConnectTimeout).count()))) {
-        const QAbstractSocket::SocketError error = socket->error();
+    if (socket->state() != QAbstractSocket::ConnectedState &&
+        socket->state() != QAbstractSocket::UnconnectedState)
+        wait.exec();
+    timeout->setEnabled(false);
+    socket->disconnect(&wait);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        const QAbstractSocket::SocketError error =
+            timedOut ? QAbstractSocket::SocketTimeoutError : socket->error();
         socket->abort();
         return connectFailure(error, address);
     }

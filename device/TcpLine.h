@@ -6,12 +6,14 @@
 #include <chrono>
 #include <memory>
 
+class Clock;
 class QTcpSocket;
 
 // A byte line over a TCP connection to a gateway, for a transparent serial server the RTU frames cross
 // unchanged (and, under ModbusTcpLine, for a Modbus TCP gateway). open() connects and waits for the
-// connection; a connection the gateway closes is lost() like an unplugged adapter, and the next open()
-// connects again. The port of its settings is the address ("rtu+tcp://HOST:PORT").
+// connection in a local event loop, kConnectTimeout at most on the clock; a connection the gateway
+// closes is lost() like an unplugged adapter, and the next open() connects again. The port of its
+// settings is the address ("rtu+tcp://HOST:PORT").
 class TcpLine : public Line {
     Q_OBJECT
 public:
@@ -21,7 +23,7 @@ public:
     // covers a register block at 9600 bit/s and more) and the network's transit.
     static constexpr std::chrono::milliseconds kTransitAllowance{150};
 
-    explicit TcpLine(QObject* parent = nullptr);
+    explicit TcpLine(Clock& clock, QObject* parent = nullptr);
     ~TcpLine() override;
 
     Outcome open(const PortSettings& settings) override;
@@ -38,6 +40,7 @@ private:
     Outcome connectTo(const NetworkAddress& address);
     void onDisconnected();
 
+    Clock& m_clock;
     std::unique_ptr<QTcpSocket> m_socket;
     PortSettings m_settings;
     bool m_lost = false;

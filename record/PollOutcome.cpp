@@ -49,6 +49,7 @@ PollOutcome pollOutcomeOf(const Outcome& outcome)
         return PollOutcome::Exception;
     case K::CheckFailed:
     case K::EchoMismatch:
+    case K::GatewayFrame: // a reply came, and could not be taken
         return PollOutcome::CheckFailed;
     default:
         return PollOutcome::NoReply;

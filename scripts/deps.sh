@@ -15,7 +15,7 @@ PACKAGES=(
   libmosquitto-dev mosquitto mosquitto-clients
   dpkg-dev file lintian
   poppler-utils
-  python3-pymodbus libmodbus-dev
+  python3-pymodbus python3-serial-asyncio libmodbus-dev
 )
 
 missing=()

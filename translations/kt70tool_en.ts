@@ -813,6 +813,21 @@ Certificate: %2</translation>
     </message>
 </context>
 <context>
+    <name>GatewayDialog</name>
+    <message>
+        <source>网络连接</source>
+        <translation>Network connection</translation>
+    </message>
+    <message>
+        <source>网关地址 (留空则使用串口):</source>
+        <translation>Gateway address (empty: the serial port):</translation>
+    </message>
+    <message>
+        <source>Modbus TCP: tcp://主机:端口 (默认 502); RTU over TCP: rtu+tcp://主机:端口。网关连接为普通 TCP, 不加密。主窗口的按钮仍使用串口。</source>
+        <translation>Modbus TCP: tcp://HOST:PORT (502 unless given); RTU over TCP: rtu+tcp://HOST:PORT. The gateway connection is plain TCP, not encrypted. The main window's buttons keep using the serial port.</translation>
+    </message>
+</context>
+<context>
     <name>InputError</name>
     <message>
         <source>站地址</source>
@@ -936,6 +951,14 @@ Certificate: %2</translation>
     <message>
         <source>串口 %1 无法使用</source>
         <translation>Port %1 cannot be used</translation>
+    </message>
+    <message>
+        <source>网关连接正由另一个窗口使用</source>
+        <translation>Another window is using the gateway connection</translation>
+    </message>
+    <message>
+        <source>网关 %1 无法连接: %2</source>
+        <translation>Gateway %1 cannot be reached: %2</translation>
     </message>
 </context>
 <context>
@@ -1946,6 +1969,10 @@ at %2 s (%3)</translation>
     <message>
         <source>多模块测试</source>
         <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>网络连接…</source>
+        <translation>Network connection…</translation>
     </message>
 </context>
 <context>

@@ -332,9 +332,9 @@ TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
     QStringList entries;
     for (const QAction* a : w->toolsMenu()->actions())
         entries << a->text();
-    EXPECT_EQ(entries,
-              (QStringList{"自动查找", "高级参数", "趋势与记录", "多模块测试", "", "显示时间", "保存记录…",
-                           "通讯记录", "通讯记录保存天数…", "打开日志文件夹", "", "语言 / Language"}));
+    EXPECT_EQ(entries, (QStringList{"自动查找", "高级参数", "趋势与记录", "多模块测试", "网络连接…", "",
+                                    "显示时间", "保存记录…", "通讯记录", "通讯记录保存天数…",
+                                    "打开日志文件夹", "", "语言 / Language"}));
     EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
     EXPECT_TRUE(w->detectAction()->isEnabled());
 

@@ -97,6 +97,9 @@ TEST_P(CtlOverNetwork, MonitorPollsAndSaysTheAddressInItsRecord)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString record = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(record.contains(address)) << qPrintable(record);
+    const QString framing = address.startsWith(QLatin1String("rtu+")) ? QStringLiteral("RTU over TCP")
+                                                                      : QStringLiteral("Modbus TCP");
+    EXPECT_TRUE(record.contains(framing)) << qPrintable(record);
 }
 
 TEST_P(CtlOverNetwork, ChamberJudgesFourStations)
@@ -232,7 +235,9 @@ TEST(CtlGatewayFailure, GatewayThatNeverAnswersIsNoReply)
         runServing(ctl, words({"read", "ch1", "--port"})
                             << QStringLiteral("tcp://127.0.0.1:%1").arg(silent.serverPort()));
     EXPECT_EQ(r.exitCode, 2) << shown(r);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("no reply"))) << shown(r);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("tcp://127.0.0.1:%1 unit 1: ch1: no reply").arg(silent.serverPort())))
+        << shown(r);
 }
 
 TEST(CtlGatewayFailure, GatewayThatClosesIsSaidAsSuch)
@@ -275,6 +280,78 @@ TEST(CtlGatewayFailure, GatewayExceptionIsSaidInWords)
                             << QStringLiteral("tcp://127.0.0.1:%1").arg(gateway.serverPort()));
     EXPECT_EQ(r.exitCode, 3) << shown(r);
     EXPECT_TRUE(r.err.contains(QStringLiteral("gateway target device failed to respond"))) << shown(r);
+}
+
+} // namespace
+
+namespace {
+
+// pymodbus's TCP server, a Modbus TCP peer written by others, on a free loopback port.
+class PymodbusPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(KT70_SYSTEM_PYTHON),
+                     {QStringLiteral(KT70_PYMODBUS_SERVER), QString::number(port)});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        // Listening once a connection is taken.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(100);
+            },
+            10000))
+            << qPrintable(QString::fromLocal8Bit(server.readAll()));
+    }
+    void TearDown() override
+    {
+        server.terminate();
+        if (!server.waitForFinished(3000))
+            server.kill();
+    }
+    QStringList at() const
+    {
+        return {QStringLiteral("--port"), QStringLiteral("tcp://127.0.0.1:%1").arg(port)};
+    }
+
+    QProcess server;
+    quint16 port = 0;
+    QTemporaryDir ports;
+};
+
+TEST_F(PymodbusPeer, ReadsWritesAndReadsBack)
+{
+    CtlRun ctl(ports.path());
+    const CtlRun::Result read = ctl.run(words({"read", "--json", "ch1", "ch2", "id", "offset1"}) + at());
+    ASSERT_EQ(read.exitCode, 0) << shown(read);
+    const QJsonObject json = QJsonDocument::fromJson(read.out.toUtf8()).object();
+    EXPECT_DOUBLE_EQ(json.value("ch1").toDouble(), 25.3);
+    EXPECT_DOUBLE_EQ(json.value("ch2").toDouble(), 24.6);
+    EXPECT_EQ(json.value("id").toInt(), 0x1234);
+    EXPECT_DOUBLE_EQ(json.value("offset1").toDouble(), 0.0);
+
+    const CtlRun::Result written = ctl.run(words({"write", "offset1=-2.5"}) + at());
+    ASSERT_EQ(written.exitCode, 0) << shown(written);
+    const CtlRun::Result back = ctl.run(words({"read", "--json", "offset1"}) + at());
+    EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(back.out.toUtf8()).object().value("offset1").toDouble(), -2.5)
+        << shown(back);
+}
+
+TEST_F(PymodbusPeer, ScanFindsItsOneUnit)
+{
+    CtlRun ctl(ports.path());
+    const CtlRun::Result r = ctl.run(words({"scan", "--stations", "1-3", "--json"}) + at());
+    ASSERT_EQ(r.exitCode, 0) << shown(r);
+    const QJsonArray found = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(found.size(), 1) << shown(r);
+    EXPECT_EQ(found.at(0).toObject().value("station").toInt(), 1);
+    EXPECT_EQ(found.at(0).toObject().value("id").toInt(), 0x1234);
 }
 
 } // namespace

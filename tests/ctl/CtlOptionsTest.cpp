@@ -148,6 +148,31 @@ TEST(LineOptionsParse, BaudTakesTheListedRatesAndOthersOnlyWhenSpelledOut)
         EXPECT_EQ(listed.count(rate), 1) << rate;
 }
 
+TEST(LineOptionsParse, GatewayAddressTakesNoSerialSettings)
+{
+    // The window's remembered rate does not leak into a gateway's line.
+    const LineParse gateway =
+        parseLine({"--port", "tcp://127.0.0.1", "--address", "7"}, RememberedLine{4, 19200});
+    ASSERT_TRUE(gateway.options) << qPrintable(gateway.error);
+    EXPECT_EQ(gateway.options->settings.port, QStringLiteral("tcp://127.0.0.1:502"));
+    EXPECT_EQ(gateway.options->settings.baud, 0);
+    EXPECT_EQ(gateway.options->settings.station, 7);
+    ASSERT_TRUE(gateway.options->network);
+    EXPECT_EQ(gateway.options->network->transport, NetworkAddress::Transport::ModbusTcp);
+    EXPECT_EQ(gateway.options->settings.text(), QStringLiteral("Modbus TCP"));
+    EXPECT_EQ(gateway.options->settings.framing(), QStringLiteral("Modbus TCP"));
+
+    for (const char* option : {"--baud", "--parity", "--stop"}) {
+        const LineParse r = parseLine({"--port", "rtu+tcp://127.0.0.1:4001", option, "2"});
+        EXPECT_FALSE(r.options) << option;
+        EXPECT_TRUE(r.error.contains(QLatin1String(option) + QStringLiteral(" does not apply")))
+            << qPrintable(r.error);
+    }
+    const LineParse serial = parseLine({"--port", "gateway:502"});
+    EXPECT_FALSE(serial.options);
+    EXPECT_TRUE(serial.error.contains(QStringLiteral("tcp://HOST[:PORT]"))) << qPrintable(serial.error);
+}
+
 class RememberedLineTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;

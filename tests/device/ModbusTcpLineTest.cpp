@@ -49,7 +49,7 @@ protected:
 
     VirtualClock clock;
     FakeLine socket{clock};
-    ModbusTcpLine line{&socket};
+    ModbusTcpLine line{socket};
     TransactionEngine engine{line, clock};
 };
 
