@@ -1,3 +1,4 @@
+#include "about/AboutLauncher.h"
 #include "app/AppInfo.h"
 #include "app/LanguageMenu.h"
 #include "app/MainWindowLender.h"
@@ -5,8 +6,10 @@
 #include "app/QtClock.h"
 #include "app/StartOptions.h"
 #include "app/frmMain.h"
+#include "batch/UnitRecordStore.h"
 #include "batch/window/BatchWindowLauncher.h"
 #include "calibrate/CalibrationMenuEntry.h"
+#include "record/PollCsv.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
@@ -16,9 +19,32 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <memory>
+
+namespace {
+
+// Where the tool keeps what it writes, for "关于".
+AboutDialog::Services aboutServices(const QSettings& settings)
+{
+    const auto folderOf = [](const QString& file) { return QFileInfo(file).absolutePath(); };
+    AboutDialog::Services about;
+    about.title = [] { return AppInfo::appTitle(); };
+    about.folders = {
+        {AboutDialog::Place::Settings, settings.fileName(), folderOf(settings.fileName())},
+        {AboutDialog::Place::Records, PollCsv::defaultFolder(), PollCsv::defaultFolder()},
+        {AboutDialog::Place::Logs, TrafficLog::defaultFolder(), TrafficLog::defaultFolder()},
+        {AboutDialog::Place::Databases, UnitRecordStore::defaultPath(),
+         folderOf(UnitRecordStore::defaultPath())},
+    };
+    about.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return about;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,6 +76,7 @@ int main(int argc, char** argv)
     std::unique_ptr<frmMain> window;
     std::unique_ptr<BatchWindowLauncher> batch;
     std::unique_ptr<MainWindowLender> lender;
+    std::unique_ptr<AboutLauncher> about;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
         lender =
@@ -65,9 +92,11 @@ int main(int argc, char** argv)
                 close->click();
         };
         batch = std::make_unique<BatchWindowLauncher>(clock, *window->toolsMenu(), batchServices);
+        about = std::make_unique<AboutLauncher>(*window->toolsMenu(), aboutServices(settings));
         window->show();
     });
     const int rc = QApplication::exec();
+    about.reset();
     batch.reset();
     // The tool windows (children of the main window) give the port back before the lender goes.
     window.reset();
