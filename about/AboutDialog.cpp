@@ -159,6 +159,8 @@ void AboutDialog::retranslate()
     m_close->setText(tr("关闭"));
     if (m_noteText)
         m_note->setText(m_noteText());
+    // The other language's words are another width: the rows take it now, not at the next event.
+    layout()->activate();
 }
 
 // A folder not made yet (no record written so far) is made, so that there is something to open.
