@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class Clock;
 class DeviceClient;
@@ -50,6 +51,9 @@ public:
     bool isRunning() const { return m_running; }
     // The line the module is on once configured.
     PortSettings target() const;
+    // The line the step just started waits on, follows or reads back on (none for the other steps), for
+    // a window to say in its own words.
+    const std::optional<PortSettings>& stepLine() const { return m_stepLine; }
 
     // Starts the next unit; ignored while one runs.
     void start();
@@ -76,7 +80,8 @@ private:
     void quickCheck();
     void fail(BatchStep step, const QString& reason);
     void finish();
-    void enter(BatchStep step, const QString& detail = QString());
+    void enter(BatchStep step, const QString& detail = QString(),
+               std::optional<PortSettings> line = std::nullopt);
     bool deferred(Param param) const;
     QVector<PortSettings> waitCandidates() const;
     qint64 elapsedSince(quint32 tick) const;
@@ -97,6 +102,7 @@ private:
     quint32 m_waitStart = 0;
     int m_candidate = 0;
     int m_nextWrite = 0;
-    PortSettings m_current;   // the line the module talks on now
+    PortSettings m_current; // the line the module talks on now
+    std::optional<PortSettings> m_stepLine;
     quint64 m_generation = 0; // callbacks of a cancelled unit are ignored
 };

@@ -293,6 +293,10 @@
         <source>PDF (*.pdf)</source>
         <translation>PDF (*.pdf)</translation>
     </message>
+    <message>
+        <source>%1, %2, 站号 %3</source>
+        <translation>%1, %2, station %3</translation>
+    </message>
 </context>
 <context>
     <name>BatchWindowLauncher</name>

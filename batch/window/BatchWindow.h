@@ -83,6 +83,7 @@ private:
     void onNext();
     void onStop();
     void onStep(BatchStep step, const QString& detail);
+    std::function<QString()> stepDetail(const QString& detail) const;
     void onUnitFinished(const UnitRecord& unit);
     void onExportCsv();
     void onExportPdf();
