@@ -13,3 +13,4 @@ constexpr const char* kShellContext = "ShellTable";
 constexpr int kMainWidthTwips = 10245;
 constexpr int kMainHeightTwips = 7680;
 constexpr double kMainFontPoints = 14.25;
+constexpr double kStatusFontPoints = 9;

@@ -23,6 +23,7 @@
 #include "trafficlog/MonitorStamp.h"
 #include "trafficlog/SessionTraffic.h"
 #include "trafficlog/TrafficLog.h"
+#include "translations/Translator.h"
 #include "trend/TrendWindow.h"
 
 #include <QAction>
@@ -104,7 +105,18 @@ QString frmMain::caption()
 
 QFont frmMain::defaultFont()
 {
-    return simSunFont(kMainFontPoints);
+    return windowFont(kMainFontPoints);
+}
+
+// SimSun for the Chinese window, as laid out; a Latin face for the English one.
+QFont frmMain::windowFont(double points)
+{
+    return Translator::current() == Translator::Language::English ? latinFont(points) : simSunFont(points);
+}
+
+double frmMain::pointScale()
+{
+    return Translator::current() == Translator::Language::English ? kLatinScale : 1.0;
 }
 
 frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
@@ -119,6 +131,7 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     setWindowTitle(caption());
     setFont(m_font);
 
+    m_controls.refont(pointScale());
     m_controls.build(shellTable(), kShellContext);
     m_controls.build(panelTable(), kPanelContext);
     for (auto it = m_controls.controls().begin(); it != m_controls.controls().end(); ++it)
@@ -342,7 +355,7 @@ void frmMain::buildMenuAndStatus()
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
     m_statusBar->setSizeGripEnabled(false);
-    m_statusBar->setFont(simSunFont(9));
+    m_statusBar->setFont(windowFont(kStatusFontPoints));
 }
 
 // Menu bar, the client area in twips, the status line: the window grows by the bars' heights.
@@ -902,6 +915,10 @@ void frmMain::retranslate()
     for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it)
         showNote(it.key());
     m_texts.retranslate();
+    m_font = defaultFont();
+    setFont(m_font);
+    m_controls.refont(pointScale());
+    m_statusBar->setFont(windowFont(kStatusFontPoints));
     if (m_statusText && !m_statusBar->currentMessage().isEmpty())
         m_statusBar->showMessage(m_statusText());
     layoutWindow();

@@ -133,7 +133,11 @@ public:
     TrendWindow* trendWindow() const { return m_trendWindow.get(); }
 
     static QString caption();
+    // The window's face in the language it speaks: SimSun in Chinese, a Latin face in English.
     static QFont defaultFont();
+    static QFont windowFont(double points);
+    // What a control's own point size is multiplied by in the window's face.
+    static double pointScale();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,3 +1,4 @@
+#include "about/AboutLauncher.h"
 #include "app/AppInfo.h"
 #include "app/LanguageMenu.h"
 #include "app/MainWindowLender.h"
@@ -5,8 +6,10 @@
 #include "app/QtClock.h"
 #include "app/StartOptions.h"
 #include "app/frmMain.h"
+#include "batch/UnitRecordStore.h"
 #include "batch/window/BatchWindowLauncher.h"
 #include "calibrate/CalibrationMenuEntry.h"
+#include "record/PollCsv.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
@@ -15,9 +18,33 @@
 #include "trafficlog/TrafficLog.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSettings>
 #include <memory>
+
+namespace {
+
+// Where the tool keeps what it writes, for "关于".
+AboutDialog::Services aboutServices(const QSettings& settings)
+{
+    const auto folderOf = [](const QString& file) { return QFileInfo(file).absolutePath(); };
+    AboutDialog::Services about;
+    about.title = [] { return AppInfo::appTitle(); };
+    about.folders = {
+        {AboutDialog::Place::Settings, settings.fileName(), folderOf(settings.fileName())},
+        {AboutDialog::Place::Records, PollCsv::defaultFolder(), PollCsv::defaultFolder()},
+        {AboutDialog::Place::Logs, TrafficLog::defaultFolder(), TrafficLog::defaultFolder()},
+        {AboutDialog::Place::Databases, UnitRecordStore::defaultPath(),
+         folderOf(UnitRecordStore::defaultPath())},
+    };
+    about.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return about;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,6 +90,7 @@ int main(int argc, char** argv)
     std::unique_ptr<BatchWindowLauncher> batch;
     std::unique_ptr<MainWindowLender> lender;
     std::unique_ptr<MainWindowLender> batchLender;
+    std::unique_ptr<AboutLauncher> about;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
         lender =
@@ -72,9 +100,11 @@ int main(int argc, char** argv)
             std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "批量配置"));
         batch = std::make_unique<BatchWindowLauncher>(clock, *batchLender, *window->toolsMenu(),
                                                       BatchWindow::Services{});
+        about = std::make_unique<AboutLauncher>(*window->toolsMenu(), aboutServices(settings));
         window->show();
     });
     const int rc = QApplication::exec();
+    about.reset();
     batch.reset(); // gives the port back before its lender goes
     batchLender.reset();
     // The tool windows (children of the main window) give the port back before the lender goes.

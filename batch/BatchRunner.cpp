@@ -99,7 +99,7 @@ void BatchRunner::start()
     m_moved.clear();
     // A new module may come on a new device (an adapter plugged in again): open afresh.
     m_line.close();
-    enter(BatchStep::Wait, lineText(m_options.factory));
+    enter(BatchStep::Wait, lineText(m_options.factory), m_options.factory);
     askForModule();
 }
 
@@ -115,9 +115,10 @@ void BatchRunner::cancel()
     emit cancelled();
 }
 
-void BatchRunner::enter(BatchStep step, const QString& detail)
+void BatchRunner::enter(BatchStep step, const QString& detail, std::optional<PortSettings> line)
 {
     m_step = step;
+    m_stepLine = std::move(line);
     emit stepStarted(step, detail);
 }
 
@@ -273,7 +274,7 @@ void BatchRunner::onWritten(const WriteResult& result)
                       ? QStringLiteral("station %1").arg(w.raw)
                       : QStringLiteral("%1 %2").arg(name(w.param), plainText(w.param, w.raw));
         if (w.param != Param::Address)
-            enter(BatchStep::Follow, lineText(moved));
+            enter(BatchStep::Follow, lineText(moved), moved);
         openAt(moved);
         if (!m_line.isOpen())
             return fail(BatchStep::Follow, QStringLiteral("cannot reopen %1").arg(lineText(moved)));
@@ -284,7 +285,8 @@ void BatchRunner::onWritten(const WriteResult& result)
 void BatchRunner::waitForRestart()
 {
     enter(BatchStep::Restart,
-          QStringLiteral("(power the module off and on now) waiting for it at %1").arg(lineText(target())));
+          QStringLiteral("(power the module off and on now) waiting for it at %1").arg(lineText(target())),
+          target());
     m_waitStart = m_clock.tickCount();
     m_line.close();
     m_poll->setEnabled(true);
@@ -292,7 +294,7 @@ void BatchRunner::waitForRestart()
 
 void BatchRunner::readBack()
 {
-    enter(BatchStep::ReadBack, lineText(m_current));
+    enter(BatchStep::ReadBack, lineText(m_current), m_current);
     const quint64 generation = m_generation;
     m_client->read(writableParams(), [this, generation](const ReadResult& r) {
         if (generation != m_generation)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class Clock;
 class DeviceClient;
@@ -54,6 +55,9 @@ public:
     const QString& haltReason() const { return m_haltReason; }
     // The line the module is on once configured.
     PortSettings target() const;
+    // The line the step just started waits on, follows or reads back on (none for the other steps), for
+    // a window to say in its own words.
+    const std::optional<PortSettings>& stepLine() const { return m_stepLine; }
 
     // Another profile and factory line from the next unit on; refused (false) while a unit runs, which
     // keeps the profile it started with to its record.
@@ -84,7 +88,8 @@ private:
     void quickCheck();
     void fail(BatchStep step, const QString& reason);
     void finish();
-    void enter(BatchStep step, const QString& detail = QString());
+    void enter(BatchStep step, const QString& detail = QString(),
+               std::optional<PortSettings> line = std::nullopt);
     bool deferred(Param param) const;
     QVector<PortSettings> waitCandidates() const;
     qint64 elapsedSince(quint32 tick) const;
@@ -108,5 +113,6 @@ private:
     int m_nextWrite = 0;
     QString m_moved;        // the new station or rate the module acknowledged, once the line has followed it
     PortSettings m_current; // the line the module talks on now
+    std::optional<PortSettings> m_stepLine;
     quint64 m_generation = 0; // callbacks of a cancelled unit are ignored
 };

@@ -3,6 +3,7 @@
 #include "history/HistoryStore.h"
 
 #include "chamber/ChamberRun.h"
+#include "chamber/PlotScale.h"
 #include "chamber/StationList.h"
 #include "device/TransactionEngine.h"
 #include "trend/LineLender.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
@@ -60,6 +62,32 @@ QStringList translated(const auto& sources)
         texts << QCoreApplication::translate("ChamberWindow", source);
     return texts;
 }
+
+// One colour per station, in station order, the same in both plots and in the table's station cell.
+constexpr QRgb kStationColours[] = {
+    0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
+    0xbcbd22, 0x17becf, 0x393b79, 0xad494a, 0x637939, 0xe7ba52, 0x7b4173, 0x3182bd,
+};
+QColor stationColour(std::size_t module)
+{
+    return QColor(kStationColours[module % std::size(kStationColours)]);
+}
+
+// Ticks on the plots' axes, at most; labels stay apart at the window's width.
+constexpr int kMaxTicks = 8;
+
+void applyScale(QAbstractAxis* axis, const PlotScale& scale)
+{
+    auto* value = qobject_cast<QValueAxis*>(axis);
+    if (!value)
+        return;
+    value->setRange(scale.min, scale.max);
+    value->setTickCount(scale.tickCount());
+    value->setLabelFormat(QStringLiteral("%.%1f").arg(scale.decimals));
+}
+
+// Every temperature of the module table to the same places, so that the columns read alike.
+constexpr int kTablePlaces = 2;
 
 QString number(std::optional<double> v, int decimals = 2)
 {
@@ -164,6 +192,8 @@ ChamberWindow::~ChamberWindow()
 void ChamberWindow::buildControls()
 {
     auto* form = new QFormLayout;
+    // Each field as wide as what it holds; the window's width goes to the plots and the tables.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* stationsRow = new QHBoxLayout;
     m_stations = new QLineEdit(QStringLiteral("1-16"));
     m_stations->setObjectName(QStringLiteral("stations"));
@@ -290,13 +320,18 @@ void ChamberWindow::buildControls()
     for (const ReadingColumn& c : ChamberSetup{}.columns) {
         auto* chart = new QChart;
         chart->setTitle(c.name());
-        chart->legend()->setVisible(false);
+        // The stations' numbers under the plot, small enough for sixteen in a row.
+        chart->legend()->setVisible(true);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        QFont legendFont = chart->legend()->font();
+        legendFont.setPointSizeF(7);
+        chart->legend()->setFont(legendFont);
         auto* time = new QValueAxis;
         time->setTitleText(QStringLiteral("s"));
-        time->setLabelFormat(QStringLiteral("%.0f"));
+        applyScale(time, PlotScale::fitTime(0, kMaxTicks).scale);
         auto* value = new QValueAxis;
         value->setTitleText(QStringLiteral("°C"));
-        value->setLabelFormat(QStringLiteral("%.1f"));
+        applyScale(value, PlotScale::fit(24, 26, kMaxTicks));
         chart->addAxis(time, Qt::AlignBottom);
         chart->addAxis(value, Qt::AlignLeft);
         auto* view = new QChartView(chart);
@@ -307,15 +342,14 @@ void ChamberWindow::buildControls()
         plots->addWidget(view);
     }
 
-    auto* tables = new QHBoxLayout;
-    tables->addWidget(m_table, 3);
-    tables->addWidget(m_steps, 2);
+    // The module table has the window's width, so that its verdict column is in view.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(m_status);
     layout->addLayout(plots, 3);
-    layout->addLayout(tables, 2);
+    layout->addWidget(m_table, 2);
+    layout->addWidget(m_steps, 1);
 
     connect(m_start, &QPushButton::clicked, this, &ChamberWindow::onStart);
     connect(m_stop, &QPushButton::clicked, this, &ChamberWindow::onStop);
@@ -469,9 +503,9 @@ void ChamberWindow::onModulesKnown()
     for (std::size_t c = 0; c < m_plots.size(); ++c) {
         QChart* chart = m_plots[c]->chart();
         m_series[c].clear();
-        for (const ChamberModule& m : modules)
-            m_series[c].push_back(std::make_unique<SegmentedSeries>(*chart, chart->axes(),
-                                                                    QStringLiteral("%1").arg(m.station())));
+        for (std::size_t i = 0; i < modules.size(); ++i)
+            m_series[c].push_back(std::make_unique<SegmentedSeries>(
+                *chart, chart->axes(), QString::number(modules[i].station()), stationColour(i)));
     }
     fillTable();
 }
@@ -507,22 +541,32 @@ void ChamberWindow::fillTable()
         const QStringList cells = {
             QString::number(m.station()),
             m.id() ? QString::number(*m.id()) : QStringLiteral("-"),
-            pair([&](std::size_t c) { return number(m.last(c), 1); }),
-            pair([&](std::size_t c) { return number(s.reading(c).min(), 1); }),
-            pair([&](std::size_t c) { return number(s.reading(c).max(), 1); }),
-            pair([&](std::size_t c) { return number(s.reading(c).mean()); }),
-            pair([&](std::size_t c) { return number(s.reading(c).stdDev(), 3); }),
+            pair([&](std::size_t c) { return number(m.last(c), kTablePlaces); }),
+            pair([&](std::size_t c) { return number(s.reading(c).min(), kTablePlaces); }),
+            pair([&](std::size_t c) { return number(s.reading(c).max(), kTablePlaces); }),
+            pair([&](std::size_t c) { return number(s.reading(c).mean(), kTablePlaces); }),
+            pair([&](std::size_t c) { return number(s.reading(c).stdDev(), kTablePlaces); }),
             QString::number(s.misses()) + (m.isSilent() ? tr(" (无应答)") : QString()),
             verdictText(*run, m),
         };
         for (int c = 0; c < ColumnCount; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
+<<<<<<< HEAD
             if (const std::optional<QColor> colour = verdictColour(m.verdict()); c == Verdict && colour)
                 item->setForeground(*colour);
+=======
+            if (c == Verdict && m.verdict() == ChamberModule::Verdict::Fail)
+                item->setForeground(QColor(0xb0, 0, 0));
+            if (c == Station)
+                item->setData(Qt::DecorationRole, stationColour(std::size_t(r)));
+            if (c == Verdict)
+                item->setToolTip(cells[c]); // the whole text where the column cuts it short
+>>>>>>> firsthour
             m_table->setItem(r, c, item);
         }
     }
-    m_table->resizeColumnsToContents();
+    for (int c = 0; c < Verdict; ++c)
+        m_table->resizeColumnToContents(c);
 }
 
 void ChamberWindow::fillSteps()
@@ -558,22 +602,27 @@ void ChamberWindow::fillPlots()
     for (std::size_t c = 0; c < m_series.size() && c < run->setup().columns.size(); ++c) {
         std::optional<double> lo, hi;
         double tMax = 1.0;
+        std::vector<QList<QList<QPointF>>> drawn;
         for (std::size_t m = 0; m < m_series[c].size() && m < run->modules().size(); ++m) {
-            const QList<QList<QPointF>> segments = run->modules()[m].plot(c).segments();
-            for (const QList<QPointF>& segment : segments) {
+            drawn.push_back(run->modules()[m].plot(c).segments());
+            for (const QList<QPointF>& segment : drawn.back()) {
                 for (const QPointF& p : segment) {
                     lo = lo ? std::min(*lo, p.y()) : p.y();
                     hi = hi ? std::max(*hi, p.y()) : p.y();
                     tMax = std::max(tMax, p.x());
                 }
             }
-            m_series[c][m]->draw(segments);
         }
+        // Seconds for a short run, minutes for a long one, each tick on a whole one.
+        const PlotScale::Time time = PlotScale::fitTime(tMax, kMaxTicks);
+        for (std::size_t m = 0; m < drawn.size(); ++m)
+            m_series[c][m]->draw(drawn[m], [divisor = time.divisor](double t) { return t / divisor; });
         const QList<QAbstractAxis*> axes = m_plots[c]->chart()->axes();
-        if (axes.size() == 2 && lo) {
-            axes[0]->setRange(0.0, tMax);
-            axes[1]->setRange(std::floor(*lo - 0.5), std::ceil(*hi + 0.5));
-        }
+        if (axes.size() != 2 || !lo)
+            continue;
+        applyScale(axes[0], time.scale);
+        axes[0]->setTitleText(time.unit);
+        applyScale(axes[1], PlotScale::fit(*lo, *hi, kMaxTicks));
     }
 }
 
@@ -672,6 +721,8 @@ void ChamberWindow::changeEvent(QEvent* event)
 void ChamberWindow::retranslate()
 {
     m_texts.retranslate();
+    const QFontMetrics metrics(m_record->font());
+    m_record->setMinimumWidth(metrics.horizontalAdvance(m_record->placeholderText()) + metrics.height());
     m_table->setHorizontalHeaderLabels(translated(kHeaders));
     m_steps->setHorizontalHeaderLabels(translated(kStepHeaders));
     fillReferenceChoices();

@@ -12,18 +12,25 @@
 #include "ctl/LineOptions.h"
 #include "ctl/LogCommand.h"
 #include "ctl/MonitorCommand.h"
+#include "ctl/MonitorRecord.h"
 #include "ctl/PortsCommand.h"
 #include "ctl/RawCommand.h"
 #include "ctl/ReadCommand.h"
 #include "ctl/ScanCommand.h"
 #include "ctl/WriteCommand.h"
+#include "device/RegisterMap.h"
 
 #include <QCoreApplication>
 
+#include <array>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// Which parameter names a command takes, listed in its help (and read from there by the shell's
+// completion).
+enum class Names { None, Readable, Writable, Polled };
 
 struct CommandRow {
     const char* name;
@@ -32,6 +39,8 @@ struct CommandRow {
     bool lineOptions;
     std::function<QList<QCommandLineOption>()> options;
     std::function<ExitCode(const Invocation&)> run;
+    Names names;
+    std::array<const char*, 2> examples; // the last lines of the command's help
 };
 
 template <typename Command> ExitCode runCommand(const Invocation& invocation)
@@ -42,34 +51,122 @@ template <typename Command> ExitCode runCommand(const Invocation& invocation)
 const std::vector<CommandRow>& commands()
 {
     static const std::vector<CommandRow> rows = {
-        {"ports", "ports", "every serial port: COM number, device, adapter, access", false,
-         PortsCommand::options, runCommand<PortsCommand>},
-        {"read", "read [PARAM...]", "read parameters (all when none is named)", true, ReadCommand::options,
-         runCommand<ReadCommand>},
-        {"write", "write PARAM=VALUE...", "check every value, write, read back", true, WriteCommand::options,
-         runCommand<WriteCommand>},
-        {"dump", "dump", "every writable parameter as a JSON profile on stdout", true, DumpCommand::options,
-         runCommand<DumpCommand>},
-        {"apply", "apply FILE", "write a profile made by dump, with read-back", true, ApplyCommand::options,
-         runCommand<ApplyCommand>},
-        {"batch", "batch FILE --db DB", "configure and check modules one by one, each recorded", true,
-         BatchCommand::options, runCommand<BatchCommand>},
-        {"detect", "detect", "find port, rate and station of every module attached", true,
-         DetectCommand::options, runCommand<DetectCommand>},
-        {"scan", "scan", "which stations 1..247 answer on a line, with IDs", true, ScanCommand::options,
-         runCommand<ScanCommand>},
-        {"monitor", "monitor [PARAM...]", "poll readings, a row per poll, until Ctrl-C or --count", true,
-         MonitorCommand::options, runCommand<MonitorCommand>},
-        {"chamber", "chamber", "many stations polled in turn, judged per module", true,
-         ChamberCommand::options, runCommand<ChamberCommand>},
-        {"raw", "raw \"HEX BYTES\"", "send a frame (CRC appended), print the reply", true,
-         RawCommand::options, runCommand<RawCommand>},
-        {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,
-         CalibrateCommand::options, runCommand<CalibrateCommand>},
-        {"history", "history ID|import|export", "a module's timeline; import earlier files; export as CSV",
-         false, HistoryCommand::options, runCommand<HistoryCommand>},
-        {"log", "log show FILE", "a traffic log (--log FILE) as a table, filtered", false,
-         LogCommand::options, runCommand<LogCommand>},
+        {"ports",
+         "ports",
+         "every serial port: COM number, device, adapter, access",
+         false,
+         PortsCommand::options,
+         runCommand<PortsCommand>,
+         Names::None,
+         {"kt70ctl ports", "kt70ctl ports --json"}},
+        {"read",
+         "read [PARAM...]",
+         "read parameters (all when none is named)",
+         true,
+         ReadCommand::options,
+         runCommand<ReadCommand>,
+         Names::Readable,
+         {"kt70ctl read", "kt70ctl read ch1 ch2 --port COM3 --baud 19200"}},
+        {"write",
+         "write PARAM=VALUE...",
+         "check every value, write, read back",
+         true,
+         WriteCommand::options,
+         runCommand<WriteCommand>,
+         Names::Writable,
+         {"kt70ctl write offset1=-0.5 offset2=0.3", "kt70ctl write b1=3950 --address 2"}},
+        {"dump",
+         "dump",
+         "every writable parameter as a JSON profile on stdout",
+         true,
+         DumpCommand::options,
+         runCommand<DumpCommand>,
+         Names::None,
+         {"kt70ctl dump > profile.json", "kt70ctl dump --port COM3 --address 2 > unit2.json"}},
+        {"apply",
+         "apply FILE",
+         "write a profile made by dump, with read-back",
+         true,
+         ApplyCommand::options,
+         runCommand<ApplyCommand>,
+         Names::None,
+         {"kt70ctl apply profile.json", "kt70ctl apply profile.json --port COM3 --log apply.log"}},
+        {"batch",
+         "batch FILE --db DB",
+         "configure and check modules one by one, each recorded",
+         true,
+         BatchCommand::options,
+         runCommand<BatchCommand>,
+         Names::None,
+         {"kt70ctl batch profile.json --db units.sqlite",
+          "kt70ctl batch profile.json --db units.sqlite --once --operator li"}},
+        {"detect",
+         "detect",
+         "find port, rate and station of every module attached",
+         true,
+         DetectCommand::options,
+         runCommand<DetectCommand>,
+         Names::None,
+         {"kt70ctl detect", "kt70ctl detect --ports COM1,COM3-COM5 --json"}},
+        {"scan",
+         "scan",
+         "which stations 1..247 answer on a line, with IDs",
+         true,
+         ScanCommand::options,
+         runCommand<ScanCommand>,
+         Names::None,
+         {"kt70ctl scan", "kt70ctl scan --stations 1-32 --json"}},
+        {"monitor",
+         "monitor [PARAM...]",
+         "poll readings, a row per poll, until Ctrl-C or --count",
+         true,
+         MonitorCommand::options,
+         runCommand<MonitorCommand>,
+         Names::Polled,
+         {"kt70ctl monitor --interval 1s --count 10",
+          "kt70ctl monitor ch1 ch1-fine --interval 200ms --csv bath.csv"}},
+        {"chamber",
+         "chamber",
+         "many stations polled in turn, judged per module",
+         true,
+         ChamberCommand::options,
+         runCommand<ChamberCommand>,
+         Names::None,
+         {"kt70ctl chamber --stations 1-8 --reference 25 --duration 30min",
+          "kt70ctl chamber --scan --reference-station 1 --csv chamber.csv"}},
+        {"raw",
+         "raw \"HEX BYTES\"",
+         "send a frame (CRC appended), print the reply",
+         true,
+         RawCommand::options,
+         runCommand<RawCommand>,
+         Names::None,
+         {"kt70ctl raw \"01 03 00 28 00 02\"", "kt70ctl raw \"01 06 01 F4 00 05\" --log raw.log"}},
+        {"calibrate",
+         "calibrate ACTION",
+         "capture, apply, show, clear: two-point calibration",
+         true,
+         CalibrateCommand::options,
+         runCommand<CalibrateCommand>,
+         Names::None,
+         {"kt70ctl calibrate capture --ref 0.0",
+          "kt70ctl calibrate apply --channel 2 --certificate cert.pdf"}},
+        {"log",
+         "log show FILE",
+         "a traffic log (--log FILE) as a table, filtered",
+         false,
+         LogCommand::options,
+         runCommand<LogCommand>,
+         Names::None,
+         {"kt70ctl log show bench.log", "kt70ctl log show bench.log --outcome no-reply,exception"}},
+        {"history",
+         "history ID|import|export",
+         "a module's timeline; import earlier files; export as CSV",
+         false,
+         HistoryCommand::options,
+         runCommand<HistoryCommand>,
+         Names::None,
+         {"kt70ctl history 0x1001", "kt70ctl history --since 2026-12-01 --kind calibrated --verdict FAIL"}},
     };
     return rows;
 }
@@ -126,6 +223,52 @@ QString generalHelp()
     }
     text += QStringLiteral("\n'kt70ctl COMMAND --help' shows a command's own options.\n\n");
     return text + exitCodeHelp();
+}
+
+bool takesName(Names names, const ParamInfo& info)
+{
+    switch (names) {
+    case Names::None:
+        return false;
+    case Names::Readable:
+        return true;
+    case Names::Writable:
+        return info.writable;
+    case Names::Polled:
+        return MonitorRecord::isColumn(QLatin1String(info.name));
+    }
+    return false;
+}
+
+// "Parameters:" and the names, wrapped at 80 columns like the option list above them.
+QString namesHelp(Names names)
+{
+    QStringList lines;
+    QString line = QStringLiteral(" ");
+    for (const ParamInfo& info : allParams()) {
+        if (!takesName(names, info))
+            continue;
+        const QString word = QStringLiteral(" %1,").arg(QLatin1String(info.name));
+        if (line.size() + word.size() > 79) {
+            lines << line;
+            line = QStringLiteral(" ");
+        }
+        line += word;
+    }
+    if (line.size() <= 1)
+        return {};
+    line.chop(1);
+    lines << line;
+    return QStringLiteral("Parameters:\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+}
+
+QString commandHelp(const QCommandLineParser& parser, const CommandRow& row)
+{
+    QString text = parser.helpText() + QLatin1Char('\n') + namesHelp(row.names) + exitCodeHelp();
+    text += QStringLiteral("\nExamples:\n");
+    for (const char* example : row.examples)
+        text += QStringLiteral("  %1\n").arg(QLatin1String(example));
+    return text;
 }
 
 void buildParser(QCommandLineParser& parser, const CommandRow& row)
@@ -206,7 +349,7 @@ ExitCode run(const QStringList& arguments)
         return ExitCode::UsageOrBadValue;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        Console::out(parser.helpText() + QLatin1Char('\n') + exitCodeHelp());
+        Console::out(commandHelp(parser, row));
         return ExitCode::Success;
     }
     if (parser.isSet(QStringLiteral("version"))) {

@@ -133,6 +133,9 @@ QString defaultFileName(QDate date, std::optional<quint16> moduleId)
 
 QString defaultFolder()
 {
+    const QString chosen = qEnvironmentVariable("KT70_RECORD_DIR");
+    if (!chosen.isEmpty())
+        return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 

@@ -51,7 +51,7 @@ std::optional<std::chrono::milliseconds> parseElapsed(QStringView text);
 
 // kt70_2026-12-31_23100.csv, or kt70_2026-12-31.csv before the ID is known.
 QString defaultFileName(QDate date, std::optional<quint16> moduleId);
-// The user's documents folder.
+// $KT70_RECORD_DIR when set (the demo keeps its records apart), else the user's documents folder.
 QString defaultFolder();
 
 } // namespace PollCsv

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running the tool need. Idempotent:
-# nothing is fetched when every package is already there. Works as root or through sudo.
+# Installs the Debian packages of one set. Idempotent: nothing is fetched when every package is
+# already there. Works as root or through sudo.
+#   scripts/deps.sh run    what building and running the tool need (scripts/build.sh, scripts/run.sh)
+#   scripts/deps.sh test   that and the test toolchain (scripts/test.sh; the default)
+# Without GoogleTest the build leaves the test suite out, so the run set builds the programs alone.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
-  qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
+  qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
+  fonts-noto-cjk fonts-arphic-uming fonts-dejavu-core fonts-dejavu-extra
+  xdg-utils
+  libmosquitto-dev
+)
+TEST_PACKAGES=(
   libgtest-dev
-  fonts-noto-cjk fonts-arphic-uming
   clang libclang-rt-14-dev clang-format
   mbpoll xvfb xauth imagemagick
-  xdg-utils desktop-file-utils
-  libmosquitto-dev mosquitto mosquitto-clients
+  desktop-file-utils
+  mosquitto mosquitto-clients
   dpkg-dev file lintian
   poppler-utils
   python3-pymodbus python3-serial-asyncio libmodbus-dev
 )
+
+set_name=${1:-test}
+case "$set_name" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,7 +3,7 @@
 # default 30) on a copy of its committed seed corpus. Fails when any target finds a crash.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/deps.sh"
+"$here/scripts/deps.sh" test
 build=${KT70_FUZZ_BUILD_DIR:-$here/build-fuzz}
 seconds=${KT70_FUZZ_SECONDS:-30}
 targets=(FuzzHexText FuzzCrc FuzzReplyDecoder FuzzRequestInput)

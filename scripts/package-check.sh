@@ -45,6 +45,12 @@ for prog in kt70tool kt70sim kt70ctl; do
   fi
   [ -f "$root/usr/share/man/man1/$prog.1.gz" ] || { echo "package-check: no manual page for $prog" >&2; fail=1; }
 done
+if [ -x "$root/usr/bin/kt70ctl" ] && [ ! -f "$root/usr/share/bash-completion/completions/kt70ctl" ]; then
+  echo "package-check: no bash completion for kt70ctl" >&2; fail=1
+fi
+if objdump -h "$root/usr/bin/"* 2>/dev/null | grep -q '\.comment'; then
+  echo "package-check: a program still carries a .comment section" >&2; fail=1
+fi
 # kt70ctl calibrate draws its certificate through a module it finds from its own folder.
 if [ -x "$root/usr/bin/kt70ctl" ]; then
   loaded=$(LD_DEBUG=files "$root/usr/bin/kt70ctl" calibrate --help 2>&1 >/dev/null || true)

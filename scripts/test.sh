@@ -13,7 +13,7 @@ suite() { # suite BUILD_DIR [cmake args...]
   ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
 }
 
-"$here/scripts/deps.sh"
+"$here/scripts/deps.sh" test
 "$here/scripts/format-check.sh"
 if [ "${KT70_QUICK:-0}" != 1 ]; then
   "$here/scripts/fuzz.sh"

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 #include <memory>
@@ -20,8 +21,30 @@ constexpr KeyRow kKeys[] = {
     {Translator::Choice::English, "en"},
 };
 
-// Owned by the application object, so it goes with it.
+// Qt's own texts (standard buttons, file dialogs) for the Chinese the tool speaks; Qt's source
+// texts are English. From qt6-translations-l10n; without it Qt's dialogs stay English.
+const QString kQtCatalogue = QStringLiteral("qtbase_zh_CN");
+
+// Owned by the application object, so they go with it.
 QPointer<QTranslator> g_installed;
+QPointer<QTranslator> g_qtChinese;
+
+void removeQtChinese()
+{
+    QCoreApplication::removeTranslator(g_qtChinese);
+    delete g_qtChinese;
+}
+
+void installQtChinese()
+{
+    if (g_qtChinese)
+        return;
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (translator->load(kQtCatalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        g_qtChinese = translator.release();
+        QCoreApplication::installTranslator(g_qtChinese);
+    }
+}
 
 } // namespace
 
@@ -57,16 +80,18 @@ Translator::Choice Translator::fromKey(const QString& key)
 
 bool Translator::apply(Language language)
 {
-    if (language == current())
+    if (language == current() && (language == Language::English || g_qtChinese))
         return true;
     bool ok = true;
     if (language == Language::Chinese) {
         QCoreApplication::removeTranslator(g_installed);
         delete g_installed;
+        installQtChinese();
     } else {
         auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
         if (!translator->load(kEnglishCatalogue))
             return false;
+        removeQtChinese();
         g_installed = translator.release();
         ok = QCoreApplication::installTranslator(g_installed);
     }

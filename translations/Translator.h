@@ -19,7 +19,8 @@ public:
     static QString key(Choice choice);
     static Choice fromKey(const QString& key);
 
-    // Makes the application speak a language; false if its catalogue could not be loaded.
+    // Makes the application speak a language, Qt's own dialogs and buttons included; false if the
+    // tool's catalogue could not be loaded.
     static bool apply(Language language);
     static Language current();
 };

@@ -331,10 +331,20 @@ void BatchWindow::onStop()
 void BatchWindow::onStep(BatchStep step, const QString& detail)
 {
     const int unit = m_table->rowCount() + 1;
-    showText(m_progress,
-             [unit, step, detail] { return tr("第 %1 台: %2 %3").arg(unit).arg(stepText(step), detail); });
+    showText(m_progress, [unit, step, words = stepDetail(detail)] {
+        return tr("第 %1 台: %2 %3").arg(unit).arg(stepText(step), words());
+    });
     if (step == BatchStep::Restart)
         showVerdict([] { return tr("请重新上电"); }, kIdleColour, fixed(detail));
+}
+
+// What the step is about in the window's language: the runner's detail is kt70ctl's English. A line
+// reads "COM1, 9600 8N1, 站号 1"; the other details (a value written) have no words of either language.
+std::function<QString()> BatchWindow::stepDetail(const QString& detail) const
+{
+    if (const std::optional<PortSettings>& line = m_runner->stepLine())
+        return [line = *line] { return tr("%1, %2, 站号 %3").arg(line.port, line.text()).arg(line.station); };
+    return [detail] { return detail; };
 }
 
 void BatchWindow::onUnitFinished(const UnitRecord& unit)

@@ -85,6 +85,7 @@ private:
     // Ends the batch and gives the port back.
     void release();
     void onStep(BatchStep step, const QString& detail);
+    std::function<QString()> stepDetail(const QString& detail) const;
     void onUnitFinished(const UnitRecord& unit);
     void onExportCsv();
     void onExportPdf();

@@ -119,6 +119,7 @@ void ControlBuilder::build(std::span<const ControlSpec> table, const char* conte
         const char* itemContext = context && item.context ? item.context : context;
         QWidget* w = create(item, parent ? parent : &m_window, itemContext);
         m_controls.insert(QString::fromLatin1(item.name), w);
+        m_built.append({&item, w});
         if (itemContext)
             m_translated.append({&item, itemContext, w});
     }
@@ -138,6 +139,13 @@ void ControlBuilder::retranslate()
     }
 }
 
+void ControlBuilder::refont(double pointScale)
+{
+    m_pointScale = pointScale;
+    for (const auto& [item, widget] : std::as_const(m_built))
+        widget->setFont(fontFor(m_baseFont, item->pointSize * m_pointScale, item->bold));
+}
+
 QWidget* ControlBuilder::create(const ControlSpec& item, QWidget* parent, const char* context) const
 {
     QWidget* w = makeWidget(item, parent, context);
@@ -148,7 +156,7 @@ QWidget* ControlBuilder::create(const ControlSpec& item, QWidget* parent, const 
         w->setAccessibleName(tableText(context, item.accessibleName));
     if (item.toolTip)
         w->setToolTip(tableText(context, item.toolTip));
-    w->setFont(fontFor(m_baseFont, item.pointSize, item.bold));
+    w->setFont(fontFor(m_baseFont, item.pointSize * m_pointScale, item.bold));
     if (item.textRgb != 0xFFFFFFFF)
         setTextColour(w, item.textRgb);
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <span>
+#include <utility>
 
 class QFont;
 class QWidget;
@@ -22,11 +23,15 @@ public:
     // Sets captions, tool tips, accessible names and list entries again in the current language;
     // what a box or the monitor holds is the technician's and stays.
     void retranslate();
+    // Gives every control the base font again, each at its own size times pointScale and its own
+    // weight, after the base font changed with the language; later controls take the scale too.
+    void refont(double pointScale);
 
     QWidget* control(const QString& name) const { return m_controls.value(name); }
     template <typename T> T* get(const QString& name) const { return qobject_cast<T*>(control(name)); }
     const QHash<QString, QWidget*>& controls() const { return m_controls; }
 
+    // A control's own size (none: the base font's) and weight on the base font.
     static QFont fontFor(const QFont& base, double pointSize, bool bold);
 
 private:
@@ -42,4 +47,6 @@ private:
     const QFont& m_baseFont;
     QHash<QString, QWidget*> m_controls;
     QList<Translated> m_translated;
+    QList<std::pair<const ControlSpec*, QWidget*>> m_built;
+    double m_pointScale = 1;
 };

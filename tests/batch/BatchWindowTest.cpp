@@ -9,6 +9,7 @@
 #include "tests/support/VirtualClock.h"
 
 #include "device/RegisterMap.h"
+#include "translations/Translator.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -82,6 +84,48 @@ TEST_F(Window, ABadProfileIsRefusedWithItsFault)
     EXPECT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
     EXPECT_TRUE(window->startButton()->isEnabled());
     EXPECT_TRUE(window->profileLabel()->text().contains(QLatin1String("line A")));
+}
+
+// The progress line says each step in the window's language, the lines waited on, followed and read
+// back on included, with no word of kt70ctl's English in a Chinese sentence ("等待模块
+// COM1 at 9600 8N1, station 1") and no Chinese in an English one.
+TEST_F(Window, TheProgressSaysEveryStepInTheWindowsLanguage)
+{
+    const QRegularExpression english(QStringLiteral("\\b(at|station|seen|before|waiting|power)\\b"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    for (const Translator::Language language :
+         {Translator::Language::Chinese, Translator::Language::English}) {
+        SCOPED_TRACE(int(language));
+        ASSERT_TRUE(Translator::apply(language));
+        QPushButton* go = window->nextButton()->isEnabled() ? window->nextButton() : window->startButton();
+        go->click();
+        clock.advance(50); // waiting: nothing plugged in yet
+        const QString waiting = window->progressLabel()->text();
+        EXPECT_EQ(waiting, language == Translator::Language::Chinese
+                               ? QStringLiteral("第 %1 台: 等待模块 COM4, 9600 8N1, 站号 1")
+                                     .arg(window->unitTable()->rowCount() + 1)
+                               : QStringLiteral("Unit %1: Waiting for a module COM4, 9600 8N1, station 1")
+                                     .arg(window->unitTable()->rowCount() + 1));
+        bench.plugIn(0x1001);
+        QStringList shown{waiting};
+        EXPECT_TRUE(clock.advanceUntil(
+            [&] {
+                if (shown.last() != window->progressLabel()->text())
+                    shown << window->progressLabel()->text();
+                return !window->stopButton()->isEnabled();
+            },
+            kLimitMs));
+        ASSERT_GE(shown.size(), 4) << qPrintable(shown.join('\n'));
+        for (const QString& text : shown) {
+            if (language == Translator::Language::Chinese)
+                EXPECT_FALSE(english.match(text).hasMatch()) << qPrintable(text);
+            else
+                EXPECT_FALSE(chinese.match(text).hasMatch()) << qPrintable(text);
+        }
+    }
+    Translator::apply(Translator::Language::Chinese);
 }
 
 TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)

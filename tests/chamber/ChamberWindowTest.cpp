@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
@@ -17,9 +19,11 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 // Texts in failure messages as text.
@@ -141,8 +145,8 @@ TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
     ASSERT_EQ(table->rowCount(), 4);
     EXPECT_EQ(cell(2, 0), QStringLiteral("3"));
     EXPECT_EQ(cell(2, 1), QStringLiteral("23103"));
-    EXPECT_EQ(cell(2, 2), QStringLiteral("36.0 / 36.0"));
-    EXPECT_EQ(cell(2, 3), QStringLiteral("26.0 / 26.0"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("36.00 / 36.00"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("26.00 / 26.00"));
     EXPECT_TRUE(cell(2, 8).startsWith(QStringLiteral("不合格: 第 1 步 ch1 误差 +1.00")))
         << cell(2, 8).toStdString();
     EXPECT_EQ(cell(0, 8), QStringLiteral("合格"));
@@ -159,6 +163,62 @@ TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(pdf.size(), 10000);
+}
+
+// The plots read at a glance: one legend entry per station, named by its number, in one colour that
+// both plots and the table's station cell share and no other station has; axes end and tick on round
+// values, time in whole seconds or minutes.
+TEST_F(ChamberWindowTest, PlotsHaveAStationLegendSharedColoursAndRoundTicks)
+{
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(500);
+    find<QPushButton>("start")->click();
+    bus.clock.advance(400'000); // past three minutes: the time axis turns to minutes
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents();
+
+    QTableWidget* table = find<QTableWidget>("modules");
+    QList<QColor> colours;
+    for (const char* name : {"plot-ch1", "plot-ch2"}) {
+        SCOPED_TRACE(name);
+        QChart* chart = find<QChartView>(name)->chart();
+        ASSERT_TRUE(chart->legend()->isVisible());
+        QStringList shown;
+        for (QLegendMarker* marker : chart->legend()->markers())
+            if (marker->isVisible())
+                shown << marker->label();
+        EXPECT_EQ(shown, (QStringList{"1", "2", "3", "4"}));
+        for (int r = 0; r < 4; ++r) {
+            const auto* series = static_cast<QLineSeries*>(chart->series()[r]);
+            EXPECT_EQ(series->name(), cell(r, 0));
+            EXPECT_EQ(series->color(), table->item(r, 0)->data(Qt::DecorationRole).value<QColor>());
+            if (QLatin1String(name) == QLatin1String("plot-ch1"))
+                colours << series->color();
+            else
+                EXPECT_EQ(series->color(), colours[r]);
+        }
+        const auto* time = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
+        const auto* value = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
+        ASSERT_TRUE(time && value);
+        EXPECT_EQ(time->titleText(), QStringLiteral("min"));
+        EXPECT_EQ(time->min(), 0);
+        for (const QValueAxis* axis : {time, value}) {
+            const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+            const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+            EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 ||
+                        std::abs(mantissa - 5) < 1e-6)
+                << step;
+            EXPECT_NEAR(std::remainder(axis->min(), step), 0, 1e-6) << axis->min() << " step " << step;
+        }
+        EXPECT_NEAR(std::remainder((time->max() - time->min()) / (time->tickCount() - 1), 1.0), 0, 1e-9);
+    }
+    EXPECT_EQ(QSet<QRgb>({colours[0].rgb(), colours[1].rgb(), colours[2].rgb(), colours[3].rgb()}).size(), 4);
+    // The verdict column is in view at the window's own size: it begins inside the table's width.
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(table->viewport()->width(), 1000);
+    EXPECT_LT(table->columnViewportPosition(8), table->viewport()->width());
 }
 
 // A station that falls silent for a while is a break in its line, not a line across the silence.

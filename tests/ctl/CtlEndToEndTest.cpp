@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -545,6 +546,54 @@ TEST_F(CtlEndToEnd, HelpListsCommandsAndExitCodesAndVersionIsShared)
     EXPECT_EQ(ctlWithout({"--version"}).out,
               QStringLiteral("kt70ctl %1\n").arg(QStringLiteral(KT70_VERSION)));
     EXPECT_EQ(ctlWithout({}).exitCode, 1);
+}
+
+// Each command's help ends with two examples of that command, and both are ones kt70ctl takes: run
+// with --help added (a shell redirection left off), an unknown option or a misspelt command fails.
+// The commands that take parameter names list them, as the shell's completion reads them there.
+TEST_F(CtlEndToEnd, EveryCommandsHelpEndsWithTwoExamplesItAccepts)
+{
+    startSim({});
+    const CtlRun::Result general = ctlWithout({"--help"});
+    const QString list =
+        general.out.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList commands;
+    for (const QString& line : list.split(QLatin1Char('\n')))
+        commands << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(commands.size(), 13) << qPrintable(general.out);
+    for (const QString& command : commands) {
+        SCOPED_TRACE(qPrintable(command));
+        const CtlRun::Result help = ctlRun->run({command, QStringLiteral("--help")});
+        ASSERT_EQ(help.exitCode, 0) << qPrintable(help.err);
+        const QStringList lines = help.out.trimmed().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("Examples:"));
+        for (int i = lines.size() - 2; i < lines.size(); ++i) {
+            const QString example = lines[i].section(QLatin1Char('>'), 0, 0).trimmed();
+            QStringList args = QProcess::splitCommand(example);
+            ASSERT_GE(args.size(), 2) << qPrintable(lines[i]);
+            EXPECT_EQ(args.takeFirst(), QStringLiteral("kt70ctl"));
+            EXPECT_EQ(args.first(), command) << qPrintable(lines[i]);
+            const CtlRun::Result parsed = ctlRun->run(args << QStringLiteral("--help"));
+            EXPECT_EQ(parsed.exitCode, 0) << qPrintable(lines[i] + "\n" + parsed.err);
+        }
+    }
+    const struct {
+        const char* command;
+        const char* listed;
+        const char* notListed;
+    } names[] = {
+        {"read", "res2", nullptr}, {"write", "offset1", "ch1-fine"}, {"monitor", "module-temp", "b1"}};
+    for (const auto& row : names) {
+        const QString help = ctlWithout({row.command, "--help"}).out;
+        const QString listed =
+            help.section(QStringLiteral("Parameters:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+        EXPECT_TRUE(listed.contains(QLatin1String(row.listed))) << row.command << "\n" << qPrintable(help);
+        if (row.notListed) {
+            EXPECT_FALSE(listed.contains(QLatin1String(row.notListed))) << row.command << "\n"
+                                                                        << qPrintable(help);
+        }
+    }
 }
 
 } // namespace

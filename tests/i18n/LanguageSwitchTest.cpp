@@ -3,6 +3,7 @@
 // byte for byte, as does the C locale.
 #include "app/LanguageMenu.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/panels/WindowMetrics.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/i18n/TextWalk.h"
 #include "tests/support/QtPrinters.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStatusBar>
@@ -152,6 +154,62 @@ TEST_F(LanguageSwitch, TheStatusLineOfAFailedSendOrARefusedWriteIsSaidAgainInThe
         EXPECT_EQ(switched, w->statusLine()->currentMessage());
         sio.onWrite = nullptr;
         w.reset();
+    }
+}
+
+// The face each widget of the window draws with, and its size and weight as the layout gives them.
+struct DrawnFace {
+    QString family;
+    double points;
+    bool bold;
+};
+
+QMap<QString, DrawnFace> drawnFaces(const frmMain& w)
+{
+    QMap<QString, DrawnFace> faces;
+    for (const QWidget* widget : w.findChildren<QWidget*>()) {
+        if (widget->isWindow() || widget->objectName().isEmpty())
+            continue;
+        const QFontInfo info(widget->font());
+        faces.insert(widget->objectName(),
+                     {info.family(), widget->font().pointSizeF(), widget->font().bold()});
+    }
+    return faces;
+}
+
+// AR PL UMing draws "l" like "1" ("Too1s", "Read a11"): the English window takes a Latin face,
+// made so or switched to, and the Chinese window keeps the CJK face, each size and weight unchanged.
+TEST_F(LanguageSwitch, EnglishDrawsInALatinFaceAndChineseKeepsTheCjkFace)
+{
+    const QStringList cjkFaces = simSunFamilies();
+    const auto expectFaces = [&](const QMap<QString, DrawnFace>& faces, bool latin, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_GT(faces.size(), 50);
+        for (auto it = faces.cbegin(); it != faces.cend(); ++it)
+            EXPECT_EQ(cjkFaces.contains(it->family), !latin) << qPrintable(it.key() + ": " + it->family);
+    };
+    w = makeWindow();
+    const QMap<QString, DrawnFace> chinese = drawnFaces(*w);
+    expectFaces(chinese, false, "made in Chinese");
+    choose(Choice::English);
+    const QMap<QString, DrawnFace> switched = drawnFaces(*w);
+    expectFaces(switched, true, "switched to English");
+    EXPECT_TRUE(QFontInfo(w->get<QAbstractButton>("Command12")->font()).family().startsWith("DejaVu Sans"));
+    // Every control keeps its size relative to the others, and its weight.
+    const double scale = switched["Command12"].points / chinese["Command12"].points;
+    for (auto it = chinese.cbegin(); it != chinese.cend(); ++it) {
+        EXPECT_DOUBLE_EQ(switched[it.key()].points / it->points, scale) << qPrintable(it.key());
+        EXPECT_EQ(switched[it.key()].bold, it->bold) << qPrintable(it.key());
+    }
+    w.reset();
+    w = makeWindow();
+    expectFaces(drawnFaces(*w), true, "made in English");
+    choose(Choice::Chinese);
+    const QMap<QString, DrawnFace> back = drawnFaces(*w);
+    expectFaces(back, false, "back to Chinese");
+    for (auto it = chinese.cbegin(); it != chinese.cend(); ++it) {
+        EXPECT_EQ(back[it.key()].family, it->family) << qPrintable(it.key());
+        EXPECT_EQ(back[it.key()].points, it->points) << qPrintable(it.key());
     }
 }
 

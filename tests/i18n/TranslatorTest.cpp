@@ -3,6 +3,10 @@
 #include "app/LanguageMenu.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -52,6 +56,37 @@ TEST(Translator, EnglishCatalogueTranslatesAndChineseRemovesIt)
     ASSERT_TRUE(Translator::apply(Language::Chinese));
     EXPECT_EQ(Translator::current(), Language::Chinese);
     EXPECT_EQ(QCoreApplication::translate("ShellTable", "打开"), QStringLiteral("打开"));
+}
+
+// Qt's own buttons and dialogs speak the tool's language: a Chinese window has no "OK" or "Look in:".
+struct QtTextRow {
+    Language language;
+    const char* ok;
+    const char* cancel;
+    const char* yes;
+    const char* lookIn;
+};
+
+TEST(Translator, QtOwnButtonsAndFileDialogSpeakTheLanguageChosen)
+{
+    const QtTextRow rows[] = {
+        {Language::Chinese, "确定", "取消", "是(&Y)", "查找范围："},
+        {Language::English, "OK", "Cancel", "&Yes", "Look in:"},
+        {Language::Chinese, "确定", "取消", "是(&Y)", "查找范围："}, // and back
+    };
+    for (const QtTextRow& row : rows) {
+        ASSERT_TRUE(Translator::apply(row.language));
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+        EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(row.ok));
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8(row.cancel));
+        EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text(), QString::fromUtf8(row.yes));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), QString::fromUtf8(row.lookIn));
+    }
+    Translator::apply(Language::Chinese);
 }
 
 TEST(Translator, StartUpAppliesTheStoredChoice)

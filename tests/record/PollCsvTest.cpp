@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <QTimeZone>
 
 using namespace std::chrono_literals;
@@ -131,6 +132,20 @@ TEST(PollCsvTest, DefaultFileNameCarriesDateAndModuleId)
               QStringLiteral("kt70_2026-12-31_23100.csv"));
     EXPECT_EQ(PollCsv::defaultFileName(QDate(2027, 1, 2), std::nullopt),
               QStringLiteral("kt70_2027-01-02.csv"));
+}
+
+// The demo points KT70_RECORD_DIR at a folder of its own; without it the records go to the documents.
+TEST(PollCsvTest, DefaultFolderIsTheChosenRecordFolderElseTheDocuments)
+{
+    const QByteArray saved = qgetenv("KT70_RECORD_DIR");
+    qputenv("KT70_RECORD_DIR", "/tmp/kt70-demo/records");
+    EXPECT_EQ(PollCsv::defaultFolder(), QStringLiteral("/tmp/kt70-demo/records"));
+    qputenv("KT70_RECORD_DIR", "");
+    EXPECT_EQ(PollCsv::defaultFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    qunsetenv("KT70_RECORD_DIR");
+    EXPECT_EQ(PollCsv::defaultFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!saved.isNull())
+        qputenv("KT70_RECORD_DIR", saved);
 }
 
 TEST(PollCsvTest, ElapsedParsesBackToTheMillisecond)
