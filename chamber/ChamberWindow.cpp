@@ -551,17 +551,12 @@ void ChamberWindow::fillTable()
         };
         for (int c = 0; c < ColumnCount; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-<<<<<<< HEAD
             if (const std::optional<QColor> colour = verdictColour(m.verdict()); c == Verdict && colour)
                 item->setForeground(*colour);
-=======
-            if (c == Verdict && m.verdict() == ChamberModule::Verdict::Fail)
-                item->setForeground(QColor(0xb0, 0, 0));
             if (c == Station)
                 item->setData(Qt::DecorationRole, stationColour(std::size_t(r)));
             if (c == Verdict)
                 item->setToolTip(cells[c]); // the whole text where the column cuts it short
->>>>>>> firsthour
             m_table->setItem(r, c, item);
         }
     }
