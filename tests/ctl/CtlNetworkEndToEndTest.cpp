@@ -104,18 +104,21 @@ TEST_P(CtlOverNetwork, MonitorPollsAndSaysTheAddressInItsRecord)
 
 TEST_P(CtlOverNetwork, ChamberJudgesFourStations)
 {
-    startSim(words({"--stations", "1-4"}));
+    startSim(words({"--stations", "1-4", "--no-drift", "--ch1", "25", "--ch2", "25"}));
     const QString csv = sim.overrideDir() + QStringLiteral("/chamber.csv");
-    ctlRun->start(words({"chamber", "--stations", "1-4", "--interval", "100ms", "--csv"})
+    // The reference from station 1 and a short hold, so that the cycles make a step that is judged.
+    ctlRun->start(words({"chamber", "--stations", "1-4", "--interval", "100ms", "--reference-station", "1",
+                         "--band", "0.3", "--hold", "200ms", "--csv"})
                   << csv << "--port" << address);
-    // Two cycles over the four stations recorded, then the run is ended as a technician ends it.
+    // Six cycles over the four stations recorded (a step held and judged), then the run is ended as a
+    // technician ends it.
     auto rows = [&] {
         QFile f(csv);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).count(u'\n') : 0;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > 0; }, 5000)) << "no record begun";
     const qsizetype header = rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() >= header + 8; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() >= header + 24; }, 5000))
         << qPrintable(QString::fromUtf8(ctlRun->process().readAllStandardError()));
     ::kill(pid_t(ctlRun->process().processId()), SIGINT);
     const CtlRun::Result r = ctlRun->finish();
