@@ -192,8 +192,16 @@ bool UnitRecordStore::probeWrite()
         return false;
     }
     const QString id = QString::number(probe.rowId);
-    // The probe leaves no gap in the unit numbers either.
+    // The probe leaves no gap in the unit numbers either, and no event in the history of module 0xFFFF.
+    const QString probeEvents =
+        QStringLiteral("SELECT e.id FROM events e JOIN units u ON e.source_key = 'unit:' || u.batch || '|' ||"
+                       " u.time || '|' || u.module_id WHERE u.id = %1")
+            .arg(id);
     const bool removed =
+        exec(QStringLiteral("DELETE FROM event_values WHERE event_id IN (%1)").arg(probeEvents)) &&
+        exec(QStringLiteral("DELETE FROM events WHERE id IN (%1)").arg(probeEvents)) &&
+        exec(QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT COALESCE(MAX(id), 0) FROM events) "
+                            "WHERE name = 'events'")) &&
         exec(QStringLiteral("DELETE FROM unit_checks WHERE unit_id = %1").arg(id)) &&
         exec(QStringLiteral("DELETE FROM unit_values WHERE unit_id = %1").arg(id)) &&
         exec(QStringLiteral("DELETE FROM units WHERE id = %1").arg(id)) &&
@@ -205,7 +213,9 @@ bool UnitRecordStore::probeWrite()
         db.rollback();
         return false;
     }
-    return true;
+    // The file writes ahead through its WAL, which only grows until a checkpoint: moved into the file
+    // and truncated, the probe's frames give back the room that the first unit's frames will take.
+    return exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 bool UnitRecordStore::record(UnitRecord& unit)

@@ -187,7 +187,9 @@ bool HistorySchema::prepare(QSqlDatabase db, const QString& path, QString* error
     }
     if (step.exec(QStringLiteral("COMMIT")))
         return true;
-    *error = QStringLiteral("%1 was not migrated: %2").arg(path, *error);
+    // The commit's reason, not the rollback's ("no transaction is active" once SQLite has given up).
+    const QString why = *error;
     step.exec(QStringLiteral("ROLLBACK"));
+    *error = QStringLiteral("%1 was not migrated: %2").arg(path, why);
     return false;
 }

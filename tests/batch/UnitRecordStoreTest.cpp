@@ -156,15 +156,21 @@ TEST(UnitRecordStore, ADatabaseThatOpensOnANearlyFullDiskTakesAUnit)
 {
     int opened = 0;
     int refused = 0;
-    for (qint64 left = 0; left <= 96 * 1024; left += 4096) {
-        SmallDisk disk(160 * 1024);
+    // The file holds every module's history too (and writes ahead through its WAL): a new one takes
+    // more than 200 KiB before the first unit.
+    for (qint64 left = 0; left <= 384 * 1024; left += 4096) {
+        SmallDisk disk(512 * 1024);
         if (!disk.isMounted())
             GTEST_SKIP() << disk.why().toStdString();
         ASSERT_TRUE(disk.fillLeaving(left));
         UnitRecordStore store;
         if (!store.open(disk.filePath(QStringLiteral("units.sqlite")))) {
             ++refused;
-            EXPECT_TRUE(store.error().contains(QLatin1String("cannot hold unit records")))
+            // Refused by the store's check or, on a new file, already while its tables are made; either
+            // names the file and the disk's reason.
+            EXPECT_TRUE(store.error().contains(QLatin1String("units.sqlite")) &&
+                        (store.error().contains(QLatin1String("full")) ||
+                         store.error().contains(QLatin1String("disk I/O error"))))
                 << left << ": " << store.error().toStdString();
             continue;
         }
