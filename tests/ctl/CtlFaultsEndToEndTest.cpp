@@ -179,8 +179,9 @@ TEST_F(CtlFaults, OutputThatCannotBeWrittenIsNamedAndTheExitSaysSo)
             ADD_FAILURE() << row.name << ": " << disk.why().toStdString();
             continue;
         }
-        if (disk.isMounted())
+        if (disk.isMounted()) {
             ASSERT_TRUE(disk.fillLeaving(0));
+        }
         ctl->process().setStandardOutputFile(row.file);
         const CtlRun::Result r = ctl->run(QStringList{"dump"} + port());
         EXPECT_EQ(r.exitCode, 8) << row.name << describeRun(r);
