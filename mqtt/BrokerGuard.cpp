@@ -120,6 +120,7 @@ void BrokerGuard::onAccept()
     m_clientWrite = std::make_unique<QSocketNotifier>(m_client, QSocketNotifier::Write);
     m_clientWrite->setEnabled(false);
     connect(m_clientWrite.get(), &QSocketNotifier::activated, this, &BrokerGuard::onClientWritable);
+    onClientWritable(); // whatever the broker sent before libmosquitto came
 }
 
 void BrokerGuard::onBrokerWritable()
@@ -147,8 +148,9 @@ void BrokerGuard::onBrokerReadable()
     if (const std::optional<QString> fault = m_incoming.take(chunk, n))
         return breakOff(*fault);
     m_toClient.append(chunk, n);
-    if (m_client >= 0 && sendTo(m_client, m_toClient, m_clientWrite.get()))
-        m_brokerRead->setEnabled(m_toClient.size() < kMaxPending);
+    if (m_client >= 0 && !sendTo(m_client, m_toClient, m_clientWrite.get()))
+        return; // cut off: the notifiers are gone
+    m_brokerRead->setEnabled(m_toClient.size() < kMaxPending);
 }
 
 void BrokerGuard::onClientReadable()
