@@ -1,9 +1,11 @@
 #include "calibrate/CalibrationCertificate.h"
 
+#include "fileio/OutputFile.h"
+
 #include "calibrate/CalibrationMath.h"
 #include "calibrate/CalibrationText.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -74,26 +76,25 @@ QString CalibrationCertificate::html(const CalibrationRecord& r)
 
 bool CalibrationCertificate::write(const CalibrationRecord& record, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Drawn in memory first, then saved whole: a failed save leaves an earlier certificate as it was.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        writer.setTitle(QStringLiteral("KT70 calibration certificate"));
+        writer.setCreator(QStringLiteral("kt70tool"));
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
+        document.setHtml(html(record));
+        document.print(&writer);
+    }
+    if (pdf.isEmpty()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot write %1: the page could not be drawn").arg(path);
         return false;
     }
-    QPdfWriter writer(&file);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    writer.setTitle(QStringLiteral("KT70 calibration certificate"));
-    writer.setCreator(QStringLiteral("kt70tool"));
-    QTextDocument document;
-    document.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
-    document.setHtml(html(record));
-    document.print(&writer);
-    file.close();
-    if (file.error() != QFileDevice::NoError || file.size() == 0) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return OutputFile::save(path, pdf, error);
 }

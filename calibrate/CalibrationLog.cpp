@@ -1,11 +1,17 @@
 #include "calibrate/CalibrationLog.h"
 
+#include "fileio/OutputFile.h"
+#include "fileio/SystemReason.h"
+
 #include "record/PollCsv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +71,9 @@ bool CalibrationLog::append(const CalibrationRecord& record, QString* error) con
     };
     QByteArray bytes;
     QFile file(m_path);
-    if (file.exists() && file.size() > 0) {
+    // Only a regular file holds earlier rows; opening a FIFO to read them would wait for a writer.
+    const bool regular = OutputFile::kindOf(m_path) == OutputFile::Kind::Regular;
+    if (regular && file.exists() && file.size() > 0) {
         if (!file.open(QIODevice::ReadOnly))
             return failed(file.errorString());
         if (QString::fromUtf8(file.readLine()).trimmed() != headerRow())
@@ -81,9 +89,17 @@ bool CalibrationLog::append(const CalibrationRecord& record, QString* error) con
     bytes += formatRow(record).toUtf8() + '\n';
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return failed(QStringLiteral("cannot create the folder"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return failed(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(file.errorString());
+    QString reason;
+    const int fd = OutputFile::openForAppend(m_path, &reason);
+    if (fd < 0)
+        return failed(reason);
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(out.errorString());
+    }
+    errno = 0;
+    if (out.write(bytes) != bytes.size() || !out.flush())
+        return failed(SystemReason::of(out, errno));
     return true;
 }

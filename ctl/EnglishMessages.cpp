@@ -24,6 +24,7 @@ constexpr Message kMessages[] = {
     {"LogShow", "最后一行不完整, 已略去", "the last line is cut short and was left out", nullptr},
     {"LogShow", "%n 行无法读取, 已略去", "%n line could not be read and was left out",
      "%n lines could not be read and were left out"},
+    {"LogShow", "不是通讯记录文件: %1", "not a traffic log: %1", nullptr},
     {"CalibrationRefusal", "需要采集两个点", "two captured points are needed", nullptr},
     {"CalibrationRefusal", "两个参考温度相差不到 10 K",
      "the two reference temperatures are less than 10 K apart", nullptr},

@@ -155,7 +155,7 @@ ExitCode MonitorCommand::run()
         Console::line(record.rowText(row));
         if (QString failed; !record.write(row, &failed)) {
             Console::message(failed);
-            exit = ExitCode::UsageOrBadValue;
+            exit = ExitCode::OutputFailed;
         }
         // The file has its row whatever the broker does.
         if (mqtt)

@@ -1,5 +1,6 @@
 #include "mqtt/MqttLink.h"
 
+#include "mqtt/BrokerGuard.h"
 #include "mqtt/MosquittoLibrary.h"
 #include "serial/Clock.h"
 
@@ -67,8 +68,23 @@ void MqttLink::open()
         return;
     }
     m_openedAt = m_clock.tickCount();
-    const int rc = m_lib->connectAsync(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port,
-                                       m_settings.keepAliveSeconds);
+    QByteArray host = m_settings.host.toUtf8();
+    int port = m_settings.port;
+    // Without TLS every packet of the broker's is looked at before libmosquitto takes it on trust; with
+    // TLS the bytes between are sealed, and the broker has proven who it is.
+    if (!m_settings.tls) {
+        m_guard = new BrokerGuard(m_settings.host, m_settings.port, m_options.maxIncoming, this);
+        connect(m_guard, &BrokerGuard::broken, this, &MqttLink::onGuardBroken);
+        const quint16 local = m_guard->open();
+        if (local == 0) {
+            fail({MqttError::ConnectFailed,
+                  QStringLiteral("%1: %2").arg(m_settings.brokerUrl(), m_guard->failure())});
+            return;
+        }
+        host = QByteArrayLiteral("127.0.0.1");
+        port = local;
+    }
+    const int rc = m_lib->connectAsync(m_mosq, host.constData(), port, m_settings.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         fail({MqttError::ConnectFailed,
               QStringLiteral("%1: %2").arg(m_settings.brokerUrl(), libraryError(*m_lib, rc))});
@@ -148,6 +164,17 @@ void MqttLink::abort()
 void MqttLink::teardown()
 {
     stopNotifiers();
+    if (m_mosq && m_guard) {
+        // libmosquitto's last words go to the broker before the sockets close.
+        m_lib->loopWrite(m_mosq, 1);
+        m_guard->finish();
+    }
+    if (m_guard) {
+        // Its signal may be the one running.
+        m_guard->disconnect(this);
+        m_guard->deleteLater();
+        m_guard = nullptr;
+    }
     m_misc->setEnabled(false);
     m_connected = false;
     if (m_mosq) {
@@ -206,7 +233,7 @@ void MqttLink::onMiscTick()
     if (!m_mosq)
         return;
     if (!m_connected && qint32(m_clock.tickCount() - m_openedAt) >= kConnectTimeoutMs) {
-        fail({MqttError::ConnectFailed, QStringLiteral("%1: no answer within %2 ms")
+        fail({MqttError::ConnectFailed, QStringLiteral("%1 sent no CONNACK within %2 ms")
                                             .arg(m_settings.brokerUrl())
                                             .arg(kConnectTimeoutMs)});
         return;
@@ -219,6 +246,13 @@ void MqttLink::onMiscTick()
     dispatch();
 }
 
+void MqttLink::onGuardBroken()
+{
+    const QString why = QStringLiteral("%1: %2").arg(m_settings.brokerUrl(), m_guard->failure());
+    const bool accepted = m_connected || m_guard->brokerAccepted();
+    fail({accepted ? MqttError::ConnectionLost : MqttError::ConnectFailed, why});
+}
+
 void MqttLink::syncWriteNotifier()
 {
     if (m_write && m_mosq)
@@ -227,6 +261,8 @@ void MqttLink::syncWriteNotifier()
 
 void MqttLink::note(Event event)
 {
+    if (event.kind == EventKind::Lost && event.code == MOSQ_ERR_ERRNO)
+        event.sysError = errno;
     // A lost connection closes the socket right after the callback: the notifiers must not watch it.
     if (event.kind == EventKind::Lost || event.kind == EventKind::Refused) {
         stopNotifiers();
@@ -255,8 +291,23 @@ MqttFailure MqttLink::failureFor(const Event& event) const
 {
     if (event.kind == EventKind::Refused)
         return {MqttError::ConnectRefused, QString::fromUtf8(m_lib->connackString(event.code))};
-    if (!m_connected && event.code == MOSQ_ERR_SUCCESS)
-        return {MqttError::ConnectionLost, QStringLiteral("closed by the broker")};
+    if (!m_connected) {
+        // Before its CONNACK the far end is no broker yet: say what it did instead.
+        const QString url = m_settings.brokerUrl();
+        const bool closed = event.code == MOSQ_ERR_SUCCESS || event.code == MOSQ_ERR_CONN_LOST ||
+                            (event.code == MOSQ_ERR_ERRNO && event.sysError == 0);
+        if (closed)
+            return {MqttError::ConnectionLost,
+                    QStringLiteral("%1 closed the connection without a CONNACK").arg(url)};
+        if (event.code == MOSQ_ERR_PROTOCOL || event.code == MOSQ_ERR_MALFORMED_PACKET ||
+            event.code == MOSQ_ERR_NOMEM)
+            return {MqttError::ConnectionLost, QStringLiteral("%1 sent something that is no CONNACK (%2)")
+                                                   .arg(url, libraryError(*m_lib, event.code))};
+    }
+    if (event.code == MOSQ_ERR_ERRNO)
+        return {MqttError::ConnectionLost, event.sysError != 0
+                                               ? QString::fromLocal8Bit(std::strerror(event.sysError))
+                                               : QStringLiteral("the broker closed the connection")};
     return {MqttError::ConnectionLost, libraryError(*m_lib, event.code)};
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+class BrokerGuard;
 class Clock;
 class MosquittoLibrary;
 class QSocketNotifier;
@@ -29,12 +30,16 @@ public:
     static constexpr int kMaxInFlight = 100;
     static constexpr int kMiscIntervalMs = 1000;
     static constexpr int kConnectTimeoutMs = 10000;
+    // The largest packet taken from a broker reached without TLS (BrokerGuard): room for any message
+    // the tool subscribes to; a publisher takes acknowledgements only and asks for less.
+    static constexpr quint32 kMaxIncoming = 256 * 1024;
 
     struct Options {
         QString clientId;
         bool cleanSession = true;
         QByteArray willTopic; // no will when empty
         QByteArray willPayload;
+        quint32 maxIncoming = kMaxIncoming;
     };
 
     MqttLink(Clock& clock, MqttSettings settings, Options options, QObject* parent = nullptr);
@@ -69,6 +74,7 @@ private:
         Event(EventKind k, int c = 0) : kind(k), code(c) {}
         EventKind kind;
         int code;
+        int sysError = 0; // errno when the library said MOSQ_ERR_ERRNO
         QByteArray topic;
         QByteArray payload;
         bool retained = false;
@@ -86,6 +92,7 @@ private:
     void onReadable();
     void onWritable();
     void onMiscTick();
+    void onGuardBroken();
     void note(Event event);
     void fail(MqttFailure failure);
     // A Lost or Refused event waits to be dispatched.
@@ -103,6 +110,7 @@ private:
     QSocketNotifier* m_read = nullptr;
     QSocketNotifier* m_write = nullptr;
     std::unique_ptr<Timer> m_misc;
+    BrokerGuard* m_guard = nullptr; // without TLS: between libmosquitto and the broker
     quint32 m_openedAt = 0;
     bool m_connected = false;
     bool m_dispatching = false;

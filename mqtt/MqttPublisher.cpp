@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr quint32 kPublisherMaxIncoming = 4096;
+
 MqttLink::Options linkOptions(const MqttSettings& settings, const QString& clientId)
 {
     MqttLink::Options options;
@@ -17,6 +19,8 @@ MqttLink::Options linkOptions(const MqttSettings& settings, const QString& clien
     options.cleanSession = true;
     options.willTopic = MqttMessages::benchStatusTopic(settings.topicPrefix, settings.benchName);
     options.willPayload = MqttMessages::benchOffline();
+    // A publisher subscribes to nothing: what comes back are acknowledgements of a few bytes.
+    options.maxIncoming = kPublisherMaxIncoming;
     return options;
 }
 

@@ -3,10 +3,12 @@
 #include "record/PollCsv.h"
 
 #include "fileio/OutputFile.h"
+#include "fileio/SystemReason.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 PollCsvError PollCsvWriter::open(const QString& path, const PollCsvHeader& header)
@@ -121,8 +123,9 @@ PollCsvError PollCsvWriter::writeLines(const QStringList& lines)
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + '\n';
+    errno = 0;
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        return fail(PollCsvError::WriteFailed, m_file.errorString());
+        return fail(PollCsvError::WriteFailed, SystemReason::of(m_file, errno));
     m_error = PollCsvError::None;
     m_reason.clear();
     return PollCsvError::None;

@@ -176,7 +176,8 @@ bool TrafficLog::openFile()
     } else {
         m_lineCut = m_lineCut || endsInsideALine(path);
     }
-    return true;
+    // A header that could not be written closed the file again (a disk full from the start).
+    return m_file.isOpen();
 }
 
 void TrafficLog::write(const QByteArray& line)

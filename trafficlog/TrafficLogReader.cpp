@@ -141,6 +141,8 @@ TrafficLogReader::Result TrafficLogReader::scan(QIODevice& device,
             continue;
         }
         line.chop(line.endsWith("\r\n") ? 2 : 1);
+        if (line == logHeaderLine())
+            r.hasHeader = true;
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         if (const auto entry = fromLogLine(line)) {

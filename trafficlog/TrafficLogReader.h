@@ -24,10 +24,11 @@ public:
         int entryCount = 0;
         int skippedLines = 0;     // whole lines that were not entries
         bool cutLastLine = false; // the file ended inside a line
+        bool hasHeader = false;   // the log's own first line was seen
         std::optional<LogError> error;
 
-        // Lines were read and not one of them was an entry.
-        bool notALog() const { return entryCount == 0 && skippedLines > 0; }
+        // Neither the log's header nor a single entry among lines that were read.
+        bool notALog() const { return !hasHeader && entryCount == 0 && (skippedLines > 0 || cutLastLine); }
     };
 
     // Limits on what is shown; unset fields let everything through. Times without an offset are

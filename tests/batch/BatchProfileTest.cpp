@@ -4,6 +4,7 @@
 #include "device/RegisterMap.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,23 @@ TEST(BatchProfileLoad, AFileThatCannotBeReadIsNamed)
     const BatchProfileResult r = BatchProfile::load(dir.filePath(QStringLiteral("missing.json")));
     EXPECT_FALSE(r.profile);
     EXPECT_TRUE(r.error.contains(QLatin1String("missing.json"))) << r.error.toStdString();
+}
+
+// A profile far past any real one is refused before it is parsed: a valid JSON object padded with
+// whitespace would otherwise be read, held and parsed whole.
+TEST(BatchProfileLoad, AFileOverOneMebibyteIsRefusedBeforeParsing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.json"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"parameters": {"offset1": 0.5})");
+    f.write(QByteArray(2 * 1024 * 1024, ' '));
+    f.write("}");
+    f.close();
+    const BatchProfileResult r = BatchProfile::load(path);
+    EXPECT_FALSE(r.profile);
+    EXPECT_TRUE(r.error.contains(QLatin1String("larger than 1024 KiB"))) << r.error.toStdString();
 }
 
 } // namespace

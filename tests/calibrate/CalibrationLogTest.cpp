@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +69,31 @@ TEST(CalibrationLogTest, ForeignFileIsRefusedAndLeftAlone)
     EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
     EXPECT_EQ(contents(path), "name,value\n");
     EXPECT_FALSE(CalibrationLog(dir.path()).append(record(0, 0.0), &error)) << "a folder";
+}
+
+// A FIFO nobody reads is refused at once instead of holding the calibration up; /dev/full says why.
+TEST(CalibrationLogTest, AnOutputThatTakesNothingIsRefusedAtOnceWithTheReason)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("log.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        QString path;
+        const char* reason;
+    } rows[] = {
+        {"a FIFO without a reader", fifo, "no program is reading it"},
+        {"the full device", QStringLiteral("/dev/full"), "no space left on device"},
+    };
+    for (const auto& row : rows) {
+        QElapsedTimer took;
+        took.start();
+        QString error;
+        EXPECT_FALSE(CalibrationLog(row.path).append(record(0, 0.0), &error)) << row.name;
+        EXPECT_LT(took.elapsed(), 1000) << row.name;
+        EXPECT_TRUE(error.contains(QLatin1String(row.reason))) << row.name << ": " << error.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO was replaced";
 }
 
 } // namespace

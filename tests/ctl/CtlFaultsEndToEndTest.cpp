@@ -179,8 +179,9 @@ TEST_F(CtlFaults, OutputThatCannotBeWrittenIsNamedAndTheExitSaysSo)
             ADD_FAILURE() << row.name << ": " << disk.why().toStdString();
             continue;
         }
-        if (disk.isMounted())
+        if (disk.isMounted()) {
             ASSERT_TRUE(disk.fillLeaving(0));
+        }
         ctl->process().setStandardOutputFile(row.file);
         const CtlRun::Result r = ctl->run(QStringList{"dump"} + port());
         EXPECT_EQ(r.exitCode, 8) << row.name << describeRun(r);
@@ -190,6 +191,30 @@ TEST_F(CtlFaults, OutputThatCannotBeWrittenIsNamedAndTheExitSaysSo)
     struct stat info {};
     ASSERT_EQ(::stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// A disk full from the start: the traffic log says so once, in kt70ctl's words, and the polls go on;
+// the poll record, which is the command's result, is refused with the reason.
+TEST_F(CtlFaults, ADiskFullFromTheStartIsSaidOnceInKt70ctlsWords)
+{
+    SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.isMounted()) << disk.why().toStdString();
+    ASSERT_TRUE(disk.fillLeaving(0));
+    const CtlRun::Result log = ctl->run(
+        QStringList{"monitor", "--count", "4", "--interval", "50ms", "--log", disk.filePath("traffic.log")} +
+        port());
+    EXPECT_EQ(log.exitCode, 0) << describeRun(log);
+    const QStringList lines = log.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral("traffic log")).size(), 1) << describeRun(log);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QLatin1String("kt70ctl: "))) << line.toStdString();
+
+    const CtlRun::Result csv = ctl->run(
+        QStringList{"monitor", "--count", "2", "--interval", "50ms", "--csv", disk.filePath("rows.csv")} +
+        port());
+    EXPECT_NE(csv.exitCode, 0) << describeRun(csv);
+    EXPECT_TRUE(csv.err.contains(QLatin1String("no space left on device"))) << describeRun(csv);
+    EXPECT_FALSE(csv.err.contains(QLatin1String("Unknown error"))) << describeRun(csv);
 }
 
 } // namespace
