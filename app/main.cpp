@@ -7,6 +7,7 @@
 #include "app/frmMain.h"
 #include "batch/window/BatchWindowLauncher.h"
 #include "calibrate/CalibrationMenuEntry.h"
+#include "history/window/HistoryMenuEntry.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
@@ -50,11 +51,15 @@ int main(int argc, char** argv)
     std::unique_ptr<frmMain> window;
     std::unique_ptr<BatchWindowLauncher> batch;
     std::unique_ptr<MainWindowLender> lender;
+    std::unique_ptr<MainWindowLender> historyLender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
         lender =
             std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "传感器校准"));
         addCalibrationEntry(*window, clock, *lender);
+        historyLender =
+            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "模块档案"));
+        addHistoryEntry(*window, clock, *historyLender);
         // The batch uses the main window's port, which the main window closes before the first unit.
         BatchWindow::Services batchServices;
         batchServices.portName = [&] {
@@ -72,6 +77,7 @@ int main(int argc, char** argv)
     // The tool windows (children of the main window) give the port back before the lender goes.
     window.reset();
     lender.reset();
+    historyLender.reset();
     sio_setBackend(nullptr);
     return rc;
 }

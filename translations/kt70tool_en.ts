@@ -482,6 +482,10 @@ Certificate: %2</translation>
         <source>采集 %1</source>
         <translation>Capture %1</translation>
     </message>
+    <message>
+        <source>校准已记录, 但模块档案未记录: %1</source>
+        <translation>Calibration recorded, but not in the module history: %1</translation>
+    </message>
 </context>
 <context>
     <name>ChamberWindow</name>
@@ -697,6 +701,10 @@ Certificate: %2</translation>
         <source>从未应答</source>
         <translation>never answered</translation>
     </message>
+    <message>
+        <source>; 模块档案未记录: %1</source>
+        <translation>; not in the module history: %1</translation>
+    </message>
 </context>
 <context>
     <name>ErrorCurveChart</name>
@@ -774,6 +782,128 @@ Certificate: %2</translation>
     <message>
         <source>, 异常码 %1</source>
         <translation>, exception code %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryChart</name>
+    <message>
+        <source>各步误差 (读数 - 参考, °C)</source>
+        <translation>Error at each step (reading - reference, °C)</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>误差 °C</source>
+        <translation>Error °C</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tool</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>数值 (原值&gt;写入&gt;读回)</source>
+        <translation>Values (before&gt;written&gt;read back)</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>多模块测试</source>
+        <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>老化测试</source>
+        <translation>Soak test</translation>
+    </message>
+    <message>
+        <source>手动写入</source>
+        <translation>Written by hand</translation>
+    </message>
+    <message>
+        <source>模块档案</source>
+        <translation>Module history</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>读取端口上的模块</source>
+        <translation>Read the module on the port</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>导出 PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>模块 ID 为 0..65535, 十进制或 0x5A3C: &quot;%1&quot;</source>
+        <translation>A module ID is 0..65535, decimal or 0x5A3C: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>模块 %1 没有档案</source>
+        <translation>No history for module %1</translation>
+    </message>
+    <message>
+        <source>模块 %1: %2 条记录</source>
+        <translation>Module %1: %2 events</translation>
+    </message>
+    <message>
+        <source>无法读取模块 ID: %1</source>
+        <translation>Cannot read the module ID: %1</translation>
+    </message>
+    <message>
+        <source>无法打开 %1</source>
+        <translation>Cannot open %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1</source>
+        <translation>Exported %1</translation>
+    </message>
+    <message>
+        <source>模块档案 %1</source>
+        <translation>Module history %1</translation>
+    </message>
+    <message>
+        <source>PDF 未保存: %1</source>
+        <translation>PDF not saved: %1</translation>
     </message>
 </context>
 <context>
@@ -1780,6 +1910,10 @@ at %2 s (%3)</translation>
         <source>运行 %1 s 后停止 (应为 %2 s)</source>
         <translation>stopped after %1 s of %2 s</translation>
     </message>
+    <message>
+        <source>模块档案未记录: %1</source>
+        <translation>Not in the module history: %1</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
@@ -1894,6 +2028,10 @@ at %2 s (%3)</translation>
     <message>
         <source>多模块测试</source>
         <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>模块档案</source>
+        <translation>Module history</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 
 #include "device/Line.h"
 #include "device/RegisterMap.h"
+#include "history/HistoryJson.h"
 #include "mqtt/PollPublisher.h"
 
 #include <QCheckBox>
@@ -286,9 +287,12 @@ void BatchWindow::onStep(BatchStep step, const QString& detail)
 void BatchWindow::onUnitFinished(const UnitRecord& unit)
 {
     appendRow(unit);
-    if (m_publisher)
-        m_publisher->publishRecord(PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown")),
-                                   unitRecordJson(unit));
+    if (m_publisher) {
+        const QString module = PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown"));
+        m_publisher->publishRecord(module, unitRecordJson(unit));
+        if (const std::optional<HistoryEvent>& event = m_store.lastEvent())
+            m_publisher->publishHistory(module, toJson(*event));
+    }
     const QString id = unit.moduleId ? plainText(Param::Id, *unit.moduleId) : QString();
     const bool repeated = unit.duplicate;
     const auto duplicate = [repeated] { return repeated ? tr("  该ID已记录过 (重复)") : QString(); };
