@@ -95,7 +95,9 @@ int timeline(const QString& folder, int modules, int events, int runs)
         return 1;
     QVector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        const int module = int(QRandomGenerator::global()->bounded(modules));
+        // A hardware ID has 16 bits: past 65,536 modules IDs repeat, and such an ID has twice the events.
+        const int module = int(QRandomGenerator::global()->bounded(std::min(modules, 65536)));
+        const int lines = events * ((modules - 1 - module) / 65536 + 1) + 1;
         QElapsedTimer t;
         QProcess p;
         t.start();
@@ -104,7 +106,7 @@ int timeline(const QString& folder, int modules, int events, int runs)
         p.waitForFinished();
         ms << t.nsecsElapsed() / 1e6;
         const QByteArray out = p.readAllStandardOutput();
-        if (p.exitCode() != 0 || out.count('\n') != events + 1) {
+        if (p.exitCode() != 0 || out.count('\n') != lines) {
             say(QStringLiteral("module %1: exit %2, %3 lines")
                     .arg(module)
                     .arg(p.exitCode())
