@@ -156,9 +156,12 @@ int import(const QString& folder, int records, int rows)
         p.start(QStringLiteral(KT70_CTL_PATH),
                 QStringList{QStringLiteral("history"), QStringLiteral("import")} + folders +
                     QStringList{QStringLiteral("--db"), db});
-        p.waitForStarted();
+        if (!p.waitForStarted()) {
+            say(QStringLiteral("kt70ctl did not start: %1").arg(p.errorString()));
+            return 1;
+        }
         ProcessUsage usage;
-        while (!p.waitForFinished(20))
+        while (p.state() != QProcess::NotRunning && !p.waitForFinished(20))
             ProcessUsage::sample(p.processId(), usage);
         const QByteArray out = p.readAllStandardOutput();
         const QByteArray last = out.trimmed().split('\n').last();
