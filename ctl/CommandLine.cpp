@@ -66,8 +66,8 @@ const std::vector<CommandRow>& commands()
          RawCommand::options, runCommand<RawCommand>},
         {"calibrate", "calibrate ACTION", "capture, apply, show, clear: two-point calibration", true,
          CalibrateCommand::options, runCommand<CalibrateCommand>},
-        {"history", "history ID|import|export", "a module's timeline; import earlier files; export as CSV",
-         false, HistoryCommand::options, runCommand<HistoryCommand>},
+        {"history", "history ID", "a module's timeline; history import, history export --csv", false,
+         HistoryCommand::options, runCommand<HistoryCommand>},
         {"log", "log show FILE", "a traffic log (--log FILE) as a table, filtered", false,
          LogCommand::options, runCommand<LogCommand>},
     };
