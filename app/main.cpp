@@ -10,6 +10,7 @@
 #include "batch/window/BatchWindowLauncher.h"
 #include "calibrate/CalibrationMenuEntry.h"
 #include "record/PollCsv.h"
+#include "history/window/HistoryMenuEntry.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
@@ -91,11 +92,15 @@ int main(int argc, char** argv)
     std::unique_ptr<MainWindowLender> lender;
     std::unique_ptr<MainWindowLender> batchLender;
     std::unique_ptr<AboutLauncher> about;
+    std::unique_ptr<MainWindowLender> historyLender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
         lender =
             std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "传感器校准"));
         addCalibrationEntry(*window, clock, *lender);
+        historyLender =
+            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "模块档案"));
+        addHistoryEntry(*window, clock, *historyLender);
         batchLender =
             std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "批量配置"));
         batch = std::make_unique<BatchWindowLauncher>(clock, *batchLender, *window->toolsMenu(),
@@ -110,6 +115,7 @@ int main(int argc, char** argv)
     // The tool windows (children of the main window) give the port back before the lender goes.
     window.reset();
     lender.reset();
+    historyLender.reset();
     sio_setBackend(nullptr);
     return rc;
 }

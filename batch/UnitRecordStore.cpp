@@ -302,7 +302,9 @@ bool UnitRecordStore::insert(UnitRecord& unit)
 bool UnitRecordStore::insertHistory(const UnitRecord& unit)
 {
     const UnitEvents::Tool tool{QCoreApplication::applicationName(), QStringLiteral(KT70_VERSION)};
-    return UnitEvents::insertEvent(QSqlDatabase::database(m_connection, false), unit.rowId, tool, &m_error);
+    m_lastEvent.reset();
+    return UnitEvents::insertEvent(QSqlDatabase::database(m_connection, false), unit.rowId, tool, &m_error,
+                                   &m_lastEvent);
 }
 
 bool UnitRecordStore::seenBefore(quint16 moduleId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/UnitRecord.h"
+#include "history/HistoryEvent.h"
 
 #include <QString>
 #include <QVector>
@@ -33,6 +34,8 @@ public:
 
     // Stores the unit whole and sets its rowId; false, with error(), when nothing was stored.
     bool record(UnitRecord& unit);
+    // The history event of the unit recorded last (none for a unit without an ID), for publishing.
+    const std::optional<HistoryEvent>& lastEvent() const { return m_lastEvent; }
     // Whether a unit with this module ID is in the database already.
     bool seenBefore(quint16 moduleId);
     // The units of one batch in the order they were recorded (all batches for an empty id).
@@ -50,4 +53,5 @@ private:
     QString m_connection;
     QString m_path;
     QString m_error;
+    std::optional<HistoryEvent> m_lastEvent;
 };

@@ -22,6 +22,8 @@ const QString kNewOffset = QStringLiteral("new_offset_tenths");
 const QString kZeroAt = QStringLiteral("zero_at_c");
 const QString kCheckRef = QStringLiteral("check_ref_c");
 const QString kResidual = QStringLiteral("residual_c");
+const QString kModule1 = QStringLiteral("module1_c"); // the module's own reading at each capture
+const QString kModule2 = QStringLiteral("module2_c");
 
 QJsonValue optionalJson(std::optional<double> v)
 {
@@ -80,7 +82,9 @@ HistoryEvent event(const CalibrationRecord& r, const QString& file, const QStrin
                            {kNewOffset, r.after.offsetTenths},
                            {kZeroAt, r.zeroAtCelsius},
                            {kCheckRef, optionalJson(r.checkReferenceCelsius)},
-                           {kResidual, optionalJson(r.residualCelsius)}};
+                           {kResidual, optionalJson(r.residualCelsius)},
+                           {kModule1, optionalJson(r.point1.moduleCelsius)},
+                           {kModule2, optionalJson(r.point2.moduleCelsius)}};
     e.sourceKey = sourceKey(r);
     return e;
 }
@@ -91,7 +95,8 @@ std::optional<CalibrationRecord> record(const HistoryEvent& e)
     if (e.kind != HistoryKind::Calibrated || !d.value(kOhms1).isDouble() || !d.value(kOhms2).isDouble())
         return std::nullopt;
     CalibrationRecord r;
-    r.time = e.time;
+    // In local time, as the window and kt70ctl make their records, so the page reads as the first one did.
+    r.time = e.time.toLocalTime();
     r.moduleId = e.moduleId;
     r.channel = d.value(kChannel).toInt(1);
     r.point1.referenceCelsius = d.value(kRef1).toDouble();
@@ -104,6 +109,8 @@ std::optional<CalibrationRecord> record(const HistoryEvent& e)
     r.zeroAtCelsius = d.value(kZeroAt).toDouble();
     r.checkReferenceCelsius = optionalDouble(d.value(kCheckRef));
     r.residualCelsius = optionalDouble(d.value(kResidual));
+    r.point1.moduleCelsius = optionalDouble(d.value(kModule1));
+    r.point2.moduleCelsius = optionalDouble(d.value(kModule2));
     return r;
 }
 

@@ -3,7 +3,6 @@
 #include "calibrate/CalibrationHistory.h"
 #include "calibrate/CalibrationLog.h"
 #include "calibrate/CalibrationStore.h"
-#include "history/FileDigest.h"
 #include "record/PollCsv.h"
 
 #include <QFile>
@@ -67,14 +66,14 @@ bool CalibrationLogSource::accepts(const QString&, const QByteArray& head) const
     return end > 0 && QString::fromUtf8(head.left(end)).trimmed() == CalibrationLog::headerRow();
 }
 
-bool CalibrationLogSource::read(const QString& path, const Take& take, QString* error) const
+bool CalibrationLogSource::read(const QString& path, const QString& digest, const Take& take,
+                                QString* error) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return false;
     }
-    const QString digest = fileSha256(path);
     file.readLine(); // the header row
     QStringList bad;
     for (int number = 2; !file.atEnd(); ++number) {
@@ -103,7 +102,7 @@ bool CalibrationStoreSource::accepts(const QString& path, const QByteArray&) con
     return QFileInfo(path).fileName() == QLatin1String(CalibrationStore::kFileName);
 }
 
-bool CalibrationStoreSource::read(const QString& path, const Take&, QString* error) const
+bool CalibrationStoreSource::read(const QString& path, const QString&, const Take&, QString* error) const
 {
     return CalibrationStore(QFileInfo(path).absolutePath()).load(error);
 }

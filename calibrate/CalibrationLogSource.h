@@ -9,7 +9,7 @@ class CalibrationLogSource : public HistorySource {
 public:
     QString name() const override { return QStringLiteral("calibration log"); }
     bool accepts(const QString& path, const QByteArray& head) const override;
-    bool read(const QString& path, const Take& take, QString* error) const override;
+    bool read(const QString& path, const QString& sha256, const Take& take, QString* error) const override;
 };
 
 // The captured points of `kt70ctl calibrate capture` (calibration-points.json): checked readable, but
@@ -18,5 +18,5 @@ class CalibrationStoreSource : public HistorySource {
 public:
     QString name() const override { return QStringLiteral("calibration points"); }
     bool accepts(const QString& path, const QByteArray& head) const override;
-    bool read(const QString& path, const Take& take, QString* error) const override;
+    bool read(const QString& path, const QString& sha256, const Take& take, QString* error) const override;
 };

@@ -12,6 +12,7 @@
 #include "batch/UnitCsv.h"
 #include "batch/UnitRecordJson.h"
 #include "batch/UnitRecordStore.h"
+#include "history/HistoryJson.h"
 
 #include "device/LineFactory.h"
 #include "device/RegisterMap.h"
@@ -174,9 +175,11 @@ ExitCode BatchCommand::run()
     std::unique_ptr<MonitorMqtt> publisher;
     if (mqtt) {
         publisher = std::make_unique<MonitorMqtt>(clock, *mqtt, QString(), QStringList());
-        QObject::connect(&runner, &BatchRunner::unitFinished, [&publisher](const UnitRecord& unit) {
-            publisher->publishRecord(PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown")),
-                                     unitRecordJson(unit));
+        QObject::connect(&runner, &BatchRunner::unitFinished, [&publisher, &store](const UnitRecord& unit) {
+            const QString module = PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown"));
+            publisher->publishRecord(module, unitRecordJson(unit));
+            if (const std::optional<HistoryEvent>& event = store.lastEvent())
+                publisher->publishHistory(module, toJson(*event));
         });
     }
     Console::line(

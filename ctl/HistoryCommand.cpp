@@ -217,9 +217,12 @@ ExitCode HistoryCommand::certificate(HistoryStore& store, quint16 moduleId)
     filter.moduleId = moduleId;
     filter.kind = HistoryKind::Calibrated;
     std::optional<CalibrationRecord> last;
-    store.forEach(filter, [&last](const HistoryEvent& e) {
-        if (const std::optional<CalibrationRecord> r = CalibrationHistory::record(e))
+    QDateTime when; // as the history keeps it, with its offset
+    store.forEach(filter, [&last, &when](const HistoryEvent& e) {
+        if (const std::optional<CalibrationRecord> r = CalibrationHistory::record(e)) {
             last = r;
+            when = e.time;
+        }
     });
     if (!last) {
         Console::message(
@@ -233,7 +236,7 @@ ExitCode HistoryCommand::certificate(HistoryStore& store, quint16 moduleId)
         return ExitCode::UsageOrBadValue;
     }
     Console::line(QStringLiteral("certificate %1 (calibration of %2, channel %3)")
-                      .arg(path, timeText(last->time))
+                      .arg(path, timeText(when))
                       .arg(last->channel));
     return ExitCode::Success;
 }

@@ -86,6 +86,11 @@ void MonitorMqtt::publishRecord(const QString& moduleId, const QJsonObject& reco
     m_publisher.publishRecord(moduleId, record);
 }
 
+void MonitorMqtt::publishHistory(const QString& moduleId, const QJsonObject& event)
+{
+    m_publisher.publishHistory(moduleId, event);
+}
+
 void MonitorMqtt::finish()
 {
     if (m_publisher.isConnected() && m_publisher.queue().size() > 0) {

@@ -37,6 +37,7 @@ public:
     void publish(const PollRow& row);
     // A production unit's record (kt70ctl batch), under its module.
     void publishRecord(const QString& moduleId, const QJsonObject& record);
+    void publishHistory(const QString& moduleId, const QJsonObject& event);
     // Waits a little for the broker to acknowledge what is queued, then marks the module and the bench
     // offline and disconnects.
     void finish();

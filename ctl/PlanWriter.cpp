@@ -135,6 +135,8 @@ ExitCode PlanWriter::writeLineSetting(const PlannedWrite& w)
 
 ExitCode PlanWriter::report(const PlannedWrite& w, const Outcome& outcome, std::optional<Reading> readBack)
 {
+    if (m_history)
+        m_history->wrote(w, readBack); // also what a refused value read back as
     Outcome result = outcome;
     if (result.ok() && readBack && readBack->raw != w.raw) {
         result = Outcome::of(Outcome::Kind::ReadBackDiffers);
@@ -146,8 +148,6 @@ ExitCode PlanWriter::report(const PlannedWrite& w, const Outcome& outcome, std::
         Console::message(QStringLiteral("write to %1: %2").arg(m_session.lineText(), describe(result)));
         return exitCodeFor(result);
     }
-    if (m_history)
-        m_history->wrote(w, readBack);
     const Reading written = readBack ? *readBack : Reading::of(w.param, w.raw);
     Console::line(
         QStringLiteral("%1 = %2%3")

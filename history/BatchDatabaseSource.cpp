@@ -14,7 +14,7 @@ bool BatchDatabaseSource::accepts(const QString&, const QByteArray& head) const
     return head.startsWith(QByteArrayLiteral("SQLite format 3\0"));
 }
 
-bool BatchDatabaseSource::read(const QString& path, const Take& take, QString* error) const
+bool BatchDatabaseSource::read(const QString& path, const QString&, const Take& take, QString* error) const
 {
     static std::atomic<int> counter{0};
     const QString connection = QStringLiteral("kt70-history-import-%1").arg(++counter);

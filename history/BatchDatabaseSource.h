@@ -8,5 +8,5 @@ class BatchDatabaseSource : public HistorySource {
 public:
     QString name() const override { return QStringLiteral("batch database"); }
     bool accepts(const QString& path, const QByteArray& head) const override;
-    bool read(const QString& path, const Take& take, QString* error) const override;
+    bool read(const QString& path, const QString& sha256, const Take& take, QString* error) const override;
 };

@@ -82,7 +82,7 @@ HistoryImport::FileReport HistoryImport::importFile(const QString& path, const H
     }
     QString storeProblem;
     const bool read = source.read(
-        path,
+        path, digest,
         [&](HistoryEvent& e) {
             if (!storeProblem.isEmpty())
                 return;

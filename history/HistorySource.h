@@ -19,7 +19,7 @@ public:
     virtual QString name() const = 0;
     // Whether the file (its first 4 KiB given) is one of this source's.
     virtual bool accepts(const QString& path, const QByteArray& head) const = 0;
-    // Every event in the file; false, with the reason, when it cannot be read (events taken before
-    // stay taken).
-    virtual bool read(const QString& path, const Take& take, QString* error) const = 0;
+    // Every event in the file, whose SHA-256 the import has already taken; false, with the reason, when
+    // it cannot be read (events taken before stay taken).
+    virtual bool read(const QString& path, const QString& sha256, const Take& take, QString* error) const = 0;
 };

@@ -1,7 +1,5 @@
 #include "history/PollRecordSource.h"
 
-#include "history/FileDigest.h"
-
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -93,14 +91,14 @@ bool PollRecordSource::accepts(const QString&, const QByteArray& head) const
     return head.startsWith("# tool: ");
 }
 
-bool PollRecordSource::read(const QString& path, const Take& take, QString* error) const
+bool PollRecordSource::read(const QString& path, const QString& digest, const Take& take,
+                            QString* error) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return false;
     }
-    const QString digest = fileSha256(path);
     Block block;
     bool inHeader = false;
     while (!file.atEnd()) {

@@ -10,5 +10,5 @@ class PollRecordSource : public HistorySource {
 public:
     QString name() const override { return QStringLiteral("poll record"); }
     bool accepts(const QString& path, const QByteArray& head) const override;
-    bool read(const QString& path, const Take& take, QString* error) const override;
+    bool read(const QString& path, const QString& sha256, const Take& take, QString* error) const override;
 };

@@ -100,7 +100,8 @@ std::optional<HistoryEvent> event(QSqlDatabase db, qint64 unitRow, QString* erro
     return e;
 }
 
-bool insertEvent(QSqlDatabase db, qint64 unitRow, const Tool& tool, QString* error)
+bool insertEvent(QSqlDatabase db, qint64 unitRow, const Tool& tool, QString* error,
+                 std::optional<HistoryEvent>* written)
 {
     QString why;
     std::optional<HistoryEvent> e = event(db, unitRow, &why);
@@ -111,7 +112,11 @@ bool insertEvent(QSqlDatabase db, qint64 unitRow, const Tool& tool, QString* err
     }
     e->tool = tool.name;
     e->toolVersion = tool.version;
-    return HistoryStore::insert(db, *e, error) != HistoryStore::Added::Failed;
+    if (HistoryStore::insert(db, *e, error) == HistoryStore::Added::Failed)
+        return false;
+    if (written)
+        *written = e;
+    return true;
 }
 
 } // namespace UnitEvents

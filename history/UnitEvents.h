@@ -22,7 +22,8 @@ struct Tool {
 std::optional<HistoryEvent> event(QSqlDatabase db, qint64 unitRow, QString* error);
 // The unit's event, written on the same connection (and so in its transaction); true also when the unit
 // has no ID and so no event.
-bool insertEvent(QSqlDatabase db, qint64 unitRow, const Tool& tool, QString* error);
+bool insertEvent(QSqlDatabase db, qint64 unitRow, const Tool& tool, QString* error,
+                 std::optional<HistoryEvent>* written = nullptr);
 // A unit is the same unit in any copy of its database: its batch, its start and its module.
 QString sourceKey(const QString& batch, const QString& time, quint16 moduleId);
 

@@ -93,6 +93,11 @@ QByteArray MqttMessages::recordPayload(const QString& moduleId, QJsonObject reco
     return compact(record);
 }
 
+QByteArray MqttMessages::historyTopic(const QString& prefix, const QString& moduleId)
+{
+    return join(prefix, {moduleId, QStringLiteral("history")});
+}
+
 QByteArray MqttMessages::benchStatusTopic(const QString& prefix, const QString& bench)
 {
     return join(prefix, {QStringLiteral("bench"), bench, QStringLiteral("status")});

@@ -11,6 +11,7 @@
 //   PREFIX/<module>/<reading>      one message per reading, QoS 1
 //   PREFIX/<module>/status         retained: online and the last values
 //   PREFIX/<module>/record         one per unit the batch loop finished
+//   PREFIX/<module>/history        one per event of the module's history (history/HistoryJson.h)
 //   PREFIX/bench/<bench>/status    retained "online"; the broker's last will sets "offline"
 //   PREFIX/bench/<bench>/dropped   retained: readings dropped while the broker was away
 class MqttMessages {
@@ -27,6 +28,8 @@ public:
 
     static QByteArray recordTopic(const QString& prefix, const QString& moduleId);
     static QByteArray recordPayload(const QString& moduleId, QJsonObject record, quint64 sequence);
+
+    static QByteArray historyTopic(const QString& prefix, const QString& moduleId);
 
     static QByteArray benchStatusTopic(const QString& prefix, const QString& bench);
     static QByteArray benchOnline();

@@ -170,6 +170,14 @@ void MqttPublisher::publishRecord(const QString& moduleId, const QJsonObject& re
     pump();
 }
 
+void MqttPublisher::publishHistory(const QString& moduleId, const QJsonObject& event)
+{
+    const quint64 seq = ++m_historySeq[moduleId];
+    m_queue.push({MqttMessages::historyTopic(m_settings.topicPrefix, moduleId),
+                  MqttMessages::recordPayload(moduleId, event, seq), MessageQueue::Kind::Record});
+    pump();
+}
+
 void MqttPublisher::publishStatus(const QString& moduleId, bool online)
 {
     m_online[moduleId] = online;

@@ -41,6 +41,8 @@ public:
     // Retained, with the module's last values as published through publishReading.
     void publishStatus(const QString& moduleId, bool online);
     void publishRecord(const QString& moduleId, const QJsonObject& record);
+    // An event of the module's history, queued as a unit's record is (never dropped for readings).
+    void publishHistory(const QString& moduleId, const QJsonObject& event);
 
     bool isConnected() const { return m_link.isConnected(); }
     const MessageQueue& queue() const { return m_queue; }
@@ -75,6 +77,7 @@ private:
     quint64 m_droppedAnnounced = 0;
     QHash<QString, quint64> m_readingSeq;
     QHash<QString, quint64> m_recordSeq;
+    QHash<QString, quint64> m_historySeq;
     QMap<QString, QMap<QString, MqttReading>> m_lastValues; // module -> reading name -> last reading
     QMap<QString, bool> m_online;                           // modules with a status to keep retained
 };

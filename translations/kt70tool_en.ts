@@ -77,9 +77,9 @@
         <translation>Probed: COM-%1, baud rate = %2, %3</translation>
     </message>
     <message>
-        <source>收到: <byte value="xd"/>
+        <source>收到: <byte value="xd" />
     </source>
-        <translation>Received: <byte value="xd"/>
+        <translation>Received: <byte value="xd" />
     </translation>
     </message>
     <message>
@@ -94,6 +94,30 @@
 <context>
     <name>BatchWindow</name>
     <message>
+        <source>无法使用串口</source>
+        <translation>Port not available</translation>
+    </message>
+    <message>
+        <source>本台进行中, 配置文件未更换</source>
+        <translation>A unit is in progress; the profile was not changed</translation>
+    </message>
+    <message>
+        <source>配置文件有误: %1; 仍使用 %2</source>
+        <translation>The profile is not valid: %1; still using %2</translation>
+    </message>
+    <message>
+        <source> (从下一台起使用)</source>
+        <translation> (used from the next unit on)</translation>
+    </message>
+    <message>
+        <source>批次已停止: 无法保存记录 (%1)</source>
+        <translation>Batch stopped: the record cannot be saved (%1)</translation>
+    </message>
+    <message>
+        <source>%1, %2, 站号 %3</source>
+        <translation>%1, %2, station %3</translation>
+    </message>
+<message>
         <source>等待模块</source>
         <translation>Waiting for a module</translation>
     </message>
@@ -162,10 +186,6 @@
         <translation>Batch setup</translation>
     </message>
     <message>
-        <source>无法使用串口</source>
-        <translation>Port not available</translation>
-    </message>
-    <message>
         <source>载入配置文件, 然后按 开始</source>
         <translation>Load a profile, then press Start</translation>
     </message>
@@ -199,7 +219,7 @@
     </message>
     <message>
         <source>每台的记录发布到 MQTT 服务器 (地址, 主题和凭据见设置文件)</source>
-        <translation>Each unit&apos;s record goes to the MQTT broker (address, topic and credentials in the settings file)</translation>
+        <translation>Each unit's record goes to the MQTT broker (address, topic and credentials in the settings file)</translation>
     </message>
     <message>
         <source>开始</source>
@@ -224,18 +244,6 @@
     <message>
         <source>配置文件有误: %1</source>
         <translation>The profile is not valid: %1</translation>
-    </message>
-    <message>
-        <source>本台进行中, 配置文件未更换</source>
-        <translation>A unit is in progress; the profile was not changed</translation>
-    </message>
-    <message>
-        <source>配置文件有误: %1; 仍使用 %2</source>
-        <translation>The profile is not valid: %1; still using %2</translation>
-    </message>
-    <message>
-        <source> (从下一台起使用)</source>
-        <translation> (used from the next unit on)</translation>
     </message>
     <message>
         <source>%1, %2 项参数, %3 项检测, SHA-256 %4</source>
@@ -286,10 +294,6 @@
         <translation>Unit %1 done; connect the next one and press Next unit</translation>
     </message>
     <message>
-        <source>批次已停止: 无法保存记录 (%1)</source>
-        <translation>Batch stopped: the record cannot be saved (%1)</translation>
-    </message>
-    <message>
         <source> (重复)</source>
         <translation> (repeat)</translation>
     </message>
@@ -312,10 +316,6 @@
     <message>
         <source>PDF (*.pdf)</source>
         <translation>PDF (*.pdf)</translation>
-    </message>
-    <message>
-        <source>%1, %2, 站号 %3</source>
-        <translation>%1, %2, station %3</translation>
     </message>
 </context>
 <context>
@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>计算出的 B 值超出模块 B 值寄存器的范围 (1..65535)</source>
-        <translation>the computed B value does not fit the module&apos;s B register (1..65535)</translation>
+        <translation>the computed B value does not fit the module's B register (1..65535)</translation>
     </message>
     <message>
         <source>计算出的 B 值超出模块支持的范围</source>
@@ -556,9 +556,29 @@ Certificate: %2</translation>
         <source>采集 %1</source>
         <translation>Capture %1</translation>
     </message>
+    <message>
+        <source>校准已记录, 但模块档案未记录: %1</source>
+        <translation>Calibration recorded, but not in the module history: %1</translation>
+    </message>
 </context>
 <context>
     <name>ChamberWindow</name>
+    <message>
+        <source>未找到台阶: 参考值从未在稳定带内保持到持续时间</source>
+        <translation>No step found: the reference never stayed within the band for the hold time</translation>
+    </message>
+    <message>
+        <source>未标记台阶</source>
+        <translation>No step marked</translation>
+    </message>
+    <message>
+        <source>台阶内没有读数</source>
+        <translation>No reading in any step</translation>
+    </message>
+    <message>
+        <source>未判定: %1</source>
+        <translation>Not judged: %1</translation>
+    </message>
     <message>
         <source>站号</source>
         <translation>Station</translation>
@@ -622,22 +642,6 @@ Certificate: %2</translation>
     <message>
         <source>进行中</source>
         <translation>Running</translation>
-    </message>
-    <message>
-        <source>未找到台阶: 参考值从未在稳定带内保持到持续时间</source>
-        <translation>No step found: the reference never stayed within the band for the hold time</translation>
-    </message>
-    <message>
-        <source>未标记台阶</source>
-        <translation>No step marked</translation>
-    </message>
-    <message>
-        <source>台阶内没有读数</source>
-        <translation>No reading in any step</translation>
-    </message>
-    <message>
-        <source>未判定: %1</source>
-        <translation>Not judged: %1</translation>
     </message>
     <message>
         <source>多模块测试</source>
@@ -787,6 +791,10 @@ Certificate: %2</translation>
         <source>从未应答</source>
         <translation>never answered</translation>
     </message>
+    <message>
+        <source>; 模块档案未记录: %1</source>
+        <translation>; not in the module history: %1</translation>
+    </message>
 </context>
 <context>
     <name>ErrorCurveChart</name>
@@ -925,7 +933,7 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>警告: %1 %2 超出模块的设置范围 (%3~%4), 模块可能拒绝; 仍按 %5 发送</source>
-        <translation>Warning: %1 %2 is outside the module&apos;s range (%3~%4), the module may refuse it; sent as %5 all the same</translation>
+        <translation>Warning: %1 %2 is outside the module's range (%3~%4), the module may refuse it; sent as %5 all the same</translation>
     </message>
 </context>
 <context>
@@ -977,6 +985,10 @@ Certificate: %2</translation>
 <context>
     <name>LogShow</name>
     <message>
+        <source>不是通讯记录文件: %1</source>
+        <translation>Not a traffic log: %1</translation>
+    </message>
+<message>
         <source>最后一行不完整, 已略去</source>
         <translation>The last line is incomplete and was left out</translation>
     </message>
@@ -987,14 +999,18 @@ Certificate: %2</translation>
             <numerusform>%n lines could not be read and were left out</numerusform>
         </translation>
     </message>
-    <message>
-        <source>不是通讯记录文件: %1</source>
-        <translation>Not a traffic log: %1</translation>
-    </message>
 </context>
 <context>
     <name>MainWindowLender</name>
     <message>
+        <source>网关连接正由另一个窗口使用</source>
+        <translation>Another window is using the gateway connection</translation>
+    </message>
+    <message>
+        <source>网关 %1 无法连接: %2</source>
+        <translation>Gateway %1 cannot be reached: %2</translation>
+    </message>
+<message>
         <source>串口未打开: 请先在主窗口打开串口</source>
         <translation>Port not open: open it in the main window first</translation>
     </message>
@@ -1005,14 +1021,6 @@ Certificate: %2</translation>
     <message>
         <source>串口 %1 无法使用</source>
         <translation>Port %1 cannot be used</translation>
-    </message>
-    <message>
-        <source>网关连接正由另一个窗口使用</source>
-        <translation>Another window is using the gateway connection</translation>
-    </message>
-    <message>
-        <source>网关 %1 无法连接: %2</source>
-        <translation>Gateway %1 cannot be reached: %2</translation>
     </message>
 </context>
 <context>
@@ -1214,9 +1222,9 @@ Certificate: %2</translation>
         <translation>Fault</translation>
     </message>
     <message>
-        <source>接收: <byte value="xd"/>
+        <source>接收: <byte value="xd" />
 </source>
-        <translation>Received: <byte value="xd"/>
+        <translation>Received: <byte value="xd" />
 </translation>
     </message>
 </context>
@@ -1247,11 +1255,11 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>, 已把 %1 填入“地址”框</source>
-        <translation>, %1 is now in the &quot;Station&quot; box</translation>
+        <translation>, %1 is now in the "Station" box</translation>
     </message>
     <message>
         <source>, 请在“地址”框填入 %1</source>
-        <translation>, enter %1 in the &quot;Station&quot; box</translation>
+        <translation>, enter %1 in the "Station" box</translation>
     </message>
     <message>
         <source>; 模块发出本应答后改用新的波特率</source>
@@ -1259,16 +1267,16 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>; 模块发出本应答后改用 %1 bit/s: 请关闭串口, 在“通迅口”选择 %1 后重新打开</source>
-        <translation>; after this reply the module uses %1 bit/s: close the port, choose %1 under &quot;Port&quot; and open it again</translation>
+        <translation>; after this reply the module uses %1 bit/s: close the port, choose %1 under "Port" and open it again</translation>
     </message>
     <message>
         <source>%1 (地址 %2, %3)</source>
         <translation>%1 (station %2, %3)</translation>
     </message>
     <message>
-        <source>发送: <byte value="xd"/>
+        <source>发送: <byte value="xd" />
 </source>
-        <translation>Sent: <byte value="xd"/>
+        <translation>Sent: <byte value="xd" />
 </translation>
     </message>
     <message>
@@ -1426,9 +1434,9 @@ Certificate: %2</translation>
 <context>
     <name>RequestTable</name>
     <message>
-        <source>请先选择<byte value="xd"/>
+        <source>请先选择<byte value="xd" />
 </source>
-        <translation>Please choose first<byte value="xd"/>
+        <translation>Please choose first<byte value="xd" />
 </translation>
     </message>
     <message>
@@ -1580,7 +1588,7 @@ temperatures to one decimal place
     </message>
     <message>
         <source>本机串口的停止位 (不支持1.5位)</source>
-        <translation>Stop bits of this PC&apos;s port (1.5 not supported)</translation>
+        <translation>Stop bits of this PC's port (1.5 not supported)</translation>
     </message>
     <message>
         <source>串口停止位</source>
@@ -1588,7 +1596,7 @@ temperatures to one decimal place
     </message>
     <message>
         <source>本机串口的校验位: None 无校验, Odd 奇校验, Even 偶校验</source>
-        <translation>Parity of this PC&apos;s port: None, Odd or Even</translation>
+        <translation>Parity of this PC's port: None, Odd or Even</translation>
     </message>
     <message>
         <source>串口校验位</source>
@@ -1631,6 +1639,14 @@ detect</translation>
 <context>
     <name>SoakCriteria</name>
     <message>
+        <source>the band's reference must be a temperature</source>
+        <translation>the band's reference must be a temperature</translation>
+    </message>
+    <message>
+        <source>the band's tolerance must be above 0 °C</source>
+        <translation>the band's tolerance must be above 0 °C</translation>
+    </message>
+<message>
         <source>comparing the channels needs both CH1 and CH2</source>
         <translation>comparing the channels needs both CH1 and CH2</translation>
     </message>
@@ -1641,14 +1657,6 @@ detect</translation>
     <message>
         <source>the duration must be longer than zero</source>
         <translation>the duration must be longer than zero</translation>
-    </message>
-    <message>
-        <source>the band&apos;s reference must be a temperature</source>
-        <translation>the band&apos;s reference must be a temperature</translation>
-    </message>
-    <message>
-        <source>the band&apos;s tolerance must be above 0 °C</source>
-        <translation>the band&apos;s tolerance must be above 0 °C</translation>
     </message>
 </context>
 <context>
@@ -1879,7 +1887,7 @@ at %2 s (%3)</translation>
     </message>
     <message>
         <source>每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)</source>
-        <translation>Each poll&apos;s readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
+        <translation>Each poll's readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
     </message>
     <message>
         <source>%1 %2 超出 %3 ± %4</source>
@@ -1905,10 +1913,22 @@ at %2 s (%3)</translation>
         <source>运行 %1 s 后停止 (应为 %2 s)</source>
         <translation>stopped after %1 s of %2 s</translation>
     </message>
+    <message>
+        <source>模块档案未记录: %1</source>
+        <translation>Not in the module history: %1</translation>
+    </message>
 </context>
 <context>
     <name>frmMain</name>
     <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>网络连接…</source>
+        <translation>Network connection…</translation>
+    </message>
+<message>
         <source>KT70 热敏电阻变送器 调试软 %1 V1.1</source>
         <translation>KT70 Thermistor Transmitter Tool %1 V1.1</translation>
     </message>
@@ -1966,7 +1986,7 @@ at %2 s (%3)</translation>
     </message>
     <message>
         <source>没有记住的波特率: 已选择模块常用的 %1</source>
-        <translation>No remembered baud rate: chose the module&apos;s usual %1</translation>
+        <translation>No remembered baud rate: chose the module's usual %1</translation>
     </message>
     <message>
         <source>无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录</source>
@@ -2017,16 +2037,12 @@ at %2 s (%3)</translation>
         <translation>Sensor calibration</translation>
     </message>
     <message>
-        <source>批量配置</source>
-        <translation>Batch setup</translation>
-    </message>
-    <message>
         <source>多模块测试</source>
         <translation>Multi-module test</translation>
     </message>
     <message>
-        <source>网络连接…</source>
-        <translation>Network connection…</translation>
+        <source>模块档案</source>
+        <translation>Module history</translation>
     </message>
 </context>
 <context>
@@ -2049,7 +2065,129 @@ at %2 s (%3)</translation>
     </message>
     <message>
         <source>厂商网址</source>
-        <translation>Maker&apos;s web site</translation>
+        <translation>Maker's web site</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryChart</name>
+    <message>
+        <source>各步误差 (读数 - 参考, °C)</source>
+        <translation>Error at each step (reading - reference, °C)</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>误差 °C</source>
+        <translation>Error °C</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tool</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>数值 (原值&gt;写入&gt;读回)</source>
+        <translation>Values (before&gt;written&gt;read back)</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>多模块测试</source>
+        <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>老化测试</source>
+        <translation>Soak test</translation>
+    </message>
+    <message>
+        <source>手动写入</source>
+        <translation>Written by hand</translation>
+    </message>
+    <message>
+        <source>模块档案</source>
+        <translation>Module history</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>读取端口上的模块</source>
+        <translation>Read the module on the port</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>导出 PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>模块 ID 为 0..65535, 十进制或 0x5A3C: "%1"</source>
+        <translation>A module ID is 0..65535, decimal or 0x5A3C: "%1"</translation>
+    </message>
+    <message>
+        <source>模块 %1 没有档案</source>
+        <translation>No history for module %1</translation>
+    </message>
+    <message>
+        <source>模块 %1: %2 条记录</source>
+        <translation>Module %1: %2 events</translation>
+    </message>
+    <message>
+        <source>无法读取模块 ID: %1</source>
+        <translation>Cannot read the module ID: %1</translation>
+    </message>
+    <message>
+        <source>无法打开 %1</source>
+        <translation>Cannot open %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1</source>
+        <translation>Exported %1</translation>
+    </message>
+    <message>
+        <source>模块档案 %1</source>
+        <translation>Module history %1</translation>
+    </message>
+    <message>
+        <source>PDF 未保存: %1</source>
+        <translation>PDF not saved: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "trend/TrendWindow.h"
+#include "history/HistoryJson.h"
 #include "trend/SoakHistory.h"
 
 #include "mqtt/PollPublisher.h"
@@ -632,6 +633,12 @@ void TrendWindow::onJudged()
         showText(m_failure, [] { return tr("全部判据合格"); });
     if (const QString problem = SoakHistory::keep(m_run, m_services.historyPath); !problem.isEmpty())
         setNote([problem] { return tr("模块档案未记录: %1").arg(problem); }, true);
+    // With publishing on, the event follows the run's readings on the same queue.
+    if (const std::optional<HistoryEvent> event = SoakHistory::event(m_run); event && m_publisher)
+        m_publisher->publisher().publishHistory(
+            PollPublisher::moduleName(m_run.moduleId(),
+                                      m_mqttSettings ? m_mqttSettings->benchName : QString()),
+            toJson(*event));
 }
 
 void TrendWindow::onEnded()

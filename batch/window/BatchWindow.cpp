@@ -11,6 +11,7 @@
 #include "device/Line.h"
 #include "device/RegisterMap.h"
 #include "fileio/OutputFile.h"
+#include "history/HistoryJson.h"
 #include "mqtt/PollPublisher.h"
 
 #include <QCheckBox>
@@ -350,9 +351,12 @@ std::function<QString()> BatchWindow::stepDetail(const QString& detail) const
 void BatchWindow::onUnitFinished(const UnitRecord& unit)
 {
     appendRow(unit);
-    if (m_publisher)
-        m_publisher->publishRecord(PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown")),
-                                   unitRecordJson(unit));
+    if (m_publisher) {
+        const QString module = PollPublisher::moduleName(unit.moduleId, QStringLiteral("unknown"));
+        m_publisher->publishRecord(module, unitRecordJson(unit));
+        if (const std::optional<HistoryEvent>& event = m_store.lastEvent())
+            m_publisher->publishHistory(module, toJson(*event));
+    }
     const QString id = unit.moduleId ? plainText(Param::Id, *unit.moduleId) : QString();
     const bool repeated = unit.duplicate;
     const auto duplicate = [repeated] { return repeated ? tr("  该ID已记录过 (重复)") : QString(); };

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -79,6 +80,35 @@ TEST_F(BatchMqtt, EachUnitsRecordIsPublishedUnderItsModule)
     EXPECT_EQ(record["verdict"].toString(), QStringLiteral("PASS"));
     EXPECT_EQ(record["profile"].toString(), QStringLiteral("line A"));
     EXPECT_EQ(record["batch"].toString(), window->batchId());
+}
+
+TEST_F(BatchMqtt, EachUnitsHistoryEventFollowsItsRecordOnTheSameQueue)
+{
+    writeSettings(QFile::ReadOwner | QFile::WriteOwner);
+    SubscriberProcess sub;
+    ASSERT_TRUE(sub.start(broker.port(), QStringLiteral("plant/kt70/1001/#"))) << qPrintable(sub.output());
+    bench.plugIn(0x1001);
+    window->startButton()->click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !window->stopButton()->isEnabled(); }, 20000))
+        << qPrintable(window->progressLabel()->text());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sub.messages().size() >= 2; }, 5000))
+        << qPrintable(sub.output());
+    const QList<SubscriberProcess::Message> messages = sub.messages();
+    EXPECT_EQ(messages[0].topic, "plant/kt70/1001/record");
+    EXPECT_EQ(messages[1].topic, "plant/kt70/1001/history");
+    const QJsonObject event = QJsonDocument::fromJson(messages[1].payload).object();
+    EXPECT_EQ(event["kind"].toString(), QStringLiteral("batch-configured"));
+    EXPECT_EQ(event["module_id"].toInt(), 0x1001);
+    EXPECT_EQ(event["verdict"].toString(), QStringLiteral("PASS"));
+    // Every writable value as found, the profile's one as written and read back.
+    QJsonObject offset;
+    for (const QJsonValue& v : event["values"].toArray())
+        if (v["param"].toString() == QLatin1String("offset1"))
+            offset = v.toObject();
+    EXPECT_DOUBLE_EQ(offset["written"].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(offset["read_back"].toDouble(), 0.5);
+    EXPECT_EQ(event["seq"].toInt(), 1);
 }
 
 TEST_F(BatchMqtt, SettingsThatOthersMayReadKeepTheBatchFromStarting)

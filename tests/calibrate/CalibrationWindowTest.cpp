@@ -2,7 +2,10 @@
 // scripted line lent as the main window lends its port.
 #include "calibrate/CalibrationWindow.h"
 
+#include "calibrate/CalibrationCertificate.h"
+#include "calibrate/CalibrationHistory.h"
 #include "calibrate/ErrorCurveChart.h"
+#include "history/HistoryStore.h"
 #include "tests/calibrate/CalibrationRig.h"
 #include "trend/LineLender.h"
 
@@ -131,6 +134,50 @@ TEST_F(Window, TwoPointsShowTheSettingsAndCurveBeforeWritingThenWriteAndRecord)
     EXPECT_TRUE(window->lastCertificate().contains(QStringLiteral("kt70_calibration_23100_ch1_20261231-090")))
         << qPrintable(window->lastCertificate());
     EXPECT_TRUE(find<QPushButton>("cmdOpenCertificate")->isEnabled());
+}
+
+// The calibration goes into the module's history with what its certificate needs, so the history alone
+// can draw the certificate again.
+TEST_F(Window, AWrittenCalibrationIsAnEventOfTheModulesHistory)
+{
+    CalibrationWindow::Services services;
+    services.logPath = dir.filePath(QStringLiteral("log.csv"));
+    services.historyPath = dir.filePath(QStringLiteral("units.sqlite"));
+    services.openUrl = [](const QUrl&) {};
+    window = std::make_unique<CalibrationWindow>(rig.clock, lender, services);
+    window->show();
+    click("cmdStart");
+    settleAt(0.0);
+    click("cmdCapture1");
+    settleAt(50.0);
+    click("cmdCapture2");
+    click("cmdWrite");
+    rig.clock.advanceUntil([&] { return window->lastRecord().has_value(); }, 20000);
+    ASSERT_TRUE(window->lastRecord()) << qPrintable(text("lblResidual"));
+
+    HistoryStore store;
+    ASSERT_TRUE(store.open(services.historyPath));
+    const QVector<HistoryEvent> events = store.events(HistoryFilter{});
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].moduleId, 23100);
+    EXPECT_EQ(events[0].kind, HistoryKind::Calibrated);
+    EXPECT_EQ(events[0].verdict, QStringLiteral("PASS"));
+    EXPECT_EQ(events[0].filePath, window->lastCertificate());
+    EXPECT_EQ(events[0].fileSha256.size(), 64);
+    const std::optional<CalibrationRecord> back = CalibrationHistory::record(events[0]);
+    ASSERT_TRUE(back);
+    const CalibrationRecord& made = *window->lastRecord();
+    EXPECT_EQ(back->time, made.time);
+    EXPECT_EQ(back->channel, made.channel);
+    EXPECT_EQ(back->before, made.before);
+    EXPECT_EQ(back->after, made.after);
+    EXPECT_DOUBLE_EQ(back->point1.ohms, made.point1.ohms);
+    EXPECT_DOUBLE_EQ(back->point2.referenceCelsius, made.point2.referenceCelsius);
+    EXPECT_DOUBLE_EQ(back->zeroAtCelsius, made.zeroAtCelsius);
+    EXPECT_EQ(back->residualCelsius, made.residualCelsius);
+    // The certificate drawn from the event says what the one drawn at the time said.
+    EXPECT_EQ(CalibrationCertificate::html(*back).toStdString(),
+              CalibrationCertificate::html(made).toStdString());
 }
 
 TEST_F(Window, PointsTooCloseAreRefusedAndNothingCanBeWritten)

@@ -1,6 +1,7 @@
 // The window "多模块测试" offscreen, on simulated modules on a scripted line and the virtual clock.
 #include "chamber/ChamberWindow.h"
 #include "chamber/ChamberRun.h"
+#include "history/HistoryStore.h"
 #include "tests/chamber/ChamberBus.h"
 #include "trend/LineLender.h"
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -163,6 +165,54 @@ TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(pdf.size(), 10000);
+}
+
+// Each module of a finished run is an event of its history, with its verdict and its mean error at
+// each step; a history file that refuses them is said in the status line and the run's results stay.
+TEST_F(ChamberWindowTest, AFinishedRunIsAnEventOfEachModulesHistory)
+{
+    bus.offset[3] = 1.0;
+    services.historyPath = dir.filePath(QStringLiteral("units.sqlite"));
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(500);
+    find<QSpinBox>("hold")->setValue(5);
+    find<QPushButton>("start")->click();
+    bus.clock.advance(20000);
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents(); // the run's end comes queued
+
+    HistoryStore store;
+    ASSERT_TRUE(store.open(services.historyPath));
+    const QVector<HistoryEvent> events = store.events(HistoryFilter{});
+    ASSERT_EQ(events.size(), 4);
+    const HistoryEvent& third = events[2];
+    EXPECT_EQ(third.moduleId, 23103);
+    EXPECT_EQ(third.kind, HistoryKind::ChamberRun);
+    EXPECT_EQ(third.verdict, QStringLiteral("FAIL"));
+    EXPECT_EQ(events[0].verdict, QStringLiteral("PASS"));
+    EXPECT_TRUE(third.line.endsWith(QLatin1String("station 3"))) << third.line.toStdString();
+    const QJsonObject step = third.detail.value(QStringLiteral("steps")).toArray().first().toObject();
+    EXPECT_NEAR(step.value(QStringLiteral("error_c")).toObject().value(QStringLiteral("ch1")).toDouble(), 1.0,
+                0.05);
+    store.close();
+
+    // A file that is no database: the run ends as before, and the status line says what was not kept.
+    QFile garbage(dir.filePath(QStringLiteral("garbage.sqlite")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    services.historyPath = garbage.fileName();
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(500);
+    find<QPushButton>("start")->click();
+    bus.clock.advance(5000);
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QTableWidget>("modules")->rowCount(), 4);
+    EXPECT_TRUE(find<QLabel>("status")->text().contains(QStringLiteral("模块档案未记录")))
+        << find<QLabel>("status")->text().toStdString();
 }
 
 // The plots read at a glance: one legend entry per station, named by its number, in one colour that

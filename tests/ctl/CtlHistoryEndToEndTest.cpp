@@ -143,3 +143,38 @@ TEST_F(CtlHistoryEndToEnd, ABatchACalibrationAndAChamberRunInOrderWithTheirFiles
     EXPECT_EQ(events[2]["file"]["sha256"].toString(), sha256(record));
     EXPECT_EQ(events[2]["tool"].toString(), QStringLiteral("kt70ctl"));
 }
+
+TEST_F(CtlHistoryEndToEnd, AWriteByHandIsAnEventWithTheValuesBeforeWrittenAndReadBack)
+{
+    const QStringList port{QStringLiteral("--port"), file(QStringLiteral("module"))};
+    const CtlRun::Result written = ctl.run(
+        QStringList{QStringLiteral("write"), QStringLiteral("offset1=0.3"), QStringLiteral("b1=4000")} +
+        port);
+    ASSERT_EQ(written.exitCode, 0) << describeRun(written);
+    // A value the module refuses to keep: the event says what was asked and what came back.
+    ASSERT_EQ(sim.command(QStringLiteral("stuck 0x01F4")), QStringLiteral("ok stuck 0x01F4"));
+    const CtlRun::Result refused =
+        ctl.run(QStringList{QStringLiteral("write"), QStringLiteral("offset1=0.7")} + port);
+    ASSERT_EQ(refused.exitCode, 4) << describeRun(refused);
+
+    const CtlRun::Result json =
+        ctl.run({QStringLiteral("history"), QStringLiteral("23100"), QStringLiteral("--kind"),
+                 QStringLiteral("written"), QStringLiteral("--json")});
+    const QJsonArray events = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(events.size(), 2) << describeRun(json);
+    EXPECT_EQ(events[0]["verdict"].toString(), QStringLiteral("PASS"));
+    EXPECT_EQ(events[1]["verdict"].toString(), QStringLiteral("FAIL"));
+    QJsonObject offset, b1;
+    for (const QJsonValue& v : events[0]["values"].toArray())
+        (v["param"].toString() == QLatin1String("b1") ? b1 : offset) = v.toObject();
+    EXPECT_DOUBLE_EQ(offset["before"].toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(offset["written"].toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(offset["read_back"].toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(b1["before"].toDouble(), 3950);
+    EXPECT_DOUBLE_EQ(b1["read_back"].toDouble(), 4000);
+    const QJsonObject stuck = events[1]["values"].toArray().first().toObject();
+    EXPECT_DOUBLE_EQ(stuck["before"].toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(stuck["written"].toDouble(), 0.7);
+    EXPECT_DOUBLE_EQ(stuck["read_back"].toDouble(), 0.3);
+    EXPECT_TRUE(events[1]["line"].toString().contains(file(QStringLiteral("module"))));
+}

@@ -169,3 +169,35 @@ TEST_F(CtlHistory, DrawsTheLastCalibrationCertificateAgain)
     // The later calibration that was not re-measured keeps no points: the one before is drawn.
     EXPECT_TRUE(r.out.contains(QLatin1String("2026-10-11T09:00:00+08:00"))) << r.out.toStdString();
 }
+
+TEST_F(CtlHistory, ImportSaysWhatItTookAndWhatItCouldNotRead)
+{
+    const QString folder = dir.filePath(QStringLiteral("earlier"));
+    QDir().mkpath(folder);
+    QFile log(folder + QStringLiteral("/kt70_calibration_log.csv"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("time,module_id,channel,ref1_c,ohms1,ref2_c,ohms2,old_b,old_offset_c,new_b,new_offset_c,"
+              "zero_at_c,check_ref_c,residual_c\n"
+              "2026-11-03T14:30:00.125+08:00,23100,1,0.00,35722.0,50.00,3416.0,3950,0.0,4147,-0.1,25.00,50."
+              "00,0.03\n"
+              "not a row\n");
+    log.close();
+    const CtlRun::Result first = history({"import", folder});
+    EXPECT_EQ(first.exitCode, 1) << describeRun(first);
+    EXPECT_TRUE(first.out.contains(QLatin1String("calibration log, 1 new events, 0 known")))
+        << describeRun(first);
+    EXPECT_TRUE(first.err.contains(QLatin1String("rows 3 are not calibrations"))) << describeRun(first);
+    // Refused whole, so not marked taken: mended, it is read again and its good row is known.
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write("time,module_id,channel,ref1_c,ohms1,ref2_c,ohms2,old_b,old_offset_c,new_b,new_offset_c,"
+              "zero_at_c,check_ref_c,residual_c\n"
+              "2026-11-03T14:30:00.125+08:00,23100,1,0.00,35722.0,50.00,3416.0,3950,0.0,4147,-0.1,25.00,50."
+              "00,0.03\n");
+    log.close();
+    const CtlRun::Result mended = history({"import", folder});
+    EXPECT_EQ(mended.exitCode, 0) << describeRun(mended);
+    EXPECT_TRUE(mended.out.contains(QLatin1String("0 new events, 1 known"))) << describeRun(mended);
+    const CtlRun::Result again = history({"import", folder});
+    EXPECT_TRUE(again.out.contains(QLatin1String("taken before"))) << describeRun(again);
+    EXPECT_EQ(history({"import", dir.filePath(QStringLiteral("nowhere"))}).exitCode, 1);
+}

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -112,3 +113,46 @@ TEST_F(TrendMqttTest, SettingsThatOthersMayReadKeepTheRunFromStarting)
 }
 
 } // namespace
+
+TEST_F(TrendMqttTest, AJudgedSoakRunsHistoryEventFollowsItsReadings)
+{
+    writeMqttSettings(QFile::ReadOwner | QFile::WriteOwner);
+    services.historyPath = dir.filePath(QStringLiteral("units.sqlite"));
+    SubscriberProcess sub;
+    ASSERT_TRUE(sub.start(broker.port(), QStringLiteral("plant/kt70/5A3C/#"))) << qPrintable(sub.output());
+    window = std::make_unique<TrendWindow>(rig.clock, rig, services);
+    window->findChild<QCheckBox*>(QStringLiteral("checkCh1"))->setChecked(true);
+    window->findChild<QCheckBox*>(QStringLiteral("checkCh2"))->setChecked(false);
+    window->findChild<QCheckBox*>(QStringLiteral("checkModuleTemp"))->setChecked(false);
+    window->findChild<QDoubleSpinBox*>(QStringLiteral("spinInterval"))->setValue(1.0);
+    window->findChild<QGroupBox*>(QStringLiteral("groupSoak"))->setChecked(true);
+    window->findChild<QDoubleSpinBox*>(QStringLiteral("spinDuration"))->setValue(0.1); // 6 s
+    window->findChild<QCheckBox*>(QStringLiteral("checkMqtt"))->setChecked(true);
+    window->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
+    rig.runUntil(500);
+    const auto* state = window->findChild<QLabel*>(QStringLiteral("labelMqttState"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->text().contains(QStringLiteral("已连接")); }, 5000))
+        << qPrintable(state->text());
+    rig.runUntil(12000);
+    ASSERT_EQ(window->run().state(), TrendRun::State::Ended);
+
+    const QByteArray topic = "plant/kt70/5A3C/history";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sub.messagesOn(topic).size() >= 1; }, 5000))
+        << qPrintable(sub.output());
+    const QJsonObject event = QJsonDocument::fromJson(sub.messagesOn(topic).front().payload).object();
+    EXPECT_EQ(event["kind"].toString(), QStringLiteral("soak-run"));
+    EXPECT_EQ(event["module_id"].toInt(), 23100);
+    EXPECT_EQ(event["verdict"].toString(), QStringLiteral("PASS"));
+    EXPECT_EQ(event["file"].toObject()["path"].toString(), window->run().recordPath());
+    // After the last reading: the same queue, in order.
+    const QList<SubscriberProcess::Message> all = sub.messages();
+    qsizetype lastReading = -1, history = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i].topic.endsWith("/ch1"))
+            lastReading = i;
+        if (all[i].topic == topic)
+            history = i;
+    }
+    ASSERT_GE(lastReading, 0) << qPrintable(sub.output());
+    EXPECT_GT(history, lastReading);
+}
