@@ -3,6 +3,7 @@
 #include "ctl/RememberedLine.h"
 
 #include "device/PortSettings.h"
+#include "device/TransactionEngine.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -13,17 +14,21 @@
 #include <optional>
 
 // The line options every talking command shares: --port, --baud, --parity, --stop, --address,
-// --timeout, and --log, the traffic log file that every frame on the line goes to. What is not given comes
-// from the window's remembered port and baud rate, then from 9600 8N1 at station 1.
+// --timeout, --turnaround, and --log, the traffic log file that every frame on the line goes to. What is not
+// given comes from the window's remembered port and baud rate, then from 9600 8N1 at station 1.
 struct LineOptions {
     PortSettings settings; // its port is empty when neither given nor remembered
     std::optional<std::chrono::milliseconds>
-        timeout;     // the core's own, derived from the baud rate, when empty
+        timeout; // the core's own, derived from the baud rate, when empty
+    // What the module may take to start answering; the settle time after a miss follows from it.
+    std::chrono::milliseconds turnaround = ReplyTiming::kTurnaround;
     QString logFile; // no traffic log when empty
     bool portGiven = false;
     bool baudGiven = false;
 
     static QList<QCommandLineOption> options();
+    // The engine's options for these line options.
+    EngineOptions engineOptions() const;
     // Nothing, with the reason in error, when an option's value is bad.
     static std::optional<LineOptions> parse(const QCommandLineParser& parser,
                                             const RememberedLine& remembered, QString* error);

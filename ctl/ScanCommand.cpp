@@ -4,11 +4,15 @@
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
 
+#include "device/Frame.h"
 #include "device/RegisterMap.h"
+
+#include <algorithm>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 namespace {
 
@@ -83,10 +87,25 @@ ExitCode ScanCommand::run()
         }
         range = *r;
     }
-    const Session::Opened opened = Session::openFrom(m_invocation, Session::kProbeTurnaround);
+    const Session::Opened opened = Session::openFrom(m_invocation);
     if (!opened.session)
         return opened.exit;
     Session& session = *opened.session;
+
+    // A slow station's reply may come in the next station's window, or after the last one: it still
+    // shows that the station is there, and the ID it carries.
+    QMap<int, quint16> heard;
+    const auto hear = [&](const QByteArray& bytes) {
+        for (const Frame& f : Frame::checkedRepliesIn(bytes)) {
+            const QVector<quint16> words = f.registers();
+            if (f.function() == Frame::kReadHolding && words.size() == 1 && f.station() >= range.first &&
+                f.station() <= range.last)
+                heard.insert(f.station(), words.front());
+        }
+    };
+    TransactionEngine& engine = session.engine();
+    QObject::connect(&engine, &TransactionEngine::skipped, &engine, hear);
+    QObject::connect(&engine, &TransactionEngine::late, &engine, hear);
 
     QList<Found> found;
     for (int station = range.first; station <= range.last; ++station) {
@@ -102,6 +121,15 @@ ExitCode ScanCommand::run()
             return ExitCode::PortUnavailable;
         }
     }
+    engine.waitUntilSettled();
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it) {
+        const bool listed =
+            std::any_of(found.cbegin(), found.cend(), [&](const Found& f) { return f.station == it.key(); });
+        if (!listed)
+            found << Found{it.key(), it.value()};
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.station < b.station; });
     print(found, m_invocation.isSet(kJson));
     if (found.isEmpty()) {
         Console::message(QStringLiteral("no station %1-%2 answered on %3")

@@ -61,6 +61,7 @@ RequestOutcome::Direction RequestOutcome::direction() const
         return Direction::Sent;
     case Kind::NoReply:
     case Kind::Cancelled:
+    case Kind::WaitingForLine:
         return Direction::None;
     default:
         return Direction::Received;
@@ -115,6 +116,9 @@ QString describe(const RequestOutcome& o)
                                       .arg(requestText(o), o.detail)});
     case K::LateReply:
         return QCoreApplication::translate("RequestOutcome", "迟到的应答, 已丢弃: ") + GetHEXString(o.frame);
+    case K::WaitingForLine:
+        return QCoreApplication::translate("RequestOutcome", "等待线路安静: %1: 上一请求的应答可能迟到")
+            .arg(requestText(o));
     }
     return {};
 }
@@ -160,6 +164,8 @@ QString statusText(const RequestOutcome& o)
         return QCoreApplication::translate("RequestOutcome", "%1: 应答不符, 未解码").arg(o.label);
     case K::LateReply:
         return QCoreApplication::translate("RequestOutcome", "迟到的应答已丢弃");
+    case K::WaitingForLine:
+        return QCoreApplication::translate("RequestOutcome", "%1: 等待线路安静后发送").arg(o.label);
     }
     return {};
 }

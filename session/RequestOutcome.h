@@ -19,6 +19,7 @@ struct RequestOutcome {
         BadCheck,       // bytes came that fail the frame check
         WrongReply,     // a checked frame that does not answer this request
         LateReply,      // a checked or unchecked frame that came after its window had closed
+        WaitingForLine, // held until the line settles after a missed reply, then sent
     };
     enum class Direction { Sent, Received, None };
 

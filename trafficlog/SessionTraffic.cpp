@@ -1,5 +1,6 @@
 #include "trafficlog/SessionTraffic.h"
 
+#include "device/Frame.h"
 #include "protocol/ReplyDecoder.h"
 #include "session/RequestOutcome.h"
 #include "session/RequestSession.h"
@@ -34,7 +35,8 @@ constexpr KindRow kKinds[] = {
 Outcome outcomeOf(const RequestOutcome& o)
 {
     // A checked frame from another address is the commonest wrong reply on a shared line.
-    if (o.kind == Kind::WrongReply && !o.frame.isEmpty() && o.station != 0 && quint8(o.frame[0]) != o.station)
+    if (o.kind == Kind::WrongReply && !o.frame.isEmpty() && o.station != 0 &&
+        Frame::fromBytes(o.frame).station() != o.station)
         return Outcome::OtherStation;
     for (const KindRow& row : kKinds) {
         if (row.kind == o.kind)
@@ -69,7 +71,7 @@ TrafficEntry trafficEntryFor(const RequestOutcome& o, const QString& values)
     if (e.direction != TrafficEntry::Direction::Event)
         e.bytes = o.frame;
     if (e.direction == TrafficEntry::Direction::Received && !o.frame.isEmpty())
-        e.station = quint8(o.frame[0]);
+        e.station = Frame::fromBytes(o.frame).station();
     if (o.kind == Kind::Exception)
         e.exceptionCode = o.exceptionCode;
     if (o.valid())
