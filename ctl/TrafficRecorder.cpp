@@ -5,6 +5,7 @@
 #include "device/Line.h"
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
+#include "trafficlog/LoggedOutcome.h"
 #include "trafficlog/TrafficLog.h"
 
 #include <QStringList>
@@ -183,39 +184,28 @@ void TrafficRecorder::onFinished(quint64, const TransactionResult& result)
     TrafficEntry e = entry(Direction::Event, {}, Logged::Note);
     e.station = result.request.station();
     e.detail = describe(o);
+    const Logged logged = loggedOutcome(o, isWrite(result.request.function()));
     switch (o.kind) {
     case K::Ok:
         if (reply.bytes.isEmpty())
             return; // a broadcast: nothing comes back
         e = reply;
-        e.outcome = isWrite(result.request.function()) ? Logged::Confirmed : Logged::Decoded;
         e.value = valuesText(result.request, result.reply);
         break;
     case K::Exception:
         e = reply;
-        e.outcome = Logged::Exception;
         e.exceptionCode = o.exceptionCode;
         e.detail = describe(o);
-        break;
-    case K::NoReply:
-        e.outcome = Logged::NoReply;
         break;
     case K::CheckFailed:
         if (checkFailLogged)
             return;
-        e.outcome = Logged::CheckFailed;
         break;
     case K::EchoMismatch:
         return; // its frame is among the skipped bytes
-    case K::Cancelled:
-        e.outcome = Logged::Cancelled;
-        break;
-    case K::WriteFailed:
-    case K::NotOpen:
-        e.outcome = Logged::WriteFailed;
-        break;
     default:
-        break; // the port lost: a note with the reason
+        break; // an event: no reply, cancelled, not written, the port lost (a note with the reason)
     }
+    e.outcome = logged;
     m_log.append(e);
 }

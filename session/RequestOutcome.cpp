@@ -53,6 +53,44 @@ QString settingHint(const RequestOutcome& o)
 
 } // namespace
 
+namespace {
+
+struct CoreRow {
+    RequestOutcome::Kind kind;
+    Outcome::Kind core;
+};
+
+// The window's name for each of the core's kinds it reports.
+constexpr CoreRow kCoreKinds[] = {
+    {RequestOutcome::Kind::Sent, Outcome::Kind::Sent},
+    {RequestOutcome::Kind::SendFailed, Outcome::Kind::WriteFailed},
+    {RequestOutcome::Kind::Answered, Outcome::Kind::Ok},
+    {RequestOutcome::Kind::WriteConfirmed, Outcome::Kind::Ok},
+    {RequestOutcome::Kind::WriteRefused, Outcome::Kind::EchoMismatch},
+    {RequestOutcome::Kind::Exception, Outcome::Kind::Exception},
+    {RequestOutcome::Kind::NoReply, Outcome::Kind::NoReply},
+    {RequestOutcome::Kind::Cancelled, Outcome::Kind::Replaced},
+    {RequestOutcome::Kind::BadCheck, Outcome::Kind::CheckFailed},
+    {RequestOutcome::Kind::WrongReply, Outcome::Kind::EchoMismatch},
+    {RequestOutcome::Kind::LateReply, Outcome::Kind::Late},
+    {RequestOutcome::Kind::WaitingForLine, Outcome::Kind::WaitingForLine},
+};
+
+} // namespace
+
+Outcome RequestOutcome::core() const
+{
+    Outcome o;
+    for (const CoreRow& row : kCoreKinds) {
+        if (row.kind == kind)
+            o.kind = row.core;
+    }
+    o.echo = echo;
+    o.exceptionCode = exceptionCode >= 0 ? quint8(exceptionCode) : 0;
+    o.roundTrip = std::chrono::milliseconds(elapsedMs);
+    return o;
+}
+
 RequestOutcome::Direction RequestOutcome::direction() const
 {
     switch (kind) {

@@ -119,8 +119,10 @@ RequestOutcome RequestSession::outcomeFor(RequestOutcome::Kind kind, const InFli
     o.station = request.frame.station();
     o.baud = request.baud;
     o.isWrite = isWrite(request.frame);
-    if (request.completedAt)
+    if (request.completedAt) {
         o.elapsedMs = since(*request.completedAt, request.sentAt);
+        o.receivedAgoMs = std::max<qint32>(0, since(m_clock.tickCount(), *request.completedAt));
+    }
     return o;
 }
 
@@ -328,6 +330,7 @@ void RequestSession::resolve(const InFlight& request, const QByteArray& bytes)
         RequestOutcome wrong = outcomeFor(RequestOutcome::Kind::WrongReply, request);
         wrong.frame = bytes;
         wrong.detail = describeMismatch(echo, request.frame, reply);
+        wrong.echo = echo;
         // Logged as every checked frame is, but decoded under no code.
         wrong.lines = decodeReply(bytes, 0, false, m_Nums).monitorLines;
         report(wrong);
@@ -360,6 +363,7 @@ void RequestSession::resolveChecked(const InFlight& request, const Frame& reply,
     const bool single = request.frame.function() == Frame::kWriteSingle;
     if (echo != Outcome::Echo::None) {
         o.kind = RequestOutcome::Kind::WriteRefused;
+        o.echo = echo;
         o.refusal =
             single ? RequestOutcome::Refusal::EchoDiffers : RequestOutcome::Refusal::AddressCountDiffer;
         o.detail = detailText(o);
