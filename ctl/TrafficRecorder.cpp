@@ -141,7 +141,7 @@ void TrafficRecorder::onLate(const QByteArray& bytes)
     TrafficEntry e = entry(Direction::Received, bytes, Logged::Late);
     const Frame frame = Frame::fromBytes(bytes);
     e.station = frame.checksumOk() ? frame.station() : -1;
-    e.detail = QStringLiteral("late, dropped");
+    e.detail = describe(Outcome::of(K::Late));
     m_log.append(e);
 }
 
