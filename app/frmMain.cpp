@@ -6,6 +6,7 @@
 #include "app/ShellTable.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
+#include "device/Frame.h"
 #include "gateway/GatewayDialog.h"
 #include "gateway/GatewaySetting.h"
 #include "protocol/FrameCodec.h"
@@ -696,7 +697,7 @@ void frmMain::onRequestButton(const QString& button)
         for (const ValueNote& note : request.notes)
             AddMonitorLine(describe(note, QLocale()));
     m_requestLabel = request.label;
-    SendCommand(request.frameText);
+    SendCommand(request.frame);
     m_requestLabel.clear();
 }
 
@@ -707,7 +708,11 @@ void frmMain::SendCommand(const QString& text)
         showMessage(QMessageBox::Warning, AppInfo::appTitle(), describe(parsed));
         return;
     }
-    const QByteArray frame = AppendCRC(parsed.bytes);
+    SendCommand(Frame::fromMessage(parsed.bytes));
+}
+
+void frmMain::SendCommand(const Frame& frame)
+{
     if (m_session->send(frame, m_requestLabel) == RequestSession::SendResult::PortClosed)
         showMessage(QMessageBox::Information, AppInfo::appTitle(), tr("串口未打开!"));
 }
@@ -762,7 +767,8 @@ void frmMain::onOutcome(const RequestOutcome& reported)
     showStatus([o, button] { return statusText(relabelled(o, button)); });
     if (o.kind == K::Answered)
         markFresh(o.pendingCmd);
-    else if (o.direction() != RequestOutcome::Direction::Sent && o.kind != K::LateReply && !o.valid())
+    else if (o.direction() != RequestOutcome::Direction::Sent && o.kind != K::LateReply &&
+             o.kind != K::WaitingForLine && !o.valid())
         markUnanswered(o, button);
 }
 

@@ -36,6 +36,7 @@ class MainWindowLender;
 class TrendWindow;
 class ChamberWindow;
 class cComm;
+class Frame;
 struct DecodedReply;
 struct FieldChange;
 struct FieldUpdate;
@@ -85,7 +86,9 @@ public:
 
     void AddMonitorLine(const QString& text) override;
     void SetButtonState();
+    // A request typed as text (check sequence appended), or built from the request table.
     void SendCommand(const QString& text);
+    void SendCommand(const Frame& frame);
     void ParseReply();
 
     qint32 PendingCmd() const;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kProcessTimeoutMs = 20000;
 constexpr double kReadRatioTarget = 0.8;
-constexpr double kSilentSweepTargetMs = 3000;
+constexpr double kSilentSweepTargetMs = 4000; // every rate tried with the 250 ms allowance
 constexpr double kFoundSweepTargetMs = 1500;
 constexpr int kDetectPorts = 16;
 constexpr int kFoundCom = 3;
@@ -231,7 +231,7 @@ MonitorFigures monitorFigures(const QString& output)
 int runCtlMonitor(const CtlBenchOptions& options)
 {
     const int count = options.count > 0 ? options.count : 300;
-    out() << "kt70ctl monitor ch1 --interval 1ms --count " << count
+    out() << "kt70ctl monitor ch1 --interval 0 --count " << count
           << ": polls back to back; readings per second from the rows' elapsed column\n";
     bool allOk = true;
     for (const int baud : {115200, 9600}) {
@@ -240,7 +240,7 @@ int runCtlMonitor(const CtlBenchOptions& options)
             return cannotRun(sim.errorString());
         const QStringList args =
             QStringList{QStringLiteral("monitor"), QStringLiteral("ch1"),     QStringLiteral("--interval"),
-                        QStringLiteral("1ms"),     QStringLiteral("--count"), QString::number(count)} +
+                        QStringLiteral("0"),       QStringLiteral("--count"), QString::number(count)} +
             ctlLine(sim, baud);
         const Run run = runProcess(ctl(), args, sim.overrideDir());
         const MonitorFigures f = monitorFigures(run.output);

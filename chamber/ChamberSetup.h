@@ -2,6 +2,7 @@
 
 #include "chamber/ChamberCriteria.h"
 #include "device/PortSettings.h"
+#include "device/ReplyTiming.h"
 #include "record/ReadingColumn.h"
 
 #include <QDateTime>
@@ -40,9 +41,9 @@ struct ChamberSetup {
     double stepBand = 0.2;
     std::chrono::milliseconds stepHold{std::chrono::minutes(2)};
     ChamberCriteria criteria;
-    // Wait for a silent station's answer, also each scan try: a module answers within a few
-    // characters, so a chamber line loses little to one that is gone.
-    std::chrono::milliseconds turnaround{30};
+    // Wait for a station's answer to start, also each scan try: the allowance every master gives.
+    // A silent station costs it once a cycle; the others keep their pace.
+    std::chrono::milliseconds turnaround = ReplyTiming::kTurnaround;
 
     QString csvPath; // a record of every poll when set
     QString tool = QStringLiteral("kt70tool");

@@ -224,7 +224,8 @@ ExitCode ChamberCommand::run()
     if (!line)
         return ExitCode::UsageOrBadValue;
     setup.line = line->settings;
-    Session session(*line, setup.turnaround);
+    setup.turnaround = line->turnaround;
+    Session session(*line);
     ChamberRun run(session.engine(), session.clock(), setup);
     if (!setup.scan) {
         if (const std::optional<QString> refusal = run.intervalRefusal(int(setup.stations.size()))) {

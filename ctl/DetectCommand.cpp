@@ -27,6 +27,7 @@ namespace {
 
 const QString kPorts = QStringLiteral("ports");
 const QString kJson = QStringLiteral("json");
+const QString kAll = QStringLiteral("all");
 constexpr int kLastUsbCom = 16;
 
 QString hexId(quint16 id)
@@ -65,6 +66,8 @@ QList<QCommandLineOption> DetectCommand::options()
         {kPorts, QStringLiteral("Ports to sweep: COM1,COM3-COM5,/dev/ttyUSB0 (default COM1-COM16 present)."),
          QStringLiteral("list")},
         {kJson, QStringLiteral("A JSON list of {port, device, baud, station, id}.")},
+        {kAll,
+         QStringLiteral("Sweep every port and rate; by default detect stops at the first module found.")},
     };
 }
 
@@ -107,12 +110,16 @@ QStringList DetectCommand::defaultPorts(const ComPortMap& map)
 
 std::vector<int> DetectCommand::moduleRates()
 {
-    std::vector<int> rates;
+    std::vector<int> rates(kCommonModuleRates.begin(), kCommonModuleRates.end());
+    std::vector<int> others;
     for (const ListEntry& e : kModuleBaudPositions) {
-        if (e.value > 0)
-            rates.push_back(int(e.value));
+        const int rate = int(e.value);
+        if (rate > 0 && std::find(rates.begin(), rates.end(), rate) == rates.end())
+            others.push_back(rate);
     }
-    std::sort(rates.begin(), rates.end(), std::greater<>());
+    // The slow rates last: the wait that follows the last try is then already partly over.
+    std::sort(others.begin(), others.end(), std::greater<>());
+    rates.insert(rates.end(), others.begin(), others.end());
     return rates;
 }
 
@@ -144,10 +151,9 @@ ExitCode DetectCommand::run()
     }
     const std::vector<int> rates = line->baudGiven ? std::vector<int>{line->settings.baud} : moduleRates();
 
-    EngineOptions engine;
-    engine.turnaround = Session::kProbeTurnaround;
-    engine.timeout = line->timeout;
+    EngineOptions engine = line->engineOptions();
     engine.retries = 0;
+    const bool all = m_invocation.isSet(kAll);
     QtClock clock;
     QEventLoop events;
     std::vector<std::unique_ptr<PortSweep>> sweeps;
@@ -156,9 +162,19 @@ ExitCode DetectCommand::run()
         PortSettings base = line->settings;
         base.port = port;
         sweeps.push_back(std::make_unique<PortSweep>(clock, base, rates, engine));
-        QObject::connect(sweeps.back().get(), &PortSweep::finished, &events, [&] {
+        PortSweep* sweep = sweeps.back().get();
+        QObject::connect(sweep, &PortSweep::finished, &events, [&] {
             if (--running == 0)
                 events.quit();
+        });
+        // The first module found and identified ends the others' sweeps.
+        QObject::connect(sweep, &PortSweep::identified, &events, [&, sweep] {
+            if (all)
+                return;
+            for (const auto& other : sweeps) {
+                if (other.get() != sweep)
+                    other->stop();
+            }
         });
         ++running;
     }

@@ -57,7 +57,12 @@ ExitCode exitCodeFor(const Outcome& outcome)
     case K::GatewayFrame:
     case K::EchoMismatch:
     case K::Cancelled:
-        return ExitCode::NoReply;
+    case K::Replaced:
+    case K::Late:
+    case K::WaitingForLine:
+        return ExitCode::NoReply; // no command ends on these steps; without a reply all the same
+    case K::Sent:
+        return ExitCode::Success;
     case K::Exception:
         return ExitCode::Exception;
     case K::UnknownParameter:

@@ -18,8 +18,10 @@ const QString kParity = QStringLiteral("parity");
 const QString kStop = QStringLiteral("stop");
 const QString kAddress = QStringLiteral("address");
 const QString kTimeout = QStringLiteral("timeout");
+const QString kTurnaround = QStringLiteral("turnaround");
 const QString kLog = QStringLiteral("log");
 const QString kAnyBaud = QStringLiteral("any-baud");
+constexpr int kMaxTurnaroundMs = 10'000;
 
 std::optional<int> wholeNumber(const QString& text, int min, int max)
 {
@@ -121,6 +123,16 @@ bool takeNumbers(const QCommandLineParser& p, LineOptions& o, QString* error)
                                               "\"%1\"")
                                    .arg(p.value(kTimeout)));
     }
+    if (p.isSet(kTurnaround)) {
+        const std::optional<std::chrono::milliseconds> t = timeoutFrom(p.value(kTurnaround));
+        if (!t || t->count() > kMaxTurnaroundMs)
+            return fail(error,
+                        QStringLiteral("--turnaround takes milliseconds up to %1 or an interval such as "
+                                       "300ms, not \"%2\"")
+                            .arg(kMaxTurnaroundMs)
+                            .arg(p.value(kTurnaround)));
+        o.turnaround = *t;
+    }
     return true;
 }
 
@@ -157,7 +169,14 @@ QList<QCommandLineOption> LineOptions::options()
         {kParity, QStringLiteral("none, odd or even (default none)."), QStringLiteral("parity")},
         {kStop, QStringLiteral("Stop bits, 1 or 2 (default 1)."), QStringLiteral("bits")},
         {kAddress, QStringLiteral("Station address 0..247 (default 1)."), QStringLiteral("station")},
-        {kTimeout, QStringLiteral("Reply timeout, 50ms or 1s (default: from the rate)."),
+        {kTimeout, QStringLiteral("Reply timeout, 50ms or 1s (default: from the rate and the turnaround)."),
+         QStringLiteral("time")},
+        {kTurnaround,
+         QStringLiteral("Time the module may take to start its reply (default %1 ms). After a missed reply "
+                        "the line must be quiet for %2 ms, or four turnarounds if longer, before the same "
+                        "station is asked again.")
+             .arg(ReplyTiming::kTurnaround.count())
+             .arg(ReplyTiming::kSettle.count()),
          QStringLiteral("time")},
         {kLog, QStringLiteral("Append every frame and its outcome to a traffic log."),
          QStringLiteral("file")},
@@ -174,6 +193,14 @@ QList<int> LineOptions::listedRates()
     }
     std::sort(rates.begin(), rates.end());
     return rates;
+}
+
+EngineOptions LineOptions::engineOptions() const
+{
+    EngineOptions o;
+    o.turnaround = turnaround;
+    o.timeout = timeout;
+    return o;
 }
 
 // COMn or n (n of one to three digits, "com" in any case), else a device path. Read by hand: a

@@ -53,7 +53,10 @@ bool takeColumns(const QStringList& names, Setup& setup)
 bool takeSetup(const Invocation& invocation, Setup& setup)
 {
     if (invocation.isSet(kInterval)) {
-        const std::optional<std::chrono::milliseconds> interval = parseInterval(invocation.value(kInterval));
+        const QString text = invocation.value(kInterval).trimmed();
+        // 0 polls back to back: the turnaround bounds the wait for a reply, not the pace.
+        const std::optional<std::chrono::milliseconds> interval =
+            text == QLatin1String("0") ? std::optional(std::chrono::milliseconds(0)) : parseInterval(text);
         if (!interval)
             return fail(QStringLiteral("--interval takes a time such as 200ms, 1s or 5min, not \"%1\"")
                             .arg(invocation.value(kInterval)));
@@ -75,7 +78,9 @@ bool takeSetup(const Invocation& invocation, Setup& setup)
 QList<QCommandLineOption> MonitorCommand::options()
 {
     QList<QCommandLineOption> options{
-        {kInterval, QStringLiteral("Time from one poll to the next: 200ms, 1s, 5min (default 1s)."),
+        {kInterval,
+         QStringLiteral(
+             "Time from one poll to the next: 200ms, 1s, 5min, or 0 for back to back (default 1s)."),
          QStringLiteral("time")},
         {kCount, QStringLiteral("Stop after n polls (default: until Ctrl-C); exit 2 if none read well."),
          QStringLiteral("n")},

@@ -1,11 +1,16 @@
 #include "ctl/MonitorLoop.h"
 
+#include <algorithm>
+
 MonitorLoop::MonitorLoop(Clock& clock, std::chrono::milliseconds interval, std::optional<int> count,
                          Poll poll, Now now)
     : m_clock(clock), m_timer(clock.createTimer()), m_count(count), m_poll(std::move(poll)),
       m_now(std::move(now))
 {
-    m_timer->setInterval(int(interval.count()));
+    // An interval of 0 polls back to back: each poll follows the last one's end, with no timer at all.
+    m_backToBack = interval.count() <= 0;
+    m_timer->setEnabled(false);
+    m_timer->setInterval(int(std::max<qint64>(1, interval.count())));
     connect(m_timer.get(), &Timer::Tick, this, &MonitorLoop::onTick);
 }
 
@@ -14,7 +19,7 @@ MonitorLoop::~MonitorLoop() = default;
 void MonitorLoop::start()
 {
     m_startTick = m_clock.tickCount();
-    m_timer->setEnabled(true);
+    m_timer->setEnabled(!m_backToBack);
     pollNow();
 }
 
@@ -36,7 +41,7 @@ void MonitorLoop::pollNow()
     if (m_done)
         return;
     m_busy = true;
-    m_due = false;
+    m_due = m_backToBack;
     m_current = PollRow{};
     m_current.time = m_now();
     m_current.elapsed = std::chrono::milliseconds(m_clock.tickCount() - m_startTick);

@@ -14,7 +14,8 @@
 
 // The monitor's rhythm: one poll at the start and one every interval after it, each giving one row
 // whatever its outcome. A poll that outlasts the interval is followed by the next at once, never by a
-// burst of the ones it missed, so a short interval means polling back to back.
+// burst of the ones it missed, so a short interval means polling back to back; an interval of 0 asks
+// for that outright.
 class MonitorLoop : public QObject {
     Q_OBJECT
 public:
@@ -58,4 +59,5 @@ private:
     bool m_busy = false;
     bool m_due = false;
     bool m_done = false;
+    bool m_backToBack = false; // interval 0
 };

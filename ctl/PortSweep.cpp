@@ -32,8 +32,19 @@ void PortSweep::start()
     tryNext();
 }
 
+void PortSweep::stop()
+{
+    if (m_stopping || m_done)
+        return;
+    m_stopping = true;
+    m_engine->cancelAll();
+    finish();
+}
+
 void PortSweep::tryNext()
 {
+    if (m_stopping)
+        return;
     while (m_next < m_rates.size()) {
         PortSettings settings = m_base;
         settings.baud = m_rates[m_next++];
@@ -63,6 +74,8 @@ void PortSweep::tryNextLater()
 
 void PortSweep::onProbe(const TransactionResult& result)
 {
+    if (m_stopping)
+        return;
     const QVector<quint16> words = result.outcome.ok() ? result.reply.registers() : QVector<quint16>{};
     const int station = words.isEmpty() ? 0 : int(words.front());
     if (station < 1 || station > kMaxStation) {
@@ -75,20 +88,28 @@ void PortSweep::onProbe(const TransactionResult& result)
 
 void PortSweep::onIdentified(int station, const TransactionResult& result)
 {
+    if (m_stopping)
+        return;
     const QVector<quint16> words = result.outcome.ok() ? result.reply.registers() : QVector<quint16>{};
     if (words.isEmpty()) {
         tryNextLater();
         return;
     }
     m_found = Found{m_line.settings().baud, station, words.front()};
+    emit identified();
     finish();
 }
 
 void PortSweep::finish()
 {
-    if (m_done)
+    if (m_stopping && m_done)
         return;
-    m_done = true;
-    m_line.close();
-    emit finished();
+    m_stopping = true;
+    m_engine->whenSettled([this] {
+        if (m_done)
+            return;
+        m_done = true;
+        m_line.close();
+        emit finished();
+    });
 }

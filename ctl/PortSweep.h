@@ -16,6 +16,7 @@ class Clock;
 
 // One port of a detect run, swept on its own: at each rate in turn a probe read of the station
 // address at station 0, which any module answers, then the hardware ID read at the station it named.
+// The port is closed only once no reply is still owed on it, so that none reaches the next program.
 // Ports sweep side by side in one event loop, each with its own line and engine.
 class PortSweep : public QObject {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     ~PortSweep() override;
 
     void start();
+    // Gives up what is left of the sweep; finished() follows once the line has settled.
+    void stop();
     const QString& port() const { return m_base.port; }
     QString device() const { return m_line.devicePath(m_base.port); }
     const std::optional<Found>& found() const { return m_found; }
@@ -42,6 +45,9 @@ public:
     const Line& line() const { return m_line; }
 
 signals:
+    // A module answered and its ID was read.
+    void identified();
+    // The sweep is over and the port closed, no reply still owed on it.
     void finished();
 
 private:
@@ -60,4 +66,5 @@ private:
     std::optional<Found> m_found;
     Outcome m_openOutcome;
     bool m_done = false;
+    bool m_stopping = false;
 };

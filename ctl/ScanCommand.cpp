@@ -4,12 +4,16 @@
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
 
+#include "device/Frame.h"
 #include "device/ModbusException.h"
 #include "device/RegisterMap.h"
+
+#include <algorithm>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 namespace {
 
@@ -91,7 +95,7 @@ ExitCode ScanCommand::run()
         }
         range = *r;
     }
-    const Session::Opened opened = Session::openFrom(m_invocation, Session::kProbeTurnaround);
+    const Session::Opened opened = Session::openFrom(m_invocation);
     if (!opened.session)
         return opened.exit;
     return scanStations(*opened.session, range, m_invocation.isSet(kJson));
@@ -99,6 +103,21 @@ ExitCode ScanCommand::run()
 
 ExitCode ScanCommand::scanStations(Session& session, Range range, bool json)
 {
+    // A slow station's reply may come in the next station's window, or after the last one: it still
+    // shows that the station is there, and the ID it carries.
+    QMap<int, quint16> heard;
+    const auto hear = [&](const QByteArray& bytes) {
+        for (const Frame& f : Frame::checkedRepliesIn(bytes)) {
+            const QVector<quint16> words = f.registers();
+            if (f.function() == Frame::kReadHolding && words.size() == 1 && f.station() >= range.first &&
+                f.station() <= range.last)
+                heard.insert(f.station(), words.front());
+        }
+    };
+    TransactionEngine& engine = session.engine();
+    QObject::connect(&engine, &TransactionEngine::skipped, &engine, hear);
+    QObject::connect(&engine, &TransactionEngine::late, &engine, hear);
+
     QList<Found> found;
     for (int station = range.first; station <= range.last; ++station) {
         session.moveTo(quint8(station));
@@ -113,6 +132,15 @@ ExitCode ScanCommand::scanStations(Session& session, Range range, bool json)
             return ExitCode::PortUnavailable;
         }
     }
+    engine.waitUntilSettled();
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it) {
+        const bool listed =
+            std::any_of(found.cbegin(), found.cend(), [&](const Found& f) { return f.station == it.key(); });
+        if (!listed)
+            found << Found{it.key(), it.value()};
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.station < b.station; });
     print(found, json);
     if (found.isEmpty()) {
         Console::message(QStringLiteral("no station %1-%2 answered on %3")

@@ -82,24 +82,21 @@ std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
     return options;
 }
 
-Session::Opened Session::openFrom(const Invocation& invocation, std::chrono::milliseconds turnaround)
+Session::Opened Session::openFrom(const Invocation& invocation)
 {
     const std::optional<LineOptions> line = lineOptions(invocation);
     if (!line)
         return {nullptr, ExitCode::UsageOrBadValue};
-    auto session = std::make_unique<Session>(*line, turnaround);
+    auto session = std::make_unique<Session>(*line);
     if (const ExitCode opened = session->open(); opened != ExitCode::Success)
         return {nullptr, opened};
     return {std::move(session), ExitCode::Success};
 }
 
-Session::Session(const LineOptions& options, std::chrono::milliseconds turnaround)
+Session::Session(const LineOptions& options)
     : m_settings(options.settings), m_line(LineFactory::create(options.settings.port, m_clock))
 {
-    EngineOptions engineOptions;
-    engineOptions.turnaround = turnaround;
-    engineOptions.timeout = options.timeout;
-    m_engine = std::make_unique<TransactionEngine>(*m_line, m_clock, engineOptions);
+    m_engine = std::make_unique<TransactionEngine>(*m_line, m_clock, options.engineOptions());
     m_client = std::make_unique<DeviceClient>(*m_engine, m_settings.station);
     if (!options.logFile.isEmpty()) {
         m_log = TrafficRecorder::openFileLog(m_clock, options.logFile);
@@ -107,7 +104,12 @@ Session::Session(const LineOptions& options, std::chrono::milliseconds turnaroun
     }
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    // A reply still owed after a miss must not reach the next program that opens the port.
+    if (m_line->isOpen())
+        m_engine->waitUntilSettled();
+}
 
 QString Session::device() const
 {

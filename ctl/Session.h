@@ -23,10 +23,6 @@ class TrafficRecorder;
 
 class Session {
 public:
-    // The engine's allowance for the module to start answering, for commands where silence is a
-    // normal answer (scan, detect): a module answers within a few character times.
-    static constexpr std::chrono::milliseconds kProbeTurnaround{10};
-
     // The line options of the invocation; nothing, with the reason said on stderr, when they are bad.
     static std::optional<LineOptions> lineOptions(const Invocation& invocation);
 
@@ -36,11 +32,10 @@ public:
         std::unique_ptr<Session> session;
         ExitCode exit = ExitCode::Success;
     };
-    static Opened openFrom(const Invocation& invocation,
-                           std::chrono::milliseconds turnaround = EngineOptions{}.turnaround);
+    static Opened openFrom(const Invocation& invocation);
 
-    explicit Session(const LineOptions& options,
-                     std::chrono::milliseconds turnaround = EngineOptions{}.turnaround);
+    explicit Session(const LineOptions& options);
+    // Keeps the port open until no reply is still owed on it.
     ~Session();
 
     // Opens the port; on failure says why on stderr and gives the exit code.

@@ -5,6 +5,7 @@
 #include "device/Line.h"
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
+#include "trafficlog/LoggedOutcome.h"
 #include "trafficlog/TrafficLog.h"
 
 #include <QStringList>
@@ -68,21 +69,9 @@ QString valuesText(const Frame& request, const Frame& reply)
     return parts.join(QStringLiteral(", "));
 }
 
-// Where a checked frame that ends the bytes begins, -1 when they do not end in one. The engine passes
-// over a frame that answers something else together with whatever came before it.
-int checkedFrameAtEnd(const QByteArray& bytes)
+Logged otherFrameOutcome(const Frame& request, const Frame& frame)
 {
-    for (int at = 0; at + Frame::kExceptionLength <= bytes.size(); ++at) {
-        const std::optional<int> length = Frame::replyLengthAt(bytes, at);
-        if (length && *length == bytes.size() - at && Frame::fromBytes(bytes.mid(at)).checksumOk())
-            return at;
-    }
-    return -1;
-}
-
-Logged otherFrameOutcome(const Frame& request, const QByteArray& frame)
-{
-    const bool otherStation = request.station() != 0 && quint8(frame[0]) != request.station();
+    const bool otherStation = request.station() != 0 && frame.station() != request.station();
     return otherStation ? Logged::OtherStation : Logged::Unexpected;
 }
 
@@ -95,6 +84,7 @@ TrafficRecorder::TrafficRecorder(TransactionEngine& engine, const Line& line, Tr
     connect(&engine, &TransactionEngine::sent, this, &TrafficRecorder::onSent);
     connect(&engine, &TransactionEngine::received, this, &TrafficRecorder::onReceived);
     connect(&engine, &TransactionEngine::skipped, this, &TrafficRecorder::onSkipped);
+    connect(&engine, &TransactionEngine::late, this, &TrafficRecorder::onLate);
     connect(&engine, &TransactionEngine::finished, this, &TrafficRecorder::onFinished);
 }
 
@@ -125,7 +115,7 @@ TrafficEntry TrafficRecorder::entry(Direction direction, const QByteArray& bytes
     e.bytes = bytes;
     e.outcome = outcome;
     if (!bytes.isEmpty())
-        e.station = quint8(bytes[0]);
+        e.station = Frame::fromBytes(bytes).station();
     return e;
 }
 
@@ -146,18 +136,28 @@ void TrafficRecorder::onSkipped(const QByteArray& bytes)
     m_skipped.push_back(e);
 }
 
+void TrafficRecorder::onLate(const QByteArray& bytes)
+{
+    TrafficEntry e = entry(Direction::Received, bytes, Logged::Late);
+    const Frame frame = Frame::fromBytes(bytes);
+    e.station = frame.checksumOk() ? frame.station() : -1;
+    e.detail = describe(Outcome::of(K::Late));
+    m_log.append(e);
+}
+
 void TrafficRecorder::appendSkipped(const TransactionResult& result)
 {
     const Frame& request = result.request;
     const std::size_t last = m_skipped.size() - 1;
     for (std::size_t i = 0; i < m_skipped.size(); ++i) {
         TrafficEntry& e = m_skipped[i];
-        const int at = checkedFrameAtEnd(e.bytes);
+        const int at = Frame::checkedFrameAtEnd(e.bytes);
         if (at >= 0) {
             TrafficEntry frame = e;
             frame.bytes = e.bytes.mid(at);
-            frame.station = quint8(frame.bytes[0]);
-            frame.outcome = otherFrameOutcome(request, frame.bytes);
+            const Frame other = Frame::fromBytes(frame.bytes);
+            frame.station = other.station();
+            frame.outcome = otherFrameOutcome(request, other);
             e.bytes.truncate(at);
             if (!e.bytes.isEmpty())
                 m_log.append(e);
@@ -166,7 +166,7 @@ void TrafficRecorder::appendSkipped(const TransactionResult& result)
             // What the engine had left at the timeout holds the frame that failed its check.
             if (i == last && result.outcome.kind == K::CheckFailed) {
                 e.outcome = Logged::CheckFailed;
-                e.station = quint8(e.bytes[0]);
+                e.station = Frame::fromBytes(e.bytes).station();
                 e.detail = describe(result.outcome);
             }
             m_log.append(e);
@@ -184,39 +184,28 @@ void TrafficRecorder::onFinished(quint64, const TransactionResult& result)
     TrafficEntry e = entry(Direction::Event, {}, Logged::Note);
     e.station = result.request.station();
     e.detail = describe(o);
+    const Logged logged = loggedOutcome(o, isWrite(result.request.function()));
     switch (o.kind) {
     case K::Ok:
         if (reply.bytes.isEmpty())
             return; // a broadcast: nothing comes back
         e = reply;
-        e.outcome = isWrite(result.request.function()) ? Logged::Confirmed : Logged::Decoded;
         e.value = valuesText(result.request, result.reply);
         break;
     case K::Exception:
         e = reply;
-        e.outcome = Logged::Exception;
         e.exceptionCode = o.exceptionCode;
         e.detail = describe(o);
-        break;
-    case K::NoReply:
-        e.outcome = Logged::NoReply;
         break;
     case K::CheckFailed:
         if (checkFailLogged)
             return;
-        e.outcome = Logged::CheckFailed;
         break;
     case K::EchoMismatch:
         return; // its frame is among the skipped bytes
-    case K::Cancelled:
-        e.outcome = Logged::Cancelled;
-        break;
-    case K::WriteFailed:
-    case K::NotOpen:
-        e.outcome = Logged::WriteFailed;
-        break;
     default:
-        break; // the port lost: a note with the reason
+        break; // an event: no reply, cancelled, not written, the port lost (a note with the reason)
     }
+    e.outcome = logged;
     m_log.append(e);
 }

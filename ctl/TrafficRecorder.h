@@ -17,7 +17,8 @@ struct TransactionResult;
 // Writes every frame an engine sends and receives into a traffic log, each with what became of it:
 // a request as sent; the reply as decoded, confirmed (a write's echo) or an exception; nothing back as
 // no reply; bytes passed over before a reply as dropped, except a checked frame among them, which
-// is filed as other station or unexpected, and a reply-shaped frame that failed its check.
+// is filed as other station or unexpected, and a reply-shaped frame that failed its check; bytes that
+// came while nothing was asked (a late reply, what followed a reply) as late, when they came.
 class TrafficRecorder : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ private:
     void onSent(const QByteArray& bytes);
     void onReceived(const QByteArray& bytes);
     void onSkipped(const QByteArray& bytes);
+    void onLate(const QByteArray& bytes);
     void onFinished(quint64 id, const TransactionResult& result);
 
     TrafficEntry entry(TrafficEntry::Direction direction, const QByteArray& bytes,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/ReplyTiming.h"
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -41,7 +42,7 @@ public:
     static constexpr int kMinProbeTime = 100;
     // How long after the probe's end a module may take to start its reply and still be found at
     // its own rate.
-    static constexpr int kTurnaroundAllowance = 250;
+    static constexpr int kTurnaroundAllowance = int(ReplyTiming::kTurnaround.count());
 
     explicit cAutoComm(Clock& clock, QObject* parent = nullptr);
 

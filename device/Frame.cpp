@@ -185,3 +185,28 @@ std::optional<int> Frame::replyLengthAt(const QByteArray& bytes, int offset)
         return 0;
     }
 }
+
+QVector<Frame> Frame::checkedRepliesIn(const QByteArray& bytes)
+{
+    QVector<Frame> frames;
+    for (int at = 0; at < bytes.size(); ++at) {
+        const std::optional<int> length = replyLengthAt(bytes, at);
+        if (!length || *length == 0 || at + *length > bytes.size())
+            continue;
+        const Frame frame = fromBytes(bytes.mid(at, *length));
+        if (frame.checksumOk()) {
+            frames.append(frame);
+            at += *length - 1;
+        }
+    }
+    return frames;
+}
+
+int Frame::checkedFrameAtEnd(const QByteArray& bytes)
+{
+    for (int at = 0; at + kMinFrame <= bytes.size(); ++at) {
+        if (checksumMatches(bytes.mid(at), int(bytes.size()) - at))
+            return at;
+    }
+    return -1;
+}

@@ -78,6 +78,12 @@ public:
     // functions this module speaks and exception replies; nullopt when too few bytes are in to tell, 0 when
     // the header fits no known reply.
     static std::optional<int> replyLengthAt(const QByteArray& bytes, int offset);
+    // The reply-shaped frames among bytes that pass their check, in order; what lies between them is
+    // passed over.
+    static QVector<Frame> checkedRepliesIn(const QByteArray& bytes);
+    // Where a frame that passes its check and ends the bytes begins, whatever its function or length;
+    // -1 when the bytes do not end in one.
+    static int checkedFrameAtEnd(const QByteArray& bytes);
 
     friend bool operator==(const Frame&, const Frame&) = default;
 

@@ -154,6 +154,14 @@ QString kindText(const Outcome& o)
         return badValueText(o);
     case K::ReadBackDiffers:
         return QStringLiteral("wrote %1 but read back %2").arg(number(o.value), number(o.readBack));
+    case K::Sent:
+        return QStringLiteral("sent");
+    case K::Replaced:
+        return QStringLiteral("replaced by a newer request before its reply came");
+    case K::Late:
+        return QStringLiteral("late, dropped");
+    case K::WaitingForLine:
+        return QStringLiteral("waiting for the line to settle after a missed reply");
     }
     return QStringLiteral("unknown outcome");
 }

@@ -40,6 +40,11 @@ struct Outcome {
         ReadOnly,         // the parameter cannot be written
         BadValue,         // not a value the parameter takes (see value, min, max)
         ReadBackDiffers,  // written, but reading it back gave another value (see value, readBack)
+        // Steps of an exchange that are not its end, as a master on the line reports them
+        Sent,           // the request went out
+        Replaced,       // a newer request went out before this one's reply came
+        Late,           // bytes that came while no request waited for them, dropped
+        WaitingForLine, // held until the line settles after a missed reply, then sent
     };
     // Which part of a valid frame disagreed with the request.
     enum class Echo { None, Station, Function, Address, Count, Value, Length };

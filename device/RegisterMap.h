@@ -81,6 +81,9 @@ inline constexpr std::array<ListEntry, 12> kModuleBaudPositions = {{
 inline constexpr std::array<ListEntry, 3> kModuleParityPositions = {{{0, "none"}, {1, "odd"}, {2, "even"}}};
 inline constexpr std::array<ListEntry, 3> kModuleStopPositions = {{{1.0, "1"}, {1.5, "1.5"}, {2.0, "2"}}};
 
+// The module rates it is most often set to: kt70ctl detect tries them before the others.
+inline constexpr std::array<int, 2> kCommonModuleRates = {9600, 19200};
+
 // The window's auto-detect sweep: the PC rates, slowest first, without the one the window cannot set.
 constexpr int kUnsupportedPcRate = 43000;
 inline constexpr std::array<int, kPcBaudRates.size() - 1> kSweepBaudRates = [] {

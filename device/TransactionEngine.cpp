@@ -1,11 +1,13 @@
 #include "device/TransactionEngine.h"
 
 #include "device/Line.h"
+#include "device/ReplyMatch.h"
 #include "serial/Timer.h"
 
 #include <QEventLoop>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,31 +23,11 @@ bool isWrite(quint8 function)
     return function == Frame::kWriteSingle || function == Frame::kWriteMultiple;
 }
 
-// Which field of a valid frame says it does not answer the request; None when it does.
-Outcome::Echo mismatchOf(const Frame& request, const Frame& reply)
+// Outcomes after which the request's own reply may still be on its way.
+bool replyStillOwed(Outcome::Kind kind)
 {
-    using E = Outcome::Echo;
-    // Station 0 asks whoever is on the line; a module answers with its own address or with 0.
-    if (request.station() != 0 && reply.station() != request.station())
-        return E::Station;
-    if (quint8(reply.function() & ~Frame::kExceptionFlag) != request.function())
-        return E::Function;
-    if (reply.isException())
-        return reply.size() == Frame::kExceptionLength ? E::None : E::Length;
-    switch (request.function()) {
-    case Frame::kReadHolding:
-        return reply.byteCount() == 2 * request.count() ? E::None : E::Count;
-    case Frame::kWriteSingle:
-        if (reply.address() != request.address())
-            return E::Address;
-        return reply.value() == request.value() ? E::None : E::Value;
-    case Frame::kWriteMultiple:
-        if (reply.address() != request.address())
-            return E::Address;
-        return reply.count() == request.count() ? E::None : E::Count;
-    default:
-        return E::Function;
-    }
+    using K = Outcome::Kind;
+    return kind == K::NoReply || kind == K::CheckFailed || kind == K::EchoMismatch || kind == K::Cancelled;
 }
 
 // A frame of the reply's shape whose check sequence failed: worth naming if nothing valid comes.
@@ -78,11 +60,32 @@ struct TransactionEngine::Pending {
 };
 
 TransactionEngine::TransactionEngine(Line& line, Clock& clock, EngineOptions options, QObject* parent)
-    : QObject(parent), m_line(line), m_clock(clock), m_options(options), m_timer(clock.createTimer())
+    : QObject(parent), m_line(line), m_clock(clock), m_options(options), m_timer(clock.createTimer()),
+      m_holdTimer(clock.createTimer()), m_settle(ReplyTiming::settleFor(options.turnaround, options.settle))
 {
+    m_timer->setEnabled(false);
+    m_holdTimer->setEnabled(false);
     connect(&m_line, &Line::readyRead, this, &TransactionEngine::onReadyRead);
     connect(&m_line, &Line::lost, this, &TransactionEngine::onLost);
     connect(m_timer.get(), &Timer::Tick, this, &TransactionEngine::onTimeout);
+    connect(m_holdTimer.get(), &Timer::Tick, this, &TransactionEngine::onHoldTick);
+}
+
+void TransactionEngine::setOptions(const EngineOptions& options)
+{
+    m_options = options;
+    m_settle.setSettle(settleTime());
+}
+
+milliseconds TransactionEngine::settleTime() const
+{
+    return ReplyTiming::settleFor(m_options.turnaround, m_options.settle);
+}
+
+LineSettle::Framing TransactionEngine::framing() const
+{
+    const PortSettings s = m_line.settings();
+    return {s.baud, int(s.parity), int(s.stopBits)};
 }
 
 TransactionEngine::~TransactionEngine() = default;
@@ -145,7 +148,77 @@ void TransactionEngine::startNext()
         return;
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
+    sendWhenSettled();
+}
+
+void TransactionEngine::sendWhenSettled()
+{
+    if (!m_line.isOpen())
+        return sendCurrent(); // ends it as not open
+    const milliseconds wait =
+        m_settle.waitFor(m_current->request.frame.station(), framing(), m_clock.tickCount());
+    if (wait.count() > 0) {
+        m_holding = true;
+        m_holdTimer->setEnabled(false);
+        m_holdTimer->setInterval(int(wait.count()));
+        m_holdTimer->setEnabled(true);
+        emit waitingForLine(wait);
+        return;
+    }
+    m_holding = false;
     sendCurrent();
+}
+
+void TransactionEngine::onHoldTick()
+{
+    m_holdTimer->setEnabled(false);
+    if (m_current && m_holding)
+        sendWhenSettled(); // late bytes may have put the end of the quiet time further off
+    else if (!m_current)
+        checkSettled();
+}
+
+void TransactionEngine::whenSettled(std::function<void()> callback)
+{
+    m_settledCallbacks.push_back(std::move(callback));
+    if (!m_current)
+        checkSettled();
+}
+
+void TransactionEngine::waitUntilSettled()
+{
+    bool settled = false;
+    QEventLoop loop;
+    whenSettled([&] {
+        settled = true;
+        loop.quit();
+    });
+    if (!settled)
+        loop.exec();
+}
+
+void TransactionEngine::checkSettled()
+{
+    if (m_settledCallbacks.empty() || m_current)
+        return;
+    const milliseconds wait =
+        m_line.isOpen() ? m_settle.waitBeforeClose(m_clock.tickCount()) : milliseconds(0);
+    if (wait.count() > 0) {
+        m_holdTimer->setEnabled(false);
+        m_holdTimer->setInterval(int(wait.count()));
+        m_holdTimer->setEnabled(true);
+        return;
+    }
+    for (auto& callback : std::exchange(m_settledCallbacks, {}))
+        callback();
+}
+
+void TransactionEngine::reportLate(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_settle.noteStray(m_clock.tickCount());
+    emit late(bytes);
 }
 
 void TransactionEngine::sendCurrent()
@@ -154,8 +227,12 @@ void TransactionEngine::sendCurrent()
     if (!m_line.isOpen())
         return finish(Outcome::of(Outcome::Kind::NotOpen));
     const quint64 id = p.id;
-    // Whatever is waiting now answers something earlier, or is noise. Clearing a vanished device's
-    // buffers can report the loss at once, which ends this request before it is sent.
+    // Whatever is waiting now answers something earlier, or is noise: it is reported late, never
+    // joined to this request's reply. Clearing a vanished device's buffers can report the loss at once,
+    // which ends this request before it is sent.
+    reportLate(m_line.readAll());
+    if (!m_current || m_current->id != id)
+        return;
     m_line.discardInput();
     if (!m_current || m_current->id != id)
         return;
@@ -184,7 +261,7 @@ void TransactionEngine::onReadyRead()
 {
     const QByteArray bytes = m_line.readAll();
     if (!m_current || !m_current->awaiting)
-        return; // nothing is asked: noise, or a reply that came too late
+        return reportLate(bytes); // nothing is asked: noise, or a reply that came too late
     m_current->buffer.append(bytes);
     scan();
 }
@@ -215,19 +292,22 @@ void TransactionEngine::scan()
             p.checkFailed = p.checkFailed || looksLikeReply(request, p.buffer, at, *length);
             continue;
         }
-        const Outcome::Echo echo = mismatchOf(request, frame);
+        const Outcome::Echo echo = replyMismatch(request, frame);
         const int end = at + *length;
         if (echo == Outcome::Echo::None) {
-            if (at > 0)
+            if (at > 0) {
+                m_settle.noteStray(m_clock.tickCount());
                 emit skipped(p.buffer.left(at));
+            }
             p.skipped += at;
             emit received(frame.bytes());
             Outcome o = Outcome::of(frame.isException() ? Outcome::Kind::Exception : Outcome::Kind::Ok);
             o.exceptionCode = frame.exceptionCode();
-            return finish(o, frame);
+            return finish(o, frame, p.buffer.mid(end));
         }
         p.mismatch = echo;
         p.mismatchFrame = frame;
+        m_settle.noteStray(m_clock.tickCount());
         emit skipped(p.buffer.left(end));
         p.skipped += end;
         p.buffer.remove(0, end);
@@ -246,14 +326,30 @@ void TransactionEngine::onTimeout()
     Outcome o = Outcome::of(Outcome::Kind::NoReply);
     if (const std::optional<Outcome> fault = m_line.replyFault()) {
         o = *fault;
-    } else if (p.mismatch) {
-        o.kind = Outcome::Kind::EchoMismatch;
-        o.echo = *p.mismatch;
-    } else if (p.checkFailed) {
-        o.kind = Outcome::Kind::CheckFailed;
+    } else {
+        // A checked frame of a length or function no reply of ours has: the module answered, but not
+        // this.
+        if (!p.mismatch && !p.buffer.isEmpty()) {
+            if (const int at = Frame::checkedFrameAtEnd(p.buffer); at >= 0) {
+                const Frame other = Frame::fromBytes(p.buffer.mid(at));
+                const Outcome::Echo echo = replyMismatch(p.request.frame, other);
+                if (echo != Outcome::Echo::None) {
+                    p.mismatch = echo;
+                    p.mismatchFrame = other;
+                }
+            }
+        }
+        if (p.mismatch) {
+            o.kind = Outcome::Kind::EchoMismatch;
+            o.echo = *p.mismatch;
+        } else if (p.checkFailed) {
+            o.kind = Outcome::Kind::CheckFailed;
+        }
     }
-    if (!p.buffer.isEmpty())
+    if (!p.buffer.isEmpty()) {
+        m_settle.noteStray(m_clock.tickCount());
         emit skipped(p.buffer);
+    }
     p.skipped += int(p.buffer.size());
     retryOrFinish(o);
 }
@@ -275,12 +371,20 @@ void TransactionEngine::onLost()
         finish(m_line.lossOutcome());
 }
 
-void TransactionEngine::finish(Outcome outcome, const Frame& reply)
+void TransactionEngine::finish(Outcome outcome, const Frame& reply, const QByteArray& trailing)
 {
     m_timer->setEnabled(false);
+    m_holdTimer->setEnabled(false);
+    m_holding = false;
     const std::unique_ptr<Pending> done = std::move(m_current);
+    if (done->attempts > 0 && done->awaiting && replyStillOwed(outcome.kind))
+        m_settle.noteMiss(done->request.frame.station(), framing(), done->sentAt);
     deliver(*done, outcome, reply);
+    // What followed the reply in the same arrival answers nothing; logged whole, after the reply.
+    reportLate(trailing);
     startNext();
+    if (!m_current)
+        checkSettled();
 }
 
 void TransactionEngine::deliver(Pending& done, Outcome outcome, const Frame& reply)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "device/Frame.h"
+#include "device/LineSettle.h"
 #include "device/Outcome.h"
+#include "device/ReplyTiming.h"
 #include "serial/Clock.h"
 
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Line;
 class Timer;
@@ -18,7 +21,10 @@ class Timer;
 struct EngineOptions {
     // Time the module may take to start its answer, on top of both frames' wire time and the silence that
     // ends a frame.
-    std::chrono::milliseconds turnaround{100};
+    std::chrono::milliseconds turnaround = ReplyTiming::kTurnaround;
+    // How long the line stays quiet after a missed reply before a request that could take it for its
+    // own goes out; never under four turnarounds (see settleTime()).
+    std::chrono::milliseconds settle = ReplyTiming::kSettle;
     // A fixed timeout per attempt instead of the one derived from the rate.
     std::optional<std::chrono::milliseconds> timeout;
     // Further sends after NoReply or CheckFailed; 0 suits scanning, where silence is the answer.
@@ -41,7 +47,9 @@ struct TransactionResult {
 };
 
 // Modbus RTU master on one line: one request in flight, the rest queued behind it. Before each send it
-// drops stale input, so a late reply to an earlier request cannot be taken for the current one. A reply
+// drops stale input, so a late reply to an earlier request cannot be taken for the current one; after a
+// request that got no reply, the next one that could take that reply for its own waits until the line
+// has settled (see LineSettle), and what arrives meanwhile is reported late. A reply
 // is complete the moment a valid frame that answers the request is in (its length follows from the
 // function and count, or five bytes for an exception), with no waiting interval. Bytes before it are
 // skipped and counted; a valid frame that answers something else (another station, function, address or
@@ -55,7 +63,7 @@ public:
     ~TransactionEngine() override;
 
     const EngineOptions& options() const { return m_options; }
-    void setOptions(const EngineOptions& options) { m_options = options; }
+    void setOptions(const EngineOptions& options);
 
     // Queues the request; callback and finished() report its result. Returns its id.
     quint64 submit(const TransactionRequest& request, Callback callback = {});
@@ -66,28 +74,47 @@ public:
     // Drops queued requests and the one in flight; each reports Cancelled.
     void cancelAll();
     bool isBusy() const { return bool(m_current); }
+    // The request at the head waits for the line to settle after a missed reply.
+    bool isHolding() const { return m_holding; }
     int queued() const { return int(m_queue.size()); }
 
     // The timeout of one attempt: request wire time + reply wire time + max(20 ms, 3.5 characters) +
     // turnaround + the line's transit allowance, at the line's settings; or the fixed one.
     std::chrono::milliseconds timeoutFor(const Frame& request) const;
+    // The settle time in force: the option, but never under four turnarounds.
+    std::chrono::milliseconds settleTime() const;
+
+    // Calls back once nothing is queued and no reply is still owed on the line, so that the line can
+    // be closed without a late reply reaching the next program that opens it.
+    void whenSettled(std::function<void()> callback);
+    // The same in a local event loop, for programs on Qt's clock (kt70ctl).
+    void waitUntilSettled();
 
 signals:
     void sent(const QByteArray& bytes);
     void received(const QByteArray& bytes); // a frame taken as the reply
     void skipped(const QByteArray& bytes);  // bytes passed over before it
+    // Bytes that came while no request waited for them: a late reply, or what followed a reply.
+    void late(const QByteArray& bytes);
+    // The request at the head waits this long for the line to settle before it is sent.
+    void waitingForLine(std::chrono::milliseconds wait);
     void finished(quint64 id, const TransactionResult& result);
 
 private:
     struct Pending;
 
     void startNext();
+    void sendWhenSettled();
     void sendCurrent();
+    void onHoldTick();
+    void checkSettled();
+    void reportLate(const QByteArray& bytes);
+    LineSettle::Framing framing() const;
     void onReadyRead();
     void onTimeout();
     void onLost();
     void scan();
-    void finish(Outcome outcome, const Frame& reply = {});
+    void finish(Outcome outcome, const Frame& reply = {}, const QByteArray& trailing = {});
     void deliver(Pending& done, Outcome outcome, const Frame& reply);
     void retryOrFinish(Outcome outcome);
 
@@ -95,6 +122,10 @@ private:
     Clock& m_clock;
     EngineOptions m_options;
     std::unique_ptr<Timer> m_timer;
+    std::unique_ptr<Timer> m_holdTimer; // the settle wait, before a send or before closing
+    LineSettle m_settle;
+    bool m_holding = false;
+    std::vector<std::function<void()>> m_settledCallbacks;
     std::unique_ptr<Pending> m_current;
     std::deque<std::unique_ptr<Pending>> m_queue;
     quint64 m_nextId = 1;

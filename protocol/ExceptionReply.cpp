@@ -14,17 +14,13 @@ QString meaning(quint8 code)
     return words ? QCoreApplication::translate("ExceptionReply", words) : QString();
 }
 
-bool isMessageByte(const QByteArray& frame, int index)
-{
-    return index < frame.size() - Frame::kCrcBytes;
-}
-
 } // namespace
 
 bool isExceptionReply(const QByteArray& frame)
 {
-    return isMessageByte(frame, Frame::kFunction) &&
-           (quint8(frame[Frame::kFunction]) & Frame::kExceptionFlag);
+    // The function byte lies before the check sequence.
+    const Frame f = Frame::fromBytes(frame);
+    return f.size() >= Frame::kMinFrame && f.isException();
 }
 
 QString describeException(quint8 function, std::optional<quint8> code)
@@ -45,8 +41,9 @@ QString exceptionWords(quint8 code)
 
 QString describeException(const QByteArray& frame)
 {
+    const Frame f = Frame::fromBytes(frame);
     std::optional<quint8> code;
-    if (isMessageByte(frame, Frame::kExceptionCode))
-        code = quint8(frame[Frame::kExceptionCode]);
-    return describeException(quint8(frame[Frame::kFunction]), code);
+    if (f.size() >= Frame::kExceptionLength)
+        code = f.exceptionCode();
+    return describeException(f.function(), code);
 }

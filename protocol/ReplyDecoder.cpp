@@ -25,18 +25,6 @@ QString receivedPrefix()
 constexpr qint32 kCalibrationLow = 2495;
 constexpr qint32 kCalibrationHigh = 2505;
 
-// The index of the high byte of the i-th register a read asked for.
-int startOf(int i)
-{
-    return Frame::kReplyData + 2 * i;
-}
-
-// Both bytes of the register at start lie between the byte count and the CRC.
-bool holdsRegister(const QByteArray& frame, int start)
-{
-    return start >= Frame::kReplyData && start + 1 < frame.size() - Frame::kCrcBytes;
-}
-
 FieldUpdate numberUpdate(const QString& field, qint32 raw, int decimals)
 {
     FieldUpdate update;
@@ -68,16 +56,15 @@ FieldUpdate signedUpdate(const ReadTarget& target, bool colour, qint32 value, bo
 
 // The i-th register of the reply into its box; nullopt when it is skipped. Signed registers leave their
 // value in nums.
-std::optional<FieldUpdate> decodeRegister(const Operation& operation, int i, const QByteArray& frame,
+std::optional<FieldUpdate> decodeRegister(const Operation& operation, int i, const QVector<quint16>& words,
                                           bool tempHigh, float& nums)
 {
-    const int start = startOf(i);
-    if (!holdsRegister(frame, start))
-        return std::nullopt;
+    if (i >= words.size())
+        return std::nullopt; // a reply with fewer registers than asked fills what it carries
     const ReadTarget& target = operation.reads[i];
     const ParamInfo& p = info(target.param);
-    const quint8 high = quint8(frame[start]);
-    const quint8 low = quint8(frame[start + 1]);
+    const quint8 high = quint8(words[i] >> 8);
+    const quint8 low = quint8(words[i] & 0xFF);
     if (!p.list.empty()) {
         // The low byte selects the entry.
         if (low >= p.list.size())
@@ -110,8 +97,9 @@ DecodedReply decodeReply(const QByteArray& frame, qint32 pendingCmd, bool tempHi
         return reply;
     }
     if (const Operation* operation = operationAwaiting(pendingCmd)) {
+        const QVector<quint16> words = Frame::fromBytes(frame).registers();
         for (int i = 0; i < operation->reads.size(); ++i) {
-            if (auto update = decodeRegister(*operation, i, frame, tempHigh, reply.nums))
+            if (auto update = decodeRegister(*operation, i, words, tempHigh, reply.nums))
                 reply.updates << *update;
         }
     }

@@ -68,9 +68,8 @@ std::optional<Refusal> readWords(const Operation& row, const FieldSource& fields
     return std::nullopt;
 }
 
-// The request's text as the window's monitor shows it and its send routine reads it: without the check
-// sequence, which goes on when it is sent.
-QString frameText(quint8 station, const Operation& row, bool tempHigh, const QVector<quint16>& words)
+// The request as it goes out, built from the row: no text stands between the table and the wire.
+Frame frameOf(quint8 station, const Operation& row, bool tempHigh, const QVector<quint16>& words)
 {
     const quint16 first = row.firstRegister(tempHigh);
     Frame frame;
@@ -80,7 +79,7 @@ QString frameText(quint8 station, const Operation& row, bool tempHigh, const QVe
         frame = Frame::writeSingle(station, first, words.front());
     else
         frame = Frame::writeMultiple(station, first, words);
-    return GetHEXString(frame.bytes().chopped(2));
+    return frame;
 }
 
 } // namespace
@@ -122,7 +121,8 @@ Request composeRequest(const QString& button, const FieldSource& fields, const Q
     }
     request.pendingCmd = row->action == Action::Read ? row->pendingCmd : 0;
     request.changes = row->changes;
-    request.frameText = frameText(quint8(station), *row, fields.checked(kTempHighField), words);
+    request.frame = frameOf(quint8(station), *row, fields.checked(kTempHighField), words);
+    request.frameText = GetHEXString(request.frame.bytes().chopped(Frame::kCrcBytes));
     return request;
 }
 

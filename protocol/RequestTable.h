@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Frame.h"
 #include "protocol/FieldSource.h"
 #include "protocol/InputError.h"
 
@@ -27,6 +28,7 @@ struct Request {
     QString button;                   // object name, e.g. "Command8"
     QString label;                    // what is asked, in the technician's words, e.g. "读取CH1"
     bool sends = false;               // false for the Reset buttons
+    Frame frame;                      // what goes out, check sequence included
     QString frameText;                // request text without CRC, upper-case hex, e.g. "01 03 00 28 00 01"
     std::optional<qint32> pendingCmd; // the PendingCmd the button sets; nullopt: left unchanged
     QVector<FieldChange> changes;     // applied in order before sending

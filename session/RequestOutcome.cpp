@@ -53,6 +53,44 @@ QString settingHint(const RequestOutcome& o)
 
 } // namespace
 
+namespace {
+
+struct CoreRow {
+    RequestOutcome::Kind kind;
+    Outcome::Kind core;
+};
+
+// The window's name for each of the core's kinds it reports.
+constexpr CoreRow kCoreKinds[] = {
+    {RequestOutcome::Kind::Sent, Outcome::Kind::Sent},
+    {RequestOutcome::Kind::SendFailed, Outcome::Kind::WriteFailed},
+    {RequestOutcome::Kind::Answered, Outcome::Kind::Ok},
+    {RequestOutcome::Kind::WriteConfirmed, Outcome::Kind::Ok},
+    {RequestOutcome::Kind::WriteRefused, Outcome::Kind::EchoMismatch},
+    {RequestOutcome::Kind::Exception, Outcome::Kind::Exception},
+    {RequestOutcome::Kind::NoReply, Outcome::Kind::NoReply},
+    {RequestOutcome::Kind::Cancelled, Outcome::Kind::Replaced},
+    {RequestOutcome::Kind::BadCheck, Outcome::Kind::CheckFailed},
+    {RequestOutcome::Kind::WrongReply, Outcome::Kind::EchoMismatch},
+    {RequestOutcome::Kind::LateReply, Outcome::Kind::Late},
+    {RequestOutcome::Kind::WaitingForLine, Outcome::Kind::WaitingForLine},
+};
+
+} // namespace
+
+Outcome RequestOutcome::core() const
+{
+    Outcome o;
+    for (const CoreRow& row : kCoreKinds) {
+        if (row.kind == kind)
+            o.kind = row.core;
+    }
+    o.echo = echo;
+    o.exceptionCode = exceptionCode >= 0 ? quint8(exceptionCode) : 0;
+    o.roundTrip = std::chrono::milliseconds(elapsedMs);
+    return o;
+}
+
 RequestOutcome::Direction RequestOutcome::direction() const
 {
     switch (kind) {
@@ -61,6 +99,7 @@ RequestOutcome::Direction RequestOutcome::direction() const
         return Direction::Sent;
     case Kind::NoReply:
     case Kind::Cancelled:
+    case Kind::WaitingForLine:
         return Direction::None;
     default:
         return Direction::Received;
@@ -115,6 +154,9 @@ QString describe(const RequestOutcome& o)
                                       .arg(requestText(o), o.detail)});
     case K::LateReply:
         return QCoreApplication::translate("RequestOutcome", "迟到的应答, 已丢弃: ") + GetHEXString(o.frame);
+    case K::WaitingForLine:
+        return QCoreApplication::translate("RequestOutcome", "等待线路安静: %1: 上一请求的应答可能迟到")
+            .arg(requestText(o));
     }
     return {};
 }
@@ -160,6 +202,8 @@ QString statusText(const RequestOutcome& o)
         return QCoreApplication::translate("RequestOutcome", "%1: 应答不符, 未解码").arg(o.label);
     case K::LateReply:
         return QCoreApplication::translate("RequestOutcome", "迟到的应答已丢弃");
+    case K::WaitingForLine:
+        return QCoreApplication::translate("RequestOutcome", "%1: 等待线路安静后发送").arg(o.label);
     }
     return {};
 }

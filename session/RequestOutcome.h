@@ -1,11 +1,15 @@
 #pragma once
 
+#include "device/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 // What became of a request: every exchange of the window ends in exactly one of these, and every
-// text about it (the monitor line, the status line) is made in RequestOutcome.cpp.
+// text about it (the monitor line, the status line) is made in RequestOutcome.cpp. Its kinds are the
+// window's names for the device core's outcome kinds (core() says which), that vocabulary's exchange
+// steps (sent, replaced, late, waiting for the line) included.
 struct RequestOutcome {
     enum class Kind {
         Sent,           // the frame went out
@@ -19,6 +23,7 @@ struct RequestOutcome {
         BadCheck,       // bytes came that fail the frame check
         WrongReply,     // a checked frame that does not answer this request
         LateReply,      // a checked or unchecked frame that came after its window had closed
+        WaitingForLine, // held until the line settles after a missed reply, then sent
     };
     enum class Direction { Sent, Received, None };
 
@@ -29,12 +34,16 @@ struct RequestOutcome {
     int station = 0;
     int baud = 0;         // bit/s of the line when the request went out
     qint64 elapsedMs = 0; // from sending to the frame's end (answers)
-    QString detail;       // why it failed: the library's status, the mismatch, the exception's words
+    // How long before this outcome was reported its frame had come in whole: the window parses a reply
+    // a while after it arrived, and the traffic log keeps the arrival.
+    qint64 receivedAgoMs = 0;
+    QString detail; // why it failed: the library's status, the mismatch, the exception's words
     // What detail was made from, so that it can be said again in another language.
     int sendStatus = 0; // SendFailed: the library's status (or the bytes written)
     enum class Refusal { None, EchoDiffers, AddressCountDiffer };
-    Refusal refusal = Refusal::None; // WriteRefused: which check the reply failed
-    QStringList lines;               // the logged lines of a received frame ("接收: ", the exception)
+    Refusal refusal = Refusal::None;          // WriteRefused: which check the reply failed
+    Outcome::Echo echo = Outcome::Echo::None; // WrongReply, WriteRefused: the field that disagreed
+    QStringList lines; // the logged lines of a received frame ("接收: ", the exception)
     bool isWrite = false;
     int exceptionCode = -1;
     // A confirmed write of a line setting: the module answers at the new setting from now on.
@@ -46,6 +55,8 @@ struct RequestOutcome {
     Direction direction() const;
     // Whether the request got a reply it could trust (decoded or confirmed).
     bool valid() const { return kind == Kind::Answered || kind == Kind::WriteConfirmed; }
+    // The same outcome in the device core's vocabulary.
+    Outcome core() const;
 };
 
 // The monitor text, lines joined by CR LF as the monitor takes them.

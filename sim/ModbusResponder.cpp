@@ -9,29 +9,31 @@ namespace {
 constexpr int kFixedRequestLength = 8;  // address, function, register, value or count, CRC
 constexpr int kWriteMultipleHeader = 7; // address, function, register, count, byte count
 
-quint16 wordAt(const QByteArray& frame, int index)
-{
-    return quint16((quint8(frame[index]) << 8) | quint8(frame[index + 1]));
-}
-
 void appendWord(QByteArray& bytes, quint16 value)
 {
     bytes.append(char(value >> 8));
     bytes.append(char(value & 0xFF));
 }
 
-ModbusResponse answered(QByteArray message)
+ModbusResponse answered(const Frame& reply)
 {
-    return {ModbusResponse::Outcome::Answered, ModbusException::None, AppendCRC(std::move(message))};
+    return {ModbusResponse::Outcome::Answered, ModbusException::None, reply.bytes()};
 }
 
-ModbusResponse exceptionReply(const QByteArray& frame, ModbusException code)
+ModbusResponse exceptionReply(const Frame& request, ModbusException code)
 {
-    QByteArray message;
-    message.append(frame[0]);
-    message.append(char(quint8(frame[1]) | Frame::kExceptionFlag));
-    message.append(char(code));
-    return {ModbusResponse::Outcome::Exception, code, AppendCRC(message)};
+    const Frame reply = Frame::create(request.station(), quint8(request.function() | Frame::kExceptionFlag),
+                                      QByteArray(1, char(code)));
+    return {ModbusResponse::Outcome::Exception, code, reply.bytes()};
+}
+
+// The echo a write is answered with: its station, function, register and value or count.
+Frame echoOf(const Frame& request)
+{
+    QByteArray data;
+    appendWord(data, request.address());
+    appendWord(data, request.function() == Frame::kWriteSingle ? request.value() : request.count());
+    return Frame::create(request.station(), request.function(), data);
 }
 
 ModbusResponse silent(ModbusResponse::Outcome outcome)
@@ -64,16 +66,17 @@ QString ModbusResponse::text() const
 
 ModbusResponder::ModbusResponder(ModuleRegisters& registers) : m_registers(registers) {}
 
-ModbusResponse ModbusResponder::respond(const QByteArray& frame)
+ModbusResponse ModbusResponder::respond(const QByteArray& bytes)
 {
-    if (frame.size() < kMinFrame)
+    if (bytes.size() < kMinFrame)
         return silent(ModbusResponse::Outcome::TooShort);
-    if (!CheckCRC(frame, int(frame.size())))
+    if (!CheckCRC(bytes, int(bytes.size())))
         return silent(ModbusResponse::Outcome::BadCrc);
-    const quint8 address = quint8(frame[0]);
+    const Frame frame = Frame::fromBytes(bytes);
+    const quint8 address = frame.station();
     if (address != m_registers.station() && address != kAnyStation)
         return silent(ModbusResponse::Outcome::OtherStation);
-    switch (quint8(frame[1])) {
+    switch (frame.function()) {
     case Frame::kReadHolding:
         return readHolding(frame);
     case Frame::kWriteSingle:
@@ -85,52 +88,54 @@ ModbusResponse ModbusResponder::respond(const QByteArray& frame)
     }
 }
 
-ModbusResponse ModbusResponder::readHolding(const QByteArray& frame) const
+ModbusResponse ModbusResponder::readHolding(const Frame& frame) const
 {
     if (frame.size() != kFixedRequestLength)
         return exceptionReply(frame, ModbusException::IllegalDataValue);
-    const quint16 first = wordAt(frame, 2);
-    const int count = wordAt(frame, 4);
+    const quint16 first = frame.address();
+    const int count = frame.count();
     if (count < 1 || count > kMaxReadCount)
         return exceptionReply(frame, ModbusException::IllegalDataValue);
     if (!ModuleRegisters::isMapped(first, count))
         return exceptionReply(frame, ModbusException::IllegalDataAddress);
 
-    QByteArray message = frame.left(2);
-    message.append(char(count * 2));
+    QByteArray data;
+    data.append(char(count * 2));
     for (int i = 0; i < count; ++i)
-        appendWord(message, m_registers.read(quint16(first + i)));
-    return answered(message);
+        appendWord(data, m_registers.read(quint16(first + i)));
+    return answered(Frame::create(frame.station(), frame.function(), data));
 }
 
-ModbusResponse ModbusResponder::writeSingle(const QByteArray& frame)
+ModbusResponse ModbusResponder::writeSingle(const Frame& frame)
 {
     if (frame.size() != kFixedRequestLength)
         return exceptionReply(frame, ModbusException::IllegalDataValue);
-    const quint16 reg = wordAt(frame, 2);
-    const quint16 value = wordAt(frame, 4);
+    const quint16 reg = frame.address();
+    const quint16 value = frame.value();
     const ModbusException refusal = m_registers.checkWrite(reg, value);
     if (refusal != ModbusException::None)
         return exceptionReply(frame, refusal);
     m_registers.write(reg, value);
-    return answered(frame.left(6)); // the echo of the request
+    return answered(echoOf(frame));
 }
 
 // Every register is checked before any is written, so a refused request changes nothing.
-ModbusResponse ModbusResponder::writeMultiple(const QByteArray& frame)
+ModbusResponse ModbusResponder::writeMultiple(const Frame& frame)
 {
-    if (frame.size() < kWriteMultipleHeader + 2)
+    if (frame.size() < kWriteMultipleHeader + Frame::kCrcBytes)
         return exceptionReply(frame, ModbusException::IllegalDataValue);
-    const quint16 first = wordAt(frame, 2);
-    const int count = wordAt(frame, 4);
-    const int byteCount = quint8(frame[6]);
-    if (count < 1 || count > kMaxWriteCount || byteCount != count * 2 ||
-        frame.size() != kWriteMultipleHeader + byteCount + 2)
+    const quint16 first = frame.address();
+    const int count = frame.count();
+    const QVector<quint16> values = frame.writtenValues();
+    // The byte count must say two bytes a register, and the frame hold them all.
+    const int byteCount = frame.size() - kWriteMultipleHeader - Frame::kCrcBytes;
+    if (count < 1 || count > kMaxWriteCount || byteCount != count * 2 || values.size() != count ||
+        Frame::writeMultiple(frame.station(), first, values) != frame)
         return exceptionReply(frame, ModbusException::IllegalDataValue);
     if (!ModuleRegisters::isMapped(first, count))
         return exceptionReply(frame, ModbusException::IllegalDataAddress);
 
-    auto valueOf = [&frame](int i) { return wordAt(frame, kWriteMultipleHeader + 2 * i); };
+    auto valueOf = [&values](int i) { return values[i]; };
     for (int i = 0; i < count; ++i) {
         const ModbusException refusal = m_registers.checkWrite(quint16(first + i), valueOf(i));
         if (refusal != ModbusException::None)
@@ -138,5 +143,5 @@ ModbusResponse ModbusResponder::writeMultiple(const QByteArray& frame)
     }
     for (int i = 0; i < count; ++i)
         m_registers.write(quint16(first + i), valueOf(i));
-    return answered(frame.left(6));
+    return answered(echoOf(frame));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Frame.h"
 #include "device/ModbusException.h"
 
 #include <QByteArray>
@@ -40,9 +41,9 @@ public:
     ModbusResponse respond(const QByteArray& frame);
 
 private:
-    ModbusResponse readHolding(const QByteArray& frame) const;
-    ModbusResponse writeSingle(const QByteArray& frame);
-    ModbusResponse writeMultiple(const QByteArray& frame);
+    ModbusResponse readHolding(const Frame& frame) const;
+    ModbusResponse writeSingle(const Frame& frame);
+    ModbusResponse writeMultiple(const Frame& frame);
 
     ModuleRegisters& m_registers;
 };

@@ -6,7 +6,7 @@ namespace {
 
 bool isWrite(const QByteArray& frame)
 {
-    const quint8 function = frame.size() > 1 ? quint8(frame[1]) : 0;
+    const quint8 function = Frame::fromBytes(frame).function();
     return function == Frame::kWriteSingle || function == Frame::kWriteMultiple;
 }
 

@@ -1,5 +1,6 @@
 #include "sim/StationBus.h"
 
+#include "device/Frame.h"
 #include "protocol/FrameCodec.h"
 
 #include <algorithm>
@@ -53,14 +54,15 @@ StationBus::Answer StationBus::respond(const FrameAssembler::Frame& frame, std::
     using Outcome = ModbusResponse::Outcome;
     const QByteArray& bytes = frame.bytes;
     const QList<int> listening = hearing(frame);
-    const int addressed = bytes.isEmpty() ? -1 : indexOf(quint8(bytes[0]));
+    const quint8 addressedStation = Frame::fromBytes(bytes).station();
+    const int addressed = bytes.isEmpty() ? -1 : indexOf(addressedStation);
     if (listening.isEmpty())
         return refused(refusal(addressed >= 0 ? addressed : 0, frame));
     if (bytes.size() < ModbusResponder::kMinFrame)
         return silent(Outcome::TooShort);
     if (!CheckCRC(bytes, int(bytes.size())))
         return silent(Outcome::BadCrc);
-    const bool broadcast = quint8(bytes[0]) == ModbusResponder::kAnyStation;
+    const bool broadcast = addressedStation == ModbusResponder::kAnyStation;
     if (broadcast && listening.size() > 1)
         return silent(Outcome::Collision);
     const int target = broadcast ? listening.first() : addressed;

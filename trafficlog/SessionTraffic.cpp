@@ -1,8 +1,10 @@
 #include "trafficlog/SessionTraffic.h"
 
+#include "device/Frame.h"
 #include "protocol/ReplyDecoder.h"
 #include "session/RequestOutcome.h"
 #include "session/RequestSession.h"
+#include "trafficlog/LoggedOutcome.h"
 #include "trafficlog/TrafficLog.h"
 
 #include <QStringList>
@@ -10,38 +12,6 @@
 namespace {
 
 using Kind = RequestOutcome::Kind;
-using Outcome = TrafficEntry::Outcome;
-
-struct KindRow {
-    Kind kind;
-    Outcome outcome;
-};
-
-constexpr KindRow kKinds[] = {
-    {Kind::Sent, Outcome::Sent},
-    {Kind::SendFailed, Outcome::WriteFailed},
-    {Kind::Answered, Outcome::Decoded},
-    {Kind::WriteConfirmed, Outcome::Confirmed},
-    {Kind::WriteRefused, Outcome::Refused},
-    {Kind::Exception, Outcome::Exception},
-    {Kind::NoReply, Outcome::NoReply},
-    {Kind::Cancelled, Outcome::Cancelled},
-    {Kind::BadCheck, Outcome::CheckFailed},
-    {Kind::WrongReply, Outcome::Unexpected},
-    {Kind::LateReply, Outcome::Late},
-};
-
-Outcome outcomeOf(const RequestOutcome& o)
-{
-    // A checked frame from another address is the commonest wrong reply on a shared line.
-    if (o.kind == Kind::WrongReply && !o.frame.isEmpty() && o.station != 0 && quint8(o.frame[0]) != o.station)
-        return Outcome::OtherStation;
-    for (const KindRow& row : kKinds) {
-        if (row.kind == o.kind)
-            return row.outcome;
-    }
-    return Outcome::Note;
-}
 
 TrafficEntry::Direction directionOf(const RequestOutcome& o)
 {
@@ -62,14 +32,14 @@ TrafficEntry trafficEntryFor(const RequestOutcome& o, const QString& values)
 {
     TrafficEntry e;
     e.direction = directionOf(o);
-    e.outcome = outcomeOf(o);
+    e.outcome = loggedOutcome(o.core(), o.isWrite);
     e.baud = o.baud;
     e.station = o.station;
     // An event has no bytes of its own: the request it is about is in the line before.
     if (e.direction != TrafficEntry::Direction::Event)
         e.bytes = o.frame;
     if (e.direction == TrafficEntry::Direction::Received && !o.frame.isEmpty())
-        e.station = quint8(o.frame[0]);
+        e.station = Frame::fromBytes(o.frame).station();
     if (o.kind == Kind::Exception)
         e.exceptionCode = o.exceptionCode;
     if (o.valid())
@@ -98,8 +68,17 @@ void SessionTraffic::onDecoded(const DecodedReply& reply)
 
 void SessionTraffic::record(const RequestOutcome& outcome)
 {
+    if (outcome.kind == RequestOutcome::Kind::WaitingForLine)
+        return; // nothing on the line yet: the request is logged when it goes out
     TrafficEntry e = trafficEntryFor(outcome, m_values);
     m_values.clear();
+    // A reply is filed at the moment it came in, not when the window got round to parsing it; the
+    // status line's "用时" runs from the request's stamp to this one.
+    QDateTime at = m_log.now().addMSecs(-outcome.receivedAgoMs);
+    if (m_lastUtcMs >= 0 && at.toMSecsSinceEpoch() < m_lastUtcMs)
+        at = at.addMSecs(m_lastUtcMs - at.toMSecsSinceEpoch());
+    e.stamp(at);
+    m_lastUtcMs = at.toMSecsSinceEpoch();
     if (m_line) {
         const Line line = m_line();
         e.port = line.port;

@@ -36,7 +36,8 @@ private:
 
     TrafficLog& m_log;
     std::function<Line()> m_line;
-    QString m_values; // of the reply decoded just before its outcome
+    QString m_values;        // of the reply decoded just before its outcome
+    qint64 m_lastUtcMs = -1; // the stamp of the last entry: stamps never go back
 };
 
 // The entry of an outcome, without time or line; values: the decoded readings, if any. A received

@@ -1360,6 +1360,14 @@ Certificate: %2</translation>
         <translation>Late reply dropped</translation>
     </message>
     <message>
+        <source>%1: 等待线路安静后发送</source>
+        <translation>%1: waiting for the line to settle, then sent</translation>
+    </message>
+    <message>
+        <source>等待线路安静: %1: 上一请求的应答可能迟到</source>
+        <translation>Waiting for the line to settle: %1: the reply to the last request may still come</translation>
+    </message>
+    <message>
         <source>正常</source>
         <translation>OK</translation>
     </message>

@@ -176,8 +176,9 @@ TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
     EXPECT_EQ(r.entries[0].localTime().toString(Qt::ISODateWithMs),
               kStart.addMSecs(sentAt).toString(Qt::ISODateWithMs));
     EXPECT_EQ(r.entries[1].localTime().toString(Qt::ISODateWithMs),
-              kStart.addMSecs(sentAt + 500).toString(Qt::ISODateWithMs))
-        << "when the reply timer hands the reply over: its OnComm at 200 ms, then the 300 ms delay";
+              kStart.addMSecs(sentAt + 200).toString(Qt::ISODateWithMs))
+        << "when the reply came in (its OnComm at 200 ms, the status line's 用时), not when the reply "
+           "timer handed it over 300 ms later";
 
     QString shown;
     openFolder = [&](const QString& folder) { shown = folder; };

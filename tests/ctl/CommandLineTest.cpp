@@ -37,9 +37,10 @@ TEST(DetectOptions, PortListsAndRates)
               (QStringList{"COM1", "COM3", "COM4", "COM5", "COM7", "/dev/ttyUSB0"}));
     for (const char* bad : {"", "COM0", "COM5-COM3", "COM1-COM101", "ttyUSB0", "COM1,,x"})
         EXPECT_FALSE(DetectCommand::parsePorts(QString::fromUtf8(bad))) << bad;
-    // Every rate the module takes, fastest first; its "unsupported" position is no rate.
+    // Every rate the module takes, the common ones first, then fastest first so that the slowest try
+    // comes last; its "unsupported" position is no rate.
     EXPECT_EQ(DetectCommand::moduleRates(),
-              (std::vector<int>{115200, 57600, 56000, 43000, 38400, 19200, 9600, 4800, 2400, 1200, 600}));
+              (std::vector<int>{9600, 19200, 115200, 57600, 56000, 43000, 38400, 4800, 2400, 1200, 600}));
 }
 
 TEST(ScanOptions, StationRanges)

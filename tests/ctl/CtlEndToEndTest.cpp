@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -532,13 +533,83 @@ TEST_F(CtlEndToEnd, PortsListsTheLinkedDeviceAndWhetherItMayBeOpened)
         << qPrintable(table.out);
 }
 
+// A module that takes its time to answer, within the allowance every command gives it by default.
+class CtlSlowModule : public CtlEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CtlSlowModule, EveryCommandReachesItWithTheDefaults)
+{
+    startSim({"--delay-ms", GetParam(), "--ch1", "-7.5"});
+    EXPECT_DOUBLE_EQ(readJson({"ch1"}).value("ch1").toDouble(), -7.5);
+
+    const CtlRun::Result write = ctl({"write", "offset1=1.5"});
+    ASSERT_EQ(write.exitCode, 0) << describeRun(write);
+    const CtlRun::Result dump = ctl({"dump"});
+    ASSERT_EQ(dump.exitCode, 0) << describeRun(dump);
+    const QString path = sim.overrideDir() + QStringLiteral("/profile.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dump.out.toUtf8());
+    file.close();
+    const CtlRun::Result apply = ctlRun->run(words({"apply"}) << path << port());
+    EXPECT_EQ(apply.exitCode, 0) << describeRun(apply);
+    EXPECT_DOUBLE_EQ(readJson({"offset1"}).value("offset1").toDouble(), 1.5);
+
+    const CtlRun::Result scan = ctl({"scan", "--stations", "1-2", "--json"});
+    ASSERT_EQ(scan.exitCode, 0) << describeRun(scan);
+    EXPECT_EQ(QJsonDocument::fromJson(scan.out.toUtf8()).array().size(), 1) << qPrintable(scan.out);
+
+    const CtlRun::Result detect =
+        ctlWithout({"detect", "--json", "--ports", qPrintable(QStringLiteral("COM%1").arg(sim.comNumber()))});
+    ASSERT_EQ(detect.exitCode, 0) << describeRun(detect);
+    const QJsonArray found = QJsonDocument::fromJson(detect.out.toUtf8()).array();
+    ASSERT_EQ(found.size(), 1) << qPrintable(detect.out);
+    EXPECT_EQ(found.at(0).toObject().value("baud").toInt(), 9600);
+
+    const CtlRun::Result monitor = ctl({"monitor", "ch1", "--interval", "100ms", "--count", "3"});
+    ASSERT_EQ(monitor.exitCode, 0) << describeRun(monitor);
+    const QStringList rows = rowsOf(monitor.out);
+    ASSERT_EQ(rows.size(), 3) << qPrintable(monitor.out);
+    for (const QString& row : rows) // the offset written above moves the reading
+        EXPECT_TRUE(row.endsWith(QLatin1String(",-6.0,ok"))) << qPrintable(row);
+
+    const CtlRun::Result chamber =
+        ctl({"chamber", "--stations", "1", "--interval", "500ms", "--duration", "1s"});
+    ASSERT_EQ(chamber.exitCode, 0) << describeRun(chamber);
+    EXPECT_TRUE(chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +\\d+ +PASS"))))
+        << qPrintable(chamber.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turnaround, CtlSlowModule, ::testing::Values("150", "240"),
+                         [](const auto& info) { return std::string("DelayMs") + info.param; });
+
+// A module slower than the allowance: every request misses, and its reply comes within the settle time.
+// The next process on the port, even one that allows that long, never takes it for its own.
+TEST_F(CtlEndToEnd, BackToBackProcessesNeverPrintAnotherRegistersValue)
+{
+    startSim({"--delay-ms", "700", "--ch1", "50", "--ch2", "60"});
+    const CtlRun::Result address = ctl({"read", "address"});
+    EXPECT_EQ(address.exitCode, 2) << describeRun(address);
+    const CtlRun::Result baud = ctl({"read", "baud", "--json", "--turnaround", "900"});
+    ASSERT_EQ(baud.exitCode, 0) << describeRun(baud);
+    EXPECT_EQ(QJsonDocument::fromJson(baud.out.toUtf8()).object().value("baud").toInt(), 9600);
+
+    const CtlRun::Result coarse = ctl({"read", "ch1", "ch2"});
+    EXPECT_EQ(coarse.exitCode, 2) << describeRun(coarse);
+    const CtlRun::Result fine = ctl({"read", "ch1-fine", "ch2-fine", "--json", "--turnaround", "900"});
+    ASSERT_EQ(fine.exitCode, 0) << describeRun(fine);
+    const QJsonObject values = QJsonDocument::fromJson(fine.out.toUtf8()).object();
+    EXPECT_DOUBLE_EQ(values.value("ch1-fine").toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(values.value("ch2-fine").toDouble(), 60.0);
+}
+
 TEST_F(CtlEndToEnd, HelpListsCommandsAndExitCodesAndVersionIsShared)
 {
     startSim({});
     const CtlRun::Result help = ctlWithout({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* word : {"ports", "read", "write", "dump", "apply", "detect", "scan", "monitor", "raw",
-                             "--timeout", "Exit codes:", "  4  a written value read back differently"})
+    for (const char* word :
+         {"ports", "read", "write", "dump", "apply", "detect", "scan", "monitor", "raw", "--timeout",
+          "--turnaround", "(default 250 ms)", "Exit codes:", "  4  a written value read back differently"})
         EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word << "\n" << qPrintable(help.out);
     const CtlRun::Result monitorHelp = ctlWithout({"monitor", "--help"});
     EXPECT_TRUE(monitorHelp.out.contains(QLatin1String("--interval"))) << qPrintable(monitorHelp.out);

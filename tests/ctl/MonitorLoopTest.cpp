@@ -87,6 +87,18 @@ TEST_F(MonitorLoopTest, SlowPollsGoBackToBackWithoutABurst)
     EXPECT_FALSE(m_finished);
 }
 
+// Interval 0: each poll starts the moment the last one ended, and only then.
+TEST_F(MonitorLoopTest, IntervalZeroPollsBackToBack)
+{
+    m_pollMs = 7;
+    auto loop = make(0ms, 5);
+    loop->start();
+    m_clock.advance(1000);
+    EXPECT_EQ(elapsed(), (std::vector<qint64>{0, 7, 14, 21, 28}));
+    EXPECT_EQ(m_polls, 5) << "no poll after the count";
+    EXPECT_TRUE(m_finished);
+}
+
 TEST_F(MonitorLoopTest, StopEndsAtOnceAndDropsTheReplyInFlight)
 {
     auto loop = make(1000ms, std::nullopt);

@@ -83,6 +83,15 @@ std::vector<RecorderCase> cases()
          {{Dir::Received, Logged::Dropped, noise, -1, ""},
           {Dir::Received, Logged::OtherStation, station5, 5, ""},
           {Dir::Received, Logged::Decoded, kCh1, 1, "ch1=25.3"}}},
+        {"what follows the reply is logged whole, after it, as late",
+         kReadCh1,
+         {{12, kCh1 + noise}},
+         {{Dir::Received, Logged::Decoded, kCh1, 1, "ch1=25.3"},
+          {Dir::Received, Logged::Late, noise, -1, ""}}},
+        {"a frame of another function is unexpected, not silence",
+         kReadCh1,
+         {{12, crcd("01 04 02 00 FD")}},
+         {{Dir::Received, Logged::Unexpected, crcd("01 04 02 00 FD"), 1, ""}}},
         {"a frame with the wrong count is unexpected",
          kReadCh1,
          {{12, twoWords}},
@@ -114,7 +123,8 @@ protected:
                 line.script(reply);
             bool done = false;
             engine.submit(request, [&](const TransactionResult&) { done = true; });
-            EXPECT_TRUE(clock.advanceUntil([&] { return done; }, 1000));
+            // A case after a miss waits for the line to settle first.
+            EXPECT_TRUE(clock.advanceUntil([&] { return done; }, 3000));
         }
         const TrafficLogReader::Result read = TrafficLogReader::read(path);
         EXPECT_FALSE(read.error);

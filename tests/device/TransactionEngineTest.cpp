@@ -14,8 +14,8 @@ using E = Outcome::Echo;
 
 const Frame kReadCh1 = Frame::readHolding(1, 0x0028, 1);
 const QByteArray kCh1Reply = crcd("01 03 02 00 FD");
-// At 9600 8N1: 8 + 7 bytes on the wire (15.7 ms), 20 ms of frame gap, 100 ms turnaround.
-constexpr qint64 kReadCh1TimeoutMs = 136;
+// At 9600 8N1: 8 + 7 bytes on the wire (15.7 ms), 20 ms of frame gap, 250 ms turnaround.
+constexpr qint64 kReadCh1TimeoutMs = 286;
 
 struct Finished {
     TransactionResult result;
@@ -56,7 +56,7 @@ TEST_F(Engine, TimeoutFollowsTheRateUnlessFixed)
     slow.baud = 1200;
     line.open(slow);
     // 66.7 + 58.3 ms of wire time, 3.5 characters (29.2 ms) above the 20 ms floor, then the turnaround.
-    EXPECT_EQ(engine.timeoutFor(kReadCh1), 255ms);
+    EXPECT_EQ(engine.timeoutFor(kReadCh1), 405ms);
     EngineOptions fixed;
     fixed.timeout = 500ms;
     engine.setOptions(fixed);
@@ -237,14 +237,17 @@ TEST_F(Engine, StationZeroTakesTheModulesAnswer)
 
 TEST_F(Engine, LateReplyOfAnEarlierRequestIsNotTakenForTheCurrentOne)
 {
-    // The first request times out; its answer turns up after the second request was sent, just before
-    // the second one's own answer. Function and count tell them apart.
+    // The first request times out; the second waits for the line to settle, and still the first one's
+    // answer turns up after it was sent (a module slower than the settle time), just before the second
+    // one's own answer. Function and count tell them apart.
     line.script({});
     line.script({{4, kCh1Reply}, {15, crcd("01 03 04 01 00 01 01")}});
     submit(kReadCh1);
     submit(Frame::readHolding(1, 0x0028, 2));
-    clock.advance(kReadCh1TimeoutMs + 4);
+    clock.advance(1000 + 4);
     ASSERT_EQ(done.size(), 1u);
+    ASSERT_EQ(line.writes().size(), 2u);
+    EXPECT_EQ(line.writes()[1].at, 1000);
     clock.advance(11);
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[1].result.outcome.kind, K::Ok);
@@ -252,10 +255,12 @@ TEST_F(Engine, LateReplyOfAnEarlierRequestIsNotTakenForTheCurrentOne)
     EXPECT_EQ(done[1].result.outcome.skippedBytes, 7);
 }
 
-TEST_F(Engine, StaleInputIsDroppedBeforeTheNextSend)
+TEST_F(Engine, StaleInputIsReportedLateAndDroppedBeforeTheNextSend)
 {
     // Replies to an earlier request: one arrives while the line is idle, one is still waiting in the
     // line, unannounced, when the next request goes out. Both have its shape; neither may answer it.
+    std::vector<QByteArray> late;
+    QObject::connect(&engine, &TransactionEngine::late, [&](const QByteArray& b) { late.push_back(b); });
     submit(kReadCh1);
     clock.advance(kReadCh1TimeoutMs);
     ASSERT_EQ(done.size(), 1u);
@@ -264,11 +269,14 @@ TEST_F(Engine, StaleInputIsDroppedBeforeTheNextSend)
     line.preload(crcd("01 03 02 00 BB"));
     line.script({{20, crcd("01 03 02 00 CC")}});
     submit(kReadCh1);
-    clock.advance(20);
+    // Sent once the line has been quiet for the settle time since the late reply.
+    const qint64 sendAt = kReadCh1TimeoutMs + 5 + 1000;
+    clock.advance(sendAt + 20 - clock.now());
     ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(line.writes()[1].at, sendAt);
     EXPECT_EQ(done[1].result.reply.registers(), QVector<quint16>{0x00CC});
     EXPECT_EQ(done[1].result.outcome.skippedBytes, 0);
-    EXPECT_EQ(line.discarded(), crcd("01 03 02 00 BB"));
+    EXPECT_EQ(late, (std::vector<QByteArray>{crcd("01 03 02 00 AA"), crcd("01 03 02 00 BB")}));
 }
 
 TEST_F(Engine, OneRequestInFlightTheNextAfterItsEnd)

@@ -1,5 +1,8 @@
+#include "app/frmMain.h"
 #include "serial/cComm.h"
 #include "tests/e2e/EndToEndFixture.h"
+
+#include <QStatusBar>
 
 namespace {
 
@@ -28,6 +31,26 @@ TEST_F(OutcomesEndToEnd, AModuleAtAnotherRateGivesNoReply)
     ASSERT_TRUE(waitForLine("无应答: 读取CH1 (地址 1, 9600)")) << qPrintable(window->monitorText());
     EXPECT_EQ(box("CH1")->toolTip(), "无应答: 读取CH1 (地址 1, 9600)");
     EXPECT_FALSE(window->monitorText().contains("接收"));
+}
+
+// A module slower than the reply window: "读取CH2" pressed right after "读取CH1" has missed waits for
+// the line, CH1's late reply is dropped, and neither box ever shows the other's value.
+TEST_F(OutcomesEndToEnd, BackToBackPressesAtASlowModuleNeverShowAnotherRegistersValue)
+{
+    start({"--com", "1", "--no-drift", "--delay-ms", "700", "--ch1", "50", "--ch2", "60"});
+    click("Command8");
+    ASSERT_TRUE(waitForLine("无应答: 读取CH1 (地址 1, 9600)")) << qPrintable(window->monitorText());
+    click("Command9");
+    EXPECT_EQ(window->statusLine()->currentMessage(), "读取CH2: 等待线路安静后发送");
+    ASSERT_TRUE(waitForLine("迟到的应答, 已丢弃: 01 03 02 01 F4")) << qPrintable(window->monitorText());
+    ASSERT_TRUE(waitForLine("无应答: 读取CH2 (地址 1, 9600)")) << qPrintable(window->monitorText());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->monitorText().count("迟到的应答, 已丢弃") == 2; }, kReplyWaitMs))
+        << qPrintable(window->monitorText());
+    for (const char* field : {"CH1", "CH2"}) {
+        EXPECT_FALSE(box(field)->text().contains("50")) << field;
+        EXPECT_FALSE(box(field)->text().contains("60")) << field;
+    }
 }
 
 TEST_F(OutcomesEndToEnd, AStationAddressTheModuleRefusesIsAnException)

@@ -184,6 +184,92 @@ TEST_F(RequestSessionTest, ANewRequestTakesTheCompleteReplyOfTheOldOneFirst)
     EXPECT_EQ(decodes[0].updates[0].field, "CH2");
 }
 
+// A module slower than the reply window: the first request ends in "无应答" and its reply comes later.
+// For every pair of requests whose replies have the same shape, the second one, pressed right after,
+// waits for the line to settle, the late reply is dropped, and nothing is decoded that it did not
+// answer itself.
+TEST_F(RequestSessionTest, ALateReplyIsNeverDecodedForTheNextRequestOfTheSameShape)
+{
+    const struct {
+        const char* name;
+        qint32 firstCmd;
+        const char* first;
+        const char* firstReply;
+        qint32 secondCmd;
+        const char* second;
+        const char* secondReply;
+        const char* secondText;
+    } pairs[] = {
+        {"ch1 then ch2", 2, "01 03 00 28 00 01", "01 03 02 00 FD", 3, "01 03 00 29 00 01", "01 03 02 00 F8",
+         "24.8"},
+        {"write then ch2", 0, "01 06 01 F4 00 05", "01 06 01 F4 00 05", 3, "01 03 00 29 00 01",
+         "01 03 02 00 F8", "24.8"},
+    };
+    for (const qint64 secondDelay : {qint64(20), qint64(700)}) {
+        for (const auto& p : pairs) {
+            SCOPED_TRACE(::testing::Message() << p.name << ", second answered after " << secondDelay);
+            outcomes.clear();
+            decodes.clear();
+            sio.onWrite = [&](int, const QByteArray& bytes) {
+                if (bytes == framed(p.first))
+                    answer(700, framed(p.firstReply));
+                else
+                    answer(secondDelay, framed(p.secondReply));
+            };
+            request(p.firstCmd, p.first, "读取CH1");
+            ASSERT_TRUE(clock.advanceUntil([&] { return count(Kind::NoReply) == 1; }, 1000));
+            session.setPendingCmd(p.secondCmd);
+            EXPECT_EQ(session.send(framed(p.second), "读取CH2"), RequestSession::SendResult::Held);
+            EXPECT_EQ(statusText(outcomes.back()), "读取CH2: 等待线路安静后发送");
+            EXPECT_TRUE(decodes.empty());
+            clock.advance(4000);
+            EXPECT_EQ(count(Kind::LateReply), secondDelay == 700 ? 2 : 1);
+            EXPECT_EQ(count(Kind::Sent), 2) << "the held request goes out on its own";
+            if (secondDelay == 700) {
+                EXPECT_TRUE(decodes.empty());
+            } else {
+                ASSERT_EQ(decodes.size(), 1u);
+                ASSERT_EQ(decodes[0].updates.size(), 1);
+                EXPECT_EQ(decodes[0].updates[0].field, "CH2");
+                EXPECT_EQ(fieldText(decodes[0].updates[0], QLocale()), QString::fromUtf8(p.secondText));
+            }
+            clock.advance(2000); // the line settles before the next case
+        }
+    }
+}
+
+// The quiet time runs from the missed request's send, and starts again from a late frame.
+TEST_F(RequestSessionTest, ARequestPressedDuringTheQuietTimeIsSentWhenItEnds)
+{
+    std::vector<qint64> writes;
+    sio.onWrite = [&](int, const QByteArray&) { writes.push_back(clock.now()); };
+    request(2, "01 03 00 28 00 01");
+    ASSERT_TRUE(clock.advanceUntil([&] { return count(Kind::NoReply) == 1; }, 1000));
+    answer(700 - clock.now(), framed("01 03 02 00 FD"));
+    session.setPendingCmd(3);
+    ASSERT_EQ(session.send(framed("01 03 00 29 00 01"), "读取CH2"), RequestSession::SendResult::Held);
+    EXPECT_TRUE(session.holding());
+    clock.advance(3000);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(count(Kind::LateReply), 1);
+    // The late frame is announced once the port object has seen it whole and silence after it.
+    EXPECT_GE(writes[1], 700 + 1000);
+    EXPECT_LE(writes[1], 700 + 1000 + 250);
+    EXPECT_FALSE(session.holding());
+
+    // Another station's late reply cannot be taken for this one's: no wait.
+    outcomes.clear();
+    writes.clear();
+    sio.onWrite = [&](int, const QByteArray&) { writes.push_back(clock.now()); };
+    request(2, "01 03 00 28 00 01");
+    ASSERT_TRUE(clock.advanceUntil([&] { return count(Kind::NoReply) == 1; }, 1000));
+    const qint64 pressed = clock.now();
+    session.setPendingCmd(2);
+    EXPECT_EQ(session.send(framed("02 03 00 28 00 01"), "读取CH1"), RequestSession::SendResult::Sent);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1], pressed);
+}
+
 TEST_F(RequestSessionTest, RepliesThatDoNotFitAreLoggedButNotDecoded)
 {
     const struct {

@@ -51,6 +51,8 @@ protected:
     {
         session.setPendingCmd(pendingCmd);
         session.send(framed(request), QStringLiteral("读取"));
+        // After a missed reply the request waits for the line to settle; the module answers what it gets.
+        ASSERT_TRUE(clock.advanceUntil([&] { return !session.holding(); }, 3000));
         if (!reply.isEmpty())
             sio.deliver(1, clock.now() + replyAfter, reply);
         clock.advance(2000);

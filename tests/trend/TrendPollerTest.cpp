@@ -112,20 +112,22 @@ TEST_F(Poller, PollsOnItsSlotsWhileRepliesTakeTime)
     EXPECT_EQ(rows.size(), expected.size()) << "a stopped poller polled";
 }
 
-TEST_F(Poller, APollThatOutlastsItsSlotIsFollowedAtOnceWithoutABurst)
+// A silent module: each poll waits for its whole reply timeout, and its reply could still come. The next
+// poll of the same station goes once the line has settled, never two at once and never in a burst.
+TEST_F(Poller, APollAfterASilentOneWaitsForTheLineToSettleWithoutABurst)
 {
-    rig.plan(0, TrendRig::Answer::Silent); // each poll waits for its whole reply timeout
+    rig.plan(0, TrendRig::Answer::Silent);
     poller.start({Param::Ch1}, 100ms);
-    rig.runUntil(2000);
+    rig.runUntil(3500);
     const std::vector<qint64> times = writeTimes();
     ASSERT_GE(times.size(), 3u);
     TransactionEngine engine{rig.line, rig.clock};
     const qint64 timeout = engine.timeoutFor(Frame::readHolding(1, 0x28, 1)).count();
+    const qint64 settle = engine.settleTime().count();
     ASSERT_GT(timeout, 100) << "the case needs a reply timeout longer than the interval";
-    // Back to back: each poll goes as soon as the last has timed out, and never two at once.
     for (std::size_t i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], timeout) << "poll " << i;
-        EXPECT_LE(times[i] - times[i - 1], timeout + 2) << "poll " << i;
+        EXPECT_GE(times[i] - times[i - 1], settle) << "poll " << i;
+        EXPECT_LE(times[i] - times[i - 1], settle + 2) << "poll " << i;
     }
     EXPECT_GE(rows.size() + 1, times.size());
     for (const PollRow& row : rows)
