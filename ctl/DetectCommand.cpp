@@ -212,7 +212,7 @@ ExitCode DetectCommand::run()
 // Behind a gateway the rate is the gateway's: only the stations are to be found.
 ExitCode DetectCommand::scanGateway()
 {
-    const Session::Opened opened = Session::openFrom(m_invocation, Session::kProbeTurnaround);
+    const Session::Opened opened = Session::openFrom(m_invocation);
     if (!opened.session)
         return opened.exit;
     return ScanCommand::scanStations(*opened.session, ScanCommand::Range{}, m_invocation.isSet(kJson));
