@@ -36,6 +36,9 @@ public:
     // Why bytes that came since the last discardInput() were dropped before they could answer, when
     // the line itself takes frames apart (a gateway's header); nothing for a plain byte line.
     virtual std::optional<Outcome> replyFault() const { return std::nullopt; }
+    // True where each reply carries its request's own mark (Modbus TCP's transaction id): a late reply
+    // can never be taken for a later request, so the line need not settle after a miss.
+    virtual bool marksReplies() const { return false; }
 
 signals:
     void readyRead();

@@ -32,6 +32,7 @@ public:
     std::chrono::milliseconds transitAllowance() const override;
     Outcome lossOutcome() const override;
     std::optional<Outcome> replyFault() const override;
+    bool marksReplies() const override { return true; }
 
     // The transaction id of the last request written.
     quint16 lastTransaction() const { return m_transaction; }

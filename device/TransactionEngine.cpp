@@ -377,7 +377,7 @@ void TransactionEngine::finish(Outcome outcome, const Frame& reply, const QByteA
     m_holdTimer->setEnabled(false);
     m_holding = false;
     const std::unique_ptr<Pending> done = std::move(m_current);
-    if (done->attempts > 0 && done->awaiting && replyStillOwed(outcome.kind))
+    if (done->attempts > 0 && done->awaiting && replyStillOwed(outcome.kind) && !m_line.marksReplies())
         m_settle.noteMiss(done->request.frame.station(), framing(), done->sentAt);
     deliver(*done, outcome, reply);
     // What followed the reply in the same arrival answers nothing; logged whole, after the reply.

@@ -217,6 +217,19 @@ void BrokerGuard::finish()
             pollfd p{m_broker, POLLOUT, 0};
             ::poll(&p, 1, int(kFinishMs - waited.elapsed()));
         }
+        // A socket closed with the broker's acknowledgements still unread goes out with a reset, and a
+        // reset makes the broker drop what it has not read yet: the last messages. So the end is said
+        // first, and what the broker still sends is read until it closes too.
+        ::shutdown(m_broker, SHUT_WR);
+        for (ssize_t n = 1; n != 0 && waited.elapsed() < kFinishMs;) {
+            n = ::read(m_broker, chunk, sizeof chunk);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (n < 0) {
+                pollfd p{m_broker, POLLIN, 0};
+                ::poll(&p, 1, int(kFinishMs - waited.elapsed()));
+            }
+        }
     }
     closeAll();
 }

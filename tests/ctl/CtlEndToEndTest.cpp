@@ -572,10 +572,12 @@ TEST_P(CtlSlowModule, EveryCommandReachesItWithTheDefaults)
     for (const QString& row : rows) // the offset written above moves the reading
         EXPECT_TRUE(row.endsWith(QLatin1String(",-6.0,ok"))) << qPrintable(row);
 
+    // A second is too short for a step (NOT JUDGED, exit 7), and long enough to poll the module and read
+    // its ID: a module that never answered would have neither.
     const CtlRun::Result chamber =
         ctl({"chamber", "--stations", "1", "--interval", "500ms", "--duration", "1s"});
-    ASSERT_EQ(chamber.exitCode, 0) << describeRun(chamber);
-    EXPECT_TRUE(chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +\\d+ +PASS"))))
+    ASSERT_EQ(chamber.exitCode, 7) << describeRun(chamber);
+    EXPECT_TRUE(chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +%1 +NOT JUDGED").arg(0x5A3C))))
         << qPrintable(chamber.out);
 }
 

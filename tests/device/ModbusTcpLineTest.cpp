@@ -18,8 +18,8 @@ using K = Outcome::Kind;
 using G = Outcome::Gateway;
 
 const Frame kReadCh1 = Frame::readHolding(1, 0x0028, 1);
-// No serial side known: the 20 ms frame gap floor and the 100 ms turnaround.
-constexpr qint64 kTimeoutMs = 120;
+// No serial side known: the 20 ms frame gap floor and the 250 ms turnaround.
+constexpr qint64 kTimeoutMs = 270;
 
 // The gateway's ADU for a reply PDU under a transaction id, unit 1.
 QByteArray adu(quint16 transaction, const char* pdu, quint8 unit = 1)
