@@ -15,8 +15,8 @@ constexpr ExitCodeRow kRows[] = {
     {ExitCode::NoReply, "no reply, or a reply that failed its check (monitor --count: no good reading)"},
     {ExitCode::Exception, "the module answered with a Modbus exception"},
     {ExitCode::ReadBackDiffers, "a written value read back differently"},
-    {ExitCode::PortUnavailable,
-     "the port cannot be opened (missing, permission, busy, not a serial port), or the gateway is unreachable"},
+    {ExitCode::PortUnavailable, "the port cannot be opened (missing, permission, busy, not a serial port), "
+                                "or the gateway is unreachable"},
     {ExitCode::ModuleFailed, "a chamber run judged a module FAIL"},
     {ExitCode::NotJudged, "a chamber run judged no module FAIL but left one NOT JUDGED (no step judged)"},
     {ExitCode::OutputFailed, "a record, an output file or standard output could not be written"},
