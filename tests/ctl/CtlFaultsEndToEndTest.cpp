@@ -51,6 +51,23 @@ protected:
     std::unique_ptr<CtlRun> ctl;
 };
 
+// kt70ctl where an ordinary user may run it: the build folder may sit below one only root enters.
+QString programForAnyone()
+{
+    static QTemporaryDir dir;
+    static const QString copy = [] {
+        const QString path = dir.filePath(QStringLiteral("kt70ctl"));
+        const bool ready =
+            QFile::copy(CtlRun::program(), path) &&
+            ::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0 &&
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
+        return ready ? path : CtlRun::program();
+    }();
+    return copy;
+}
+
 // The same read as a user who is not root: the exclusive-use flag lets root through whatever
 // happened before, so only an ordinary user shows a port left marked.
 CtlRun::Result readAsNobody(const QString& device)
@@ -58,7 +75,7 @@ CtlRun::Result readAsNobody(const QString& device)
     QProcess p;
     p.start(QStringLiteral("setpriv"),
             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-             QStringLiteral("--clear-groups"), CtlRun::program(), QStringLiteral("read"),
+             QStringLiteral("--clear-groups"), programForAnyone(), QStringLiteral("read"),
              QStringLiteral("ch1"), QStringLiteral("--port"), device});
     CtlRun::Result r;
     r.finished = p.waitForFinished(int(CtlRun::kTimeout.count()));
