@@ -11,11 +11,17 @@ namespace {
 
 QString verdictWord(ChamberModule::Verdict v)
 {
-    // A verdict not given (the run ended first) judges nothing.
-    if (v == ChamberModule::Verdict::Pass)
+    // A run still going has no verdict yet; one that judged no step says so, never PASS.
+    switch (v) {
+    case ChamberModule::Verdict::Pass:
         return QStringLiteral("PASS");
-    if (v == ChamberModule::Verdict::Fail)
+    case ChamberModule::Verdict::Fail:
         return QStringLiteral("FAIL");
+    case ChamberModule::Verdict::NotJudged:
+        return QStringLiteral("NOT JUDGED");
+    case ChamberModule::Verdict::Running:
+        break;
+    }
     return QString();
 }
 

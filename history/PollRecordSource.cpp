@@ -44,8 +44,9 @@ void chamberEvents(const Block& b, const QString& path, const QString& digest,
         e.moduleId = quint16(m.captured(2).toUInt());
         const int station = m.captured(1).toInt();
         const QString verdict = m.captured(3);
-        e.verdict =
-            verdict == QLatin1String("PASS") || verdict == QLatin1String("FAIL") ? verdict : QString();
+        const bool known = verdict == QLatin1String("PASS") || verdict == QLatin1String("FAIL") ||
+                           verdict == QLatin1String("NOT JUDGED");
+        e.verdict = known ? verdict : QString();
         e.summary = QStringLiteral("station %1%2")
                         .arg(station)
                         .arg(m.captured(4).isEmpty() ? QString() : QStringLiteral(": ") + m.captured(4));

@@ -28,6 +28,8 @@ namespace {
 
 const QColor kPass(0xd8, 0xf0, 0xd8);
 const QColor kFail(0xf6, 0xd0, 0xd0);
+// A run that judged nothing in amber, as the chamber window shows it: never read as a pass.
+const QColor kNotJudged(0xf6, 0xe4, 0xc0);
 
 enum Column { Time, Kind, Verdict, Tool, Who, Values, File, Summary, ColumnCount };
 
@@ -211,6 +213,8 @@ void HistoryWindow::fillTable()
                 item->setBackground(kPass);
             else if (e.verdict == QLatin1String("FAIL"))
                 item->setBackground(kFail);
+            else if (e.verdict == QLatin1String("NOT JUDGED"))
+                item->setBackground(kNotJudged);
             m_table->setItem(row, c, item);
         }
     }

@@ -97,6 +97,7 @@ TEST_F(ChamberWindowTest, SaysWhatTheLineCarriesAndRefusesAShorterInterval)
 TEST_F(ChamberWindowTest, AStopBeforeAnyStepLeavesEveryModuleNotJudged)
 {
     bus.offset[2] = 55.0; // far off, and still not judged
+    services.historyPath = dir.filePath(QStringLiteral("units.sqlite"));
     window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
     find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
     find<QSpinBox>("interval")->setValue(500);
@@ -124,6 +125,14 @@ TEST_F(ChamberWindowTest, AStopBeforeAnyStepLeavesEveryModuleNotJudged)
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(text.count(QStringLiteral("NOT JUDGED: no step found")), 4) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1String("PASS"))) << qPrintable(text);
+
+    // And each module's history says it, not an empty verdict.
+    HistoryStore store;
+    ASSERT_TRUE(store.open(services.historyPath));
+    const QVector<HistoryEvent> events = store.events(HistoryFilter{});
+    ASSERT_EQ(events.size(), 4);
+    for (const HistoryEvent& e : events)
+        EXPECT_EQ(e.verdict, QStringLiteral("NOT JUDGED")) << e.moduleId;
 }
 
 TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
