@@ -9,20 +9,10 @@
 
 namespace {
 
+// A run still going has no verdict yet; one that judged no step says so, never PASS.
 QString verdictWord(ChamberModule::Verdict v)
 {
-    // A run still going has no verdict yet; one that judged no step says so, never PASS.
-    switch (v) {
-    case ChamberModule::Verdict::Pass:
-        return QStringLiteral("PASS");
-    case ChamberModule::Verdict::Fail:
-        return QStringLiteral("FAIL");
-    case ChamberModule::Verdict::NotJudged:
-        return QStringLiteral("NOT JUDGED");
-    case ChamberModule::Verdict::Running:
-        break;
-    }
-    return QString();
+    return v == ChamberModule::Verdict::Running ? QString() : ChamberModule::verdictWord(v);
 }
 
 QJsonArray stepErrors(const ChamberRun& run, std::size_t module)

@@ -10,6 +10,21 @@ constexpr int kPlotRecent = 2000;
 
 } // namespace
 
+QString ChamberModule::verdictWord(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Pass:
+        return QStringLiteral("PASS");
+    case Verdict::Fail:
+        return QStringLiteral("FAIL");
+    case Verdict::NotJudged:
+        return QStringLiteral("NOT JUDGED");
+    case Verdict::Running:
+        break;
+    }
+    return QStringLiteral("RUNNING");
+}
+
 ChamberModule::ChamberModule(int station, const ReadingColumns& columns)
     : m_station(station), m_stats(columns), m_plots(columns.size(), PlotDecimator(kPlotBuckets, kPlotRecent)),
       m_last(columns.size())

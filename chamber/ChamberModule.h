@@ -43,6 +43,8 @@ public:
     const std::vector<ChamberFailure>& failures() const { return m_failures; }
     std::optional<ChamberFailure> firstFailure() const;
     Verdict verdict() const;
+    // The verdict's word in records, tables and the history: PASS, FAIL, NOT JUDGED, RUNNING.
+    static QString verdictWord(Verdict verdict);
     void finish() { m_finished = true; }
     // A step closed with readings of this module against the reference, whatever it found.
     void stepJudged() { ++m_judgedSteps; }

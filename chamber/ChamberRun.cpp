@@ -20,21 +20,6 @@ QString idText(std::optional<quint16> id)
     return id ? QString::number(*id) : QStringLiteral("-");
 }
 
-QString verdictWord(ChamberModule::Verdict v)
-{
-    switch (v) {
-    case ChamberModule::Verdict::Pass:
-        return QStringLiteral("PASS");
-    case ChamberModule::Verdict::Fail:
-        return QStringLiteral("FAIL");
-    case ChamberModule::Verdict::NotJudged:
-        return QStringLiteral("NOT JUDGED");
-    case ChamberModule::Verdict::Running:
-        break;
-    }
-    return QStringLiteral("RUNNING");
-}
-
 } // namespace
 
 ChamberRun::ChamberRun(TransactionEngine& engine, Clock& clock, ChamberSetup setup, QObject* parent)
@@ -492,7 +477,7 @@ QStringList ChamberRun::verdictLines() const
     for (const ChamberModule& m : m_modules) {
         QString line = QStringLiteral("station %1 (ID %2): %3")
                            .arg(m.station())
-                           .arg(idText(m.id()), verdictWord(m.verdict()));
+                           .arg(idText(m.id()), ChamberModule::verdictWord(m.verdict()));
         if (const std::optional<ChamberFailure> f = m.firstFailure())
             line += QStringLiteral(": ") + ::describe(*f);
         else if (m.verdict() == ChamberModule::Verdict::NotJudged)
