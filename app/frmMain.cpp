@@ -4,6 +4,7 @@
 #include "app/LanguageMenu.h"
 #include "app/MainWindowLender.h"
 #include "app/ShellTable.h"
+#include "app/WindowWriteHistory.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
 #include "device/Frame.h"
@@ -152,6 +153,13 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     m_session->setTempHigh([this] { return checked(QStringLiteral("temp_High")); });
     connect(m_session.get(), &RequestSession::outcome, this, &frmMain::onOutcome);
     connect(m_session.get(), &RequestSession::decoded, this, &frmMain::onDecoded);
+    m_writeHistory = std::make_unique<WindowWriteHistory>(
+        *m_session, WindowWriteHistory::Services{m_services.historyPath, [this] { return trafficLine(); },
+                                                 [this] { return wallTime(); },
+                                                 [this](const QString& text) {
+                                                     if (m_AllowMonitor)
+                                                         AddMonitorLine(text);
+                                                 }});
 
     Load();
     connectControls();
