@@ -265,7 +265,8 @@ SessionTraffic::Line frmMain::trafficLine() const
     SessionTraffic::Line line;
     line.port = kPortPrefix + QString::number(port);
     line.device = m_services.devicePath ? m_services.devicePath(port) : QString();
-    line.baud = text(QStringLiteral("Combt")).toInt();
+    // The rate the port is open at: the rate list may already show another.
+    line.baud = sioBaudRateForCode(m_oComm->CommParam().Baud);
     line.parity =
         parity >= 0 && parity < int(std::size(kParities)) ? kParities[parity] : TrafficEntry::Parity::None;
     line.stopBits = stopBit >= 0 && stopBit < int(std::size(kStopBits)) ? kStopBits[stopBit] : 1;
