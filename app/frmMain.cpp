@@ -4,6 +4,7 @@
 #include "app/LanguageMenu.h"
 #include "app/MainWindowLender.h"
 #include "app/ShellTable.h"
+#include "app/WindowWriteHistory.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
 #include "device/Frame.h"
@@ -152,6 +153,13 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     m_session->setTempHigh([this] { return checked(QStringLiteral("temp_High")); });
     connect(m_session.get(), &RequestSession::outcome, this, &frmMain::onOutcome);
     connect(m_session.get(), &RequestSession::decoded, this, &frmMain::onDecoded);
+    m_writeHistory = std::make_unique<WindowWriteHistory>(
+        *m_session, WindowWriteHistory::Services{m_services.historyPath, [this] { return trafficLine(); },
+                                                 [this] { return wallTime(); },
+                                                 [this](const QString& text) {
+                                                     if (m_AllowMonitor)
+                                                         AddMonitorLine(text);
+                                                 }});
 
     Load();
     connectControls();
@@ -257,7 +265,8 @@ SessionTraffic::Line frmMain::trafficLine() const
     SessionTraffic::Line line;
     line.port = kPortPrefix + QString::number(port);
     line.device = m_services.devicePath ? m_services.devicePath(port) : QString();
-    line.baud = text(QStringLiteral("Combt")).toInt();
+    // The rate the port is open at: the rate list may already show another.
+    line.baud = sioBaudRateForCode(m_oComm->CommParam().Baud);
     line.parity =
         parity >= 0 && parity < int(std::size(kParities)) ? kParities[parity] : TrafficEntry::Parity::None;
     line.stopBits = stopBit >= 0 && stopBit < int(std::size(kStopBits)) ? kStopBits[stopBit] : 1;

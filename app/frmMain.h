@@ -35,6 +35,7 @@ class Timer;
 class MainWindowLender;
 class TrendWindow;
 class ChamberWindow;
+class WindowWriteHistory;
 class cComm;
 class Frame;
 struct DecodedReply;
@@ -79,6 +80,8 @@ public:
         // The COM numbers that have a device now, found without opening any: watched every
         // kPortListPollMs while the port is closed, and the list made again when they change.
         std::function<QList<int>()> presentPorts;
+        // The module history that confirmed writes go into; empty: they are not kept.
+        QString historyPath;
     };
 
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
@@ -212,6 +215,7 @@ private:
     QList<int> m_presentPorts;
     QSet<int> m_namedBusy; // busy ports whose holders the monitor has named
     std::unique_ptr<RequestSession> m_session;
+    std::unique_ptr<WindowWriteHistory> m_writeHistory;
     QAction* m_chamberAction = nullptr;
     QAction* m_gatewayAction = nullptr;
     std::unique_ptr<MainWindowLender> m_chamberLender;

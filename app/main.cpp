@@ -9,6 +9,7 @@
 #include "batch/UnitRecordStore.h"
 #include "batch/window/BatchWindowLauncher.h"
 #include "calibrate/CalibrationMenuEntry.h"
+#include "history/HistoryStore.h"
 #include "history/window/HistoryMenuEntry.h"
 #include "record/PollCsv.h"
 #include "serial/PortDiagnosis.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     services.refusedDevices = [&serial] { return serial.permissionRefusals(); };
     services.devicePath = [&serial](int port) { return serial.map().devicePath(port); };
     services.trafficFolder = TrafficLog::defaultFolder();
+    services.historyPath = HistoryStore::defaultPath();
     const PortInventory inventory(serial.map());
     services.describePort = [&inventory](int port) { return portToolTip(inventory.identify(port)); };
     PortWatch portWatch(clock, inventory, PortDiagnosis(),

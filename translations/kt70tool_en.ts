@@ -1927,6 +1927,17 @@ at %2 s (%3)</translation>
     </message>
 </context>
 <context>
+    <name>WindowWriteHistory</name>
+    <message>
+        <source>未读取模块ID, 此次写入未记入模块档案</source>
+        <translation>Module ID not read: this write is not in the module history</translation>
+    </message>
+    <message>
+        <source>模块档案未记录: %1</source>
+        <translation>Not in the module history: %1</translation>
+    </message>
+</context>
+<context>
     <name>frmMain</name>
     <message>
         <source>批量配置</source>

@@ -36,6 +36,7 @@ protected:
         };
         services.refusedDevices = refusedDevices;
         services.describePort = describePort;
+        services.devicePath = devicePath;
         services.trafficFolder = trafficFolder;
         services.now = now;
         services.saveMonitorPath = saveMonitorPath;
@@ -44,6 +45,7 @@ protected:
         services.busyPorts = busyPorts;
         services.portHolders = portHolders;
         services.presentPorts = presentPorts;
+        services.historyPath = historyPath;
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -72,6 +74,7 @@ protected:
     std::vector<Message> messages;
     std::function<QStringList()> refusedDevices;
     std::function<QString(int)> describePort;
+    std::function<QString(int)> devicePath;
     QString trafficFolder; // empty: no traffic log
     std::function<QDateTime()> now;
     std::function<QString()> saveMonitorPath;
@@ -80,5 +83,6 @@ protected:
     std::function<QList<int>()> busyPorts;
     std::function<QStringList(int)> portHolders;
     std::function<QList<int>()> presentPorts;
+    QString historyPath; // empty: confirmed writes are not kept
     std::unique_ptr<frmMain> w;
 };

@@ -202,6 +202,18 @@ TEST_F(frmMainRecord, TrafficLogTakesTheParityAndStopBitsOfThePortGroup)
     EXPECT_EQ(lineSettingsText(r.entries[0]), "19200 8O2");
 }
 
+TEST_F(frmMainRecord, AFrameThatAnswersNoRequestIsLoggedAtTheRateThePortIsOpenAt)
+{
+    trafficFolder = file("traffic");
+    start();
+    combo("Combt")->setCurrentText("19200"); // chosen, not yet opened at
+    sio.deliver(1, clock.now() + 20, framed("01 03 02 00 FD"));
+    clock.advance(2000);
+    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    ASSERT_EQ(r.entries.size(), 1);
+    EXPECT_EQ(lineSettingsText(r.entries[0]), "9600 8N1");
+}
+
 TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
 {
     trafficFolder = file("traffic");
