@@ -2,9 +2,11 @@
 
 #include "history/UnitEvents.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -112,12 +114,39 @@ bool migrateFromZero(const Step& step)
     return true;
 }
 
-// Readers and writers at once: the window and kt70ctl may both have it open.
+// The journal mode the file is in ("wal" once any opener has switched it); busy when another process
+// had the file at that moment.
+QString journalMode(const Step& step, const QString& sql, bool* busy)
+{
+    QSqlQuery q(step.db);
+    *busy = false;
+    if (q.exec(sql) && q.next())
+        return q.value(0).toString().toLower();
+    const QString code = q.lastError().nativeErrorCode();
+    *busy = code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+    *step.error = q.lastError().databaseText();
+    return QString();
+}
+
+// Readers and writers at once: the window and kt70ctl may both have it open. Switching a file into WAL
+// takes it whole for a moment, and SQLite answers "database is locked" at once, without waiting, while
+// another process has it open; so the switch is tried again for a while, until one of them has made it.
 bool useWal(const Step& step, const QString& path)
 {
-    if (step.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
-        step.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+    constexpr int kSwitchMs = 10'000;
+    const QDeadlineTimer deadline(kSwitchMs);
+    bool busy = false;
+    bool wal = journalMode(step, QStringLiteral("PRAGMA journal_mode"), &busy) == QLatin1String("wal");
+    while (!wal) {
+        wal = journalMode(step, QStringLiteral("PRAGMA journal_mode = WAL"), &busy) == QLatin1String("wal");
+        if (wal || !busy || deadline.hasExpired())
+            break;
+        QThread::msleep(5);
+    }
+    if (wal && step.exec(QStringLiteral("PRAGMA synchronous = FULL")))
         return true;
+    if (step.error->isEmpty())
+        *step.error = QStringLiteral("the file stays out of WAL mode");
     *step.error = QStringLiteral("%1 cannot be written: %2").arg(path, *step.error);
     return false;
 }
