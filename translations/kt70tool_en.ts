@@ -113,10 +113,6 @@
         <source>批次已停止: 无法保存记录 (%1)</source>
         <translation>Batch stopped: the record cannot be saved (%1)</translation>
     </message>
-    <message>
-        <source>%1, %2, 站号 %3</source>
-        <translation>%1, %2, station %3</translation>
-    </message>
 <message>
         <source>等待模块</source>
         <translation>Waiting for a module</translation>
@@ -1924,6 +1920,165 @@ at %2 s (%3)</translation>
     <message>
         <source>模块档案未记录: %1</source>
         <translation>Not in the module history: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UnitFailureText</name>
+    <message>
+        <source>成功</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>没有这个串口</source>
+        <translation>no such port</translation>
+    </message>
+    <message>
+        <source>无权打开串口 (用户是否在 dialout 组?)</source>
+        <translation>permission denied (is the user in the dialout group?)</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用</source>
+        <translation>port in use by another program</translation>
+    </message>
+    <message>
+        <source>不是串口</source>
+        <translation>not a serial port</translation>
+    </message>
+    <message>
+        <source>串口不支持这些线路设置</source>
+        <translation>the port does not support these line settings</translation>
+    </message>
+    <message>
+        <source>无法打开串口</source>
+        <translation>the port could not be opened</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>port not open</translation>
+    </message>
+    <message>
+        <source>请求未能发出</source>
+        <translation>the request could not be sent</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>网关关闭了连接</source>
+        <translation>gateway closed the connection</translation>
+    </message>
+    <message>
+        <source>网关的应答已丢弃</source>
+        <translation>gateway reply dropped</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>应答CRC校验错误</source>
+        <translation>reply failed its CRC check</translation>
+    </message>
+    <message>
+        <source>应答与请求不符</source>
+        <translation>reply does not match the request</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>只读</source>
+        <translation>read-only</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>应答未到就发送了新的请求</source>
+        <translation>replaced by a newer request before its reply came</translation>
+    </message>
+    <message>
+        <source>迟到的应答, 已丢弃</source>
+        <translation>late, dropped</translation>
+    </message>
+    <message>
+        <source>等待线路安静: 上一请求的应答可能迟到</source>
+        <translation>waiting for the line to settle after a missed reply</translation>
+    </message>
+    <message>
+        <source>异常码 %1 (%2)</source>
+        <translation>exception %1 (%2)</translation>
+    </message>
+    <message>
+        <source>异常码 %1</source>
+        <translation>exception %1</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1</source>
+        <translation>host %1 not found</translation>
+    </message>
+    <message>
+        <source>%1 拒绝连接</source>
+        <translation>connection refused by %1</translation>
+    </message>
+    <message>
+        <source>3 秒内 %1 没有网关应答</source>
+        <translation>no gateway at %1 within 3 s</translation>
+    </message>
+    <message>
+        <source>没有参数 &quot;%1&quot;</source>
+        <translation>unknown parameter &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 不是此参数可取的值</source>
+        <translation>%1 is not a value this parameter takes</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是此参数可取的值</source>
+        <translation>&quot;%1&quot; is not a value this parameter takes</translation>
+    </message>
+    <message>
+        <source>写入 %1, 读回 %2</source>
+        <translation>wrote %1 but read back %2</translation>
+    </message>
+    <message>
+        <source>站号 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <source>, 跳过 %1 个杂散字节</source>
+        <translation>, %1 stray bytes skipped</translation>
+    </message>
+    <message>
+        <source>%1, %2, 站号 %3</source>
+        <translation>%1, %2, station %3</translation>
+    </message>
+    <message>
+        <source>%2 秒内 %1 没有模块应答 (%3)</source>
+        <translation>no module answered at %1 within %2 s (%3)</translation>
+    </message>
+    <message>
+        <source>重启后应答的是另一个模块 (ID %1)</source>
+        <translation>another module (ID %1) answered after the restart</translation>
+    </message>
+    <message>
+        <source>模块已确认 %1, 但在 %2 不应答: %3</source>
+        <translation>the module acknowledged %1 and did not answer at %2: %3</translation>
+    </message>
+    <message>
+        <source>无法重新打开 %1</source>
+        <translation>cannot reopen %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 超出 %3 ± %4</source>
+        <translation>%1 %2 is outside %3 ± %4</translation>
+    </message>
+    <message>
+        <source>%1: 传感器故障</source>
+        <translation>%1: sensor fault</translation>
     </message>
 </context>
 <context>

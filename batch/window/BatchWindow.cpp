@@ -3,6 +3,7 @@
 #include "trend/LineLender.h"
 
 #include "batch/window/BatchPdfReport.h"
+#include "batch/window/UnitFailureText.h"
 
 #include "batch/BatchRunner.h"
 #include "batch/UnitCsv.h"
@@ -74,6 +75,13 @@ std::function<QString()> fixed(const QString& text)
 const QString kPassColour = QStringLiteral("#1b8a2f");
 const QString kFailColour = QStringLiteral("#c62828");
 const QString kIdleColour = QStringLiteral("#606060");
+
+// A failure the runner found in this session in the window's language; a stored record has only its
+// English reason.
+QString reasonText(const UnitRecord& u)
+{
+    return u.failure.kind == UnitFailure::Kind::None ? u.reason : UnitFailureText::of(u.failure);
+}
 
 } // namespace
 
@@ -344,7 +352,7 @@ void BatchWindow::onStep(BatchStep step, const QString& detail)
 std::function<QString()> BatchWindow::stepDetail(const QString& detail) const
 {
     if (const std::optional<PortSettings>& line = m_runner->stepLine())
-        return [line = *line] { return tr("%1, %2, 站号 %3").arg(line.port, line.text()).arg(line.station); };
+        return [line = *line] { return UnitFailureText::ofLine(line); };
     return [detail] { return detail; };
 }
 
@@ -364,10 +372,9 @@ void BatchWindow::onUnitFinished(const UnitRecord& unit)
         showVerdict(fixed(QStringLiteral("PASS")), kPassColour,
                     [id, duplicate] { return tr("模块ID %1%2").arg(id, duplicate()); });
     else
-        showVerdict(fixed(QStringLiteral("FAIL")), kFailColour,
-                    [step = unit.failedStep, reason = unit.reason, duplicate] {
-                        return tr("%1: %2%3").arg(stepText(step), reason, duplicate());
-                    });
+        showVerdict(fixed(QStringLiteral("FAIL")), kFailColour, [step = unit.failedStep, unit, duplicate] {
+            return tr("%1: %2%3").arg(stepText(step), reasonText(unit), duplicate());
+        });
     if (m_runner && m_runner->isHalted())
         // Nothing more is configured that could not be recorded; the operator frees the disk and starts
         // again.
@@ -397,7 +404,7 @@ void BatchWindow::fillRow(int row, const UnitRecord& u)
                                 (u.duplicate ? tr(" (重复)") : QString()),
                             u.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                             u.pass ? QString() : stepText(u.failedStep),
-                            u.reason};
+                            reasonText(u)};
     for (int c = 0; c < ColCount; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
         if (c == ColVerdict)

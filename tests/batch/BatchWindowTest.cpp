@@ -3,6 +3,7 @@
 #include "batch/window/BatchWindow.h"
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/BatchWindowLauncher.h"
+#include "batch/window/UnitFailureText.h"
 
 #include "tests/batch/BenchModule.h"
 #include "tests/support/FakeLender.h"
@@ -147,7 +148,7 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("FAIL"));
     EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("写入配置")))
         << window->reasonLabel()->text().toStdString();
-    EXPECT_TRUE(window->reasonLabel()->text().contains(QLatin1String("no reply")));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("无应答")));
 
     bench.plugIn(0x1001); // an ID seen before
     clickAndRun(window->nextButton());
@@ -195,6 +196,86 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
         p.start(pdftotext, {pdf, QStringLiteral("-")});
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("合格率 66.7 %")));
+    }
+}
+
+// A failed unit's reason in the window's language, there and in its row, again after a change of
+// language; the database row and the CSV keep the English that scripts and reports read.
+TEST_F(Window, AFailureIsSaidInTheWindowsLanguageWhileTheRecordKeepsEnglish)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    bench.plugIn(0x1002);
+    bench.writesLeft = 1;
+    clickAndRun(window->startButton());
+    ASSERT_EQ(window->verdictLabel()->text(), QStringLiteral("FAIL"));
+    EXPECT_EQ(window->reasonLabel()->text(), QStringLiteral("写入配置: address: 无应答"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("address: 无应答"));
+
+    ASSERT_TRUE(Translator::apply(Translator::Language::English));
+    EXPECT_EQ(window->reasonLabel()->text(), QStringLiteral("Write the profile: address: no reply"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("address: no reply"));
+    ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
+
+    ASSERT_EQ(window->units().size(), 1);
+    EXPECT_EQ(window->units().first().reason, QStringLiteral("address: no reply"));
+    window->csvButton()->click();
+    QFile csv(dir.filePath(QStringLiteral("batch-%1.csv").arg(window->batchId())));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().contains(",write,address: no reply,"));
+}
+
+// Every kind of failure in both languages: no English word in the Chinese, no Chinese in the English.
+TEST(UnitFailureText, EveryKindIsWordedInEachLanguage)
+{
+    const auto failure = [](UnitFailure::Kind kind) {
+        UnitFailure f;
+        f.kind = kind;
+        f.outcome = Outcome::of(Outcome::Kind::NoReply);
+        f.line = PortSettings{};
+        f.line.port = QStringLiteral("COM4");
+        f.line.station = 7;
+        f.limitSeconds = 2.5;
+        f.otherId = 0x1003;
+        f.moved = Param::Address;
+        f.movedRaw = 7;
+        f.param = Param::Ch1;
+        f.measured = 31;
+        f.reference = 25;
+        f.band = 0.5;
+        return f;
+    };
+    Outcome exception = Outcome::of(Outcome::Kind::Exception);
+    exception.exceptionCode = 2;
+    exception.param = Param::Offset1;
+    Outcome differs = Outcome::of(Outcome::Kind::ReadBackDiffers);
+    differs.value = 0.5;
+    differs.readBack = 0.4;
+    const struct Row {
+        UnitFailure failure;
+        const char* chinese;
+        const char* english;
+    } rows[] = {
+        {UnitFailure::request(exception), "offset1: 异常码 02 (非法数据地址)",
+         "offset1: exception 02 (illegal data address)"},
+        {UnitFailure::request(differs), "写入 0.5, 读回 0.4", "wrote 0.5 but read back 0.4"},
+        {failure(UnitFailure::Kind::NoModule), "2.5 秒内 COM4, 9600 8N1, 站号 7 没有模块应答 (无应答)",
+         "no module answered at COM4, 9600 8N1, station 7 within 2.5 s (no reply)"},
+        {failure(UnitFailure::Kind::AnotherModule), "重启后应答的是另一个模块 (ID 0x1003)",
+         "another module (ID 0x1003) answered after the restart"},
+        {failure(UnitFailure::Kind::SilentAfterMove),
+         "模块已确认 站号 7, 但在 COM4, 9600 8N1, 站号 7 不应答: 无应答",
+         "the module acknowledged station 7 and did not answer at COM4, 9600 8N1, station 7: no reply"},
+        {failure(UnitFailure::Kind::CannotReopen), "无法重新打开 COM4, 9600 8N1, 站号 7",
+         "cannot reopen COM4, 9600 8N1, station 7"},
+        {failure(UnitFailure::Kind::OutsideBand), "ch1 31.0 °C 超出 25.0 °C ± 0.5",
+         "ch1 31.0 °C is outside 25.0 °C ± 0.5"},
+        {failure(UnitFailure::Kind::SensorFault), "ch1: 传感器故障", "ch1: sensor fault"},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(Translator::apply(Translator::Language::English));
+        EXPECT_EQ(UnitFailureText::of(r.failure), QString::fromUtf8(r.english));
+        ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
+        EXPECT_EQ(UnitFailureText::of(r.failure), QString::fromUtf8(r.chinese));
     }
 }
 
