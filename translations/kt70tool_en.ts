@@ -1212,6 +1212,77 @@ Certificate: %2</translation>
     </message>
 </context>
 <context>
+    <name>ProfileRefusalText</name>
+    <message>
+        <source>&quot;factory&quot; 中有未知的键 &quot;%1&quot;</source>
+        <translation>unknown key &quot;%1&quot; in &quot;factory&quot;</translation>
+    </message>
+    <message>
+        <source>未知的键 &quot;%1&quot;</source>
+        <translation>unknown key &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>参数: %1</source>
+        <translation>parameters: %1</translation>
+    </message>
+    <message>
+        <source>出厂波特率 %1 不是电脑串口可用的速率</source>
+        <translation>factory baud %1 is not a rate the PC port takes</translation>
+    </message>
+    <message>
+        <source>&quot;factory&quot; 不是对象</source>
+        <translation>&quot;factory&quot; is not an object</translation>
+    </message>
+    <message>
+        <source>出厂地址 %1 不在 1 .. 247 之内</source>
+        <translation>factory address %1 is outside 1 .. 247</translation>
+    </message>
+    <message>
+        <source>出厂校验 &quot;%1&quot; 不是 none, odd 或 even</source>
+        <translation>factory parity &quot;%1&quot; is not none, odd or even</translation>
+    </message>
+    <message>
+        <source>出厂停止位 &quot;%1&quot; 不是 1 或 2</source>
+        <translation>factory stop bits &quot;%1&quot; are not 1 or 2</translation>
+    </message>
+    <message>
+        <source>出厂 detect 不是 true 或 false</source>
+        <translation>factory detect is not true or false</translation>
+    </message>
+    <message>
+        <source>line-settings-apply &quot;%1&quot; 不是 at-once 或 after-restart</source>
+        <translation>line-settings-apply &quot;%1&quot; is not at-once or after-restart</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot;: 只能检查 ch1, ch2 和 module-temp</source>
+        <translation>check &quot;%1&quot;: only ch1, ch2 and module-temp can be checked</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot; 须恰好有数字 &quot;reference&quot; 和数字 &quot;band&quot;</source>
+        <translation>check &quot;%1&quot; needs exactly a number &quot;reference&quot; and a number &quot;band&quot;</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot;: 参考值 %2 不在 %3 .. %4 之内</source>
+        <translation>check &quot;%1&quot;: reference %2 is outside %3 .. %4</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot;: 允差 %2 不大于 0</source>
+        <translation>check &quot;%1&quot;: band %2 is not above 0</translation>
+    </message>
+    <message>
+        <source>&quot;check&quot; 不是对象</source>
+        <translation>&quot;check&quot; is not an object</translation>
+    </message>
+    <message>
+        <source>&quot;name&quot; 不是文本</source>
+        <translation>&quot;name&quot; is not text</translation>
+    </message>
+    <message>
+        <source>无法读取 %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>ReplyDecoder</name>
     <message>
         <source>错误</source>

@@ -3,6 +3,7 @@
 #include "trend/LineLender.h"
 
 #include "batch/window/BatchPdfReport.h"
+#include "batch/window/ProfileRefusalText.h"
 #include "batch/window/UnitFailureText.h"
 
 #include "batch/BatchRunner.h"
@@ -201,14 +202,16 @@ bool BatchWindow::loadProfile(const QString& path)
     const BatchProfileResult loaded = BatchProfile::load(path);
     if (!loaded.profile) {
         if (m_runner && m_profile) {
-            showText(m_profileInfo, [error = loaded.error, name = m_profile->name] {
-                return tr("配置文件有误: %1; 仍使用 %2").arg(error, name);
+            showText(m_profileInfo, [refusal = loaded.refusal, name = m_profile->name] {
+                return tr("配置文件有误: %1; 仍使用 %2").arg(ProfileRefusalText::of(refusal), name);
             });
             return false;
         }
         m_profilePath->setText(path);
         m_profile.reset();
-        showText(m_profileInfo, [error = loaded.error] { return tr("配置文件有误: %1").arg(error); });
+        showText(m_profileInfo, [refusal = loaded.refusal] {
+            return tr("配置文件有误: %1").arg(ProfileRefusalText::of(refusal));
+        });
         syncButtons();
         return false;
     }

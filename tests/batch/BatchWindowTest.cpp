@@ -1,6 +1,7 @@
 // The window "批量配置" on the virtual clock with a scripted bench module: profile, 开始, verdicts,
 // 下一台, the table, and the reports.
 #include "batch/window/BatchWindow.h"
+#include "batch/BatchProfile.h"
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/BatchWindowLauncher.h"
 #include "batch/window/UnitFailureText.h"
@@ -276,6 +277,46 @@ TEST(UnitFailureText, EveryKindIsWordedInEachLanguage)
         EXPECT_EQ(UnitFailureText::of(r.failure), QString::fromUtf8(r.english));
         ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
         EXPECT_EQ(UnitFailureText::of(r.failure), QString::fromUtf8(r.chinese));
+    }
+}
+
+// A refused profile is named in the window's language; kt70ctl and the profile's own tests keep the
+// English of BatchProfileResult::error.
+TEST_F(Window, AProfileRefusalIsSaidInTheWindowsLanguage)
+{
+    const struct Row {
+        const char* json;
+        const char* chinese;
+        const char* english;
+    } rows[] = {
+        {R"({"parameters": {"offset1": 0}, "colour": 1})", "未知的键 \"colour\"", "unknown key \"colour\""},
+        {R"({"parameters": {"offset1": 0}, "factory": {"baud": 9600, "speed": 1}})",
+         "\"factory\" 中有未知的键 \"speed\"", "unknown key \"speed\" in \"factory\""},
+        {R"({"parameters": {"offset1": 0}, "factory": {"address": 300}})", "出厂地址 300 不在 1 .. 247 之内",
+         "factory address 300 is outside 1 .. 247"},
+        {R"({"parameters": {"offset1": 0}, "factory": {"baud": 1234}})",
+         "出厂波特率 1234 不是电脑串口可用的速率", "factory baud 1234 is not a rate the PC port takes"},
+        {R"({"parameters": {"offset1": 0}, "check": {"offset1": {"reference": 1, "band": 1}}})",
+         "检查 \"offset1\": 只能检查 ch1, ch2 和 module-temp",
+         "check \"offset1\": only ch1, ch2 and module-temp can be checked"},
+        {R"({"parameters": {"offset1": 0}, "check": {"ch1": {"reference": 25, "band": 0}}})",
+         "检查 \"ch1\": 允差 0 不大于 0", "check \"ch1\": band 0 is not above 0"},
+        {R"({"parameters": {"offset1": 0}, "name": 5})", "\"name\" 不是文本", "\"name\" is not text"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.json);
+        writeFile(QStringLiteral("refused.json"), r.json);
+        const QString path = dir.filePath(QStringLiteral("refused.json"));
+        const BatchProfileResult loaded = BatchProfile::load(path);
+        ASSERT_FALSE(loaded.profile);
+        EXPECT_EQ(loaded.error, QString::fromUtf8(r.english));
+        EXPECT_FALSE(window->loadProfile(path));
+        EXPECT_EQ(window->profileLabel()->text(),
+                  QStringLiteral("配置文件有误: %1").arg(QString::fromUtf8(r.chinese)));
+        ASSERT_TRUE(Translator::apply(Translator::Language::English));
+        EXPECT_EQ(window->profileLabel()->text(),
+                  QStringLiteral("The profile is not valid: %1").arg(QString::fromUtf8(r.english)));
+        ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
     }
 }
 
