@@ -31,11 +31,6 @@ const QString kJson = QStringLiteral("json");
 const QString kAll = QStringLiteral("all");
 constexpr int kLastUsbCom = 16;
 
-QString hexId(quint16 id)
-{
-    return QStringLiteral("0x%1").arg(QString::number(id, 16).toUpper().rightJustified(4, u'0'));
-}
-
 QString progressText(const std::vector<std::unique_ptr<PortSweep>>& sweeps)
 {
     std::vector<ProgressLine::Port> ports;
@@ -62,7 +57,7 @@ void print(const std::vector<std::unique_ptr<PortSweep>>& sweeps, bool json)
                                 {QStringLiteral("station"), f.station},
                                 {QStringLiteral("id"), int(f.id)}});
         table.addRow({s->port(), s->device(), QString::number(f.baud), QString::number(f.station),
-                      QStringLiteral("%1 (%2)").arg(f.id).arg(hexId(f.id))});
+                      moduleIdShown(f.id)});
     }
     if (json)
         Console::out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));

@@ -38,9 +38,7 @@ QString idText(const Found& f)
 {
     if (!f.id)
         return QStringLiteral("- (answered with an exception)");
-    return QStringLiteral("%1 (0x%2)")
-        .arg(*f.id)
-        .arg(QString::number(*f.id, 16).toUpper().rightJustified(4, u'0'));
+    return moduleIdShown(*f.id);
 }
 
 // The stations heard so far, each once: a late reply may come from one also found in its own window.

@@ -368,7 +368,7 @@ void BatchWindow::onUnitFinished(const UnitRecord& unit)
         if (const std::optional<HistoryEvent>& event = m_store.lastEvent())
             m_publisher->publishHistory(module, toJson(*event));
     }
-    const QString id = unit.moduleId ? plainText(Param::Id, *unit.moduleId) : QString();
+    const QString id = unit.moduleId ? moduleIdShown(*unit.moduleId) : QString();
     const bool repeated = unit.duplicate;
     const auto duplicate = [repeated] { return repeated ? tr("  该ID已记录过 (重复)") : QString(); };
     if (unit.pass)
@@ -403,7 +403,7 @@ void BatchWindow::fillRow(int row, const UnitRecord& u)
 {
     const QStringList cells{QString::number(row + 1),
                             u.time.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
-                            (u.moduleId ? plainText(Param::Id, *u.moduleId) : QStringLiteral("—")) +
+                            (u.moduleId ? moduleIdShown(*u.moduleId) : QStringLiteral("—")) +
                                 (u.duplicate ? tr(" (重复)") : QString()),
                             u.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                             u.pass ? QString() : stepText(u.failedStep),

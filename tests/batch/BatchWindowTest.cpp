@@ -159,7 +159,7 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
     ASSERT_EQ(window->unitTable()->rowCount(), 3);
     EXPECT_EQ(cell(0, 3), QStringLiteral("PASS"));
     EXPECT_EQ(cell(1, 3), QStringLiteral("FAIL"));
-    EXPECT_EQ(cell(1, 2), QStringLiteral("0x1002"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("4098 (0x1002)"));
     EXPECT_TRUE(cell(2, 2).contains(QStringLiteral("重复")));
 
     window->csvButton()->click();
