@@ -30,15 +30,27 @@ constexpr Param kCheckable[] = {Param::Ch1, Param::Ch2, Param::ModuleTemp};
 
 // Collects the first fault; later checks are skipped once one is found.
 struct Checker {
-    QString error;
-    bool fail(const QString& text)
+    ProfileRefusal refusal;
+    bool fail(const ProfileRefusal& found)
     {
-        if (error.isEmpty())
-            error = text;
+        if (refusal.kind == ProfileRefusal::Kind::None)
+            refusal = found;
         return false;
     }
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return refusal.kind == ProfileRefusal::Kind::None; }
 };
+
+BatchProfileResult refused(const ProfileRefusal& refusal)
+{
+    return {std::nullopt, englishText(refusal), refusal};
+}
+
+ProfileRefusal other(const QString& text)
+{
+    ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::Other);
+    r.text = text;
+    return r;
+}
 
 QString valueText(const QJsonValue& v)
 {
@@ -47,11 +59,14 @@ QString valueText(const QJsonValue& v)
     return v.toString();
 }
 
-bool unknownKey(const QJsonObject& object, const QStringList& known, const QString& where, Checker& c)
+bool unknownKey(const QJsonObject& object, const QStringList& known, bool inFactory, Checker& c)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!known.contains(it.key()))
-            return !c.fail(QStringLiteral("unknown key \"%1\"%2").arg(it.key(), where));
+        if (known.contains(it.key()))
+            continue;
+        ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::UnknownKey, it.key());
+        r.inFactory = inFactory;
+        return !c.fail(r);
     }
     return false;
 }
@@ -60,20 +75,23 @@ void readParameters(const QByteArray& json, BatchProfile& p, Checker& c)
 {
     const AssignmentsResult parsed = Profile::read(json);
     if (!parsed.ok()) {
-        c.fail(parsed.error);
+        c.fail(other(parsed.error));
         return;
     }
     p.plan = WritePlan::from(parsed.assignments);
     p.leftAlone = parsed.leftAlone;
-    if (!p.plan.ok())
-        c.fail(QStringLiteral("parameters: %1").arg(describe(*p.plan.error)));
+    if (!p.plan.ok()) {
+        ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::PlanRefused);
+        r.outcome = *p.plan.error;
+        c.fail(r);
+    }
 }
 
 void readFactoryBaud(const QJsonValue& v, FactoryLine& f, Checker& c)
 {
     const int baud = v.toInt(-1);
     if (!v.isDouble() || std::find(kPcBaudRates.begin(), kPcBaudRates.end(), baud) == kPcBaudRates.end()) {
-        c.fail(QStringLiteral("factory baud %1 is not a rate the PC port takes").arg(valueText(v)));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::FactoryBaud, QString(), valueText(v)));
         return;
     }
     f.baud = baud;
@@ -84,11 +102,11 @@ void readFactory(const QJsonValue& value, FactoryLine& f, Checker& c)
     if (value.isUndefined())
         return;
     if (!value.isObject()) {
-        c.fail(QStringLiteral("\"factory\" is not an object"));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::FactoryNotObject));
         return;
     }
     const QJsonObject o = value.toObject();
-    if (unknownKey(o, kFactoryKeys, QStringLiteral(" in \"factory\""), c))
+    if (unknownKey(o, kFactoryKeys, true, c))
         return;
     if (o.contains(QStringLiteral("baud")))
         readFactoryBaud(o.value(QStringLiteral("baud")), f, c);
@@ -97,25 +115,25 @@ void readFactory(const QJsonValue& value, FactoryLine& f, Checker& c)
         const double n = a.toDouble(-1);
         if (!a.isDouble() || n != std::floor(n) || n < info(Param::Address).min ||
             n > info(Param::Address).max)
-            c.fail(QStringLiteral("factory address %1 is outside 1 .. 247").arg(valueText(a)));
+            c.fail(ProfileRefusal::of(ProfileRefusal::Kind::FactoryAddress, QString(), valueText(a)));
         else
             f.station = quint8(n);
     }
     if (o.contains(QStringLiteral("parity"))) {
         f.parity = PortSettings::parityFromText(valueText(o.value(QStringLiteral("parity"))));
         if (!f.parity)
-            c.fail(QStringLiteral("factory parity \"%1\" is not none, odd or even")
-                       .arg(valueText(o.value(QStringLiteral("parity")))));
+            c.fail(ProfileRefusal::of(ProfileRefusal::Kind::FactoryParity, QString(),
+                                      valueText(o.value(QStringLiteral("parity")))));
     }
     if (o.contains(QStringLiteral("stop"))) {
         f.stopBits = PortSettings::stopBitsFromText(valueText(o.value(QStringLiteral("stop"))));
         if (!f.stopBits)
-            c.fail(QStringLiteral("factory stop bits \"%1\" are not 1 or 2")
-                       .arg(valueText(o.value(QStringLiteral("stop")))));
+            c.fail(ProfileRefusal::of(ProfileRefusal::Kind::FactoryStop, QString(),
+                                      valueText(o.value(QStringLiteral("stop")))));
     }
     if (o.contains(QStringLiteral("detect"))) {
         if (!o.value(QStringLiteral("detect")).isBool())
-            c.fail(QStringLiteral("factory detect is not true or false"));
+            c.fail(ProfileRefusal::of(ProfileRefusal::Kind::FactoryDetect));
         f.detect = o.value(QStringLiteral("detect")).toBool();
     }
 }
@@ -125,8 +143,7 @@ void readApply(const QJsonValue& value, BatchProfile& p, Checker& c)
     if (value.isUndefined())
         return;
     if (value.toString() != kAtOnce && value.toString() != kAfterRestart) {
-        c.fail(QStringLiteral("line-settings-apply \"%1\" is not at-once or after-restart")
-                   .arg(valueText(value)));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::ApplyMode, QString(), valueText(value)));
         return;
     }
     p.applyAfterRestart = value.toString() == kAfterRestart;
@@ -141,27 +158,27 @@ void readCheck(const QString& name, const QJsonValue& value, BatchProfile& p, Ch
 {
     const std::optional<Param> param = findParam(name);
     if (!param || !isCheckable(*param)) {
-        c.fail(QStringLiteral("check \"%1\": only ch1, ch2 and module-temp can be checked").arg(name));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::NotCheckable, name));
         return;
     }
     const QJsonObject o = value.toObject();
     const QJsonValue reference = o.value(QStringLiteral("reference"));
     const QJsonValue band = o.value(QStringLiteral("band"));
     if (!value.isObject() || !reference.isDouble() || !band.isDouble() || o.size() != 2) {
-        c.fail(QStringLiteral("check \"%1\" needs exactly a number \"reference\" and a number \"band\"")
-                   .arg(name));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::CheckShape, name));
         return;
     }
     const ParamInfo& range = info(*param);
     if (reference.toDouble() < range.min || reference.toDouble() > range.max) {
-        c.fail(QStringLiteral("check \"%1\": reference %2 is outside %3 .. %4")
-                   .arg(name, valueText(reference))
-                   .arg(range.min)
-                   .arg(range.max));
+        ProfileRefusal r =
+            ProfileRefusal::of(ProfileRefusal::Kind::CheckReference, name, valueText(reference));
+        r.min = range.min;
+        r.max = range.max;
+        c.fail(r);
         return;
     }
     if (!(band.toDouble() > 0)) {
-        c.fail(QStringLiteral("check \"%1\": band %2 is not above 0").arg(name, valueText(band)));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::CheckBand, name, valueText(band)));
         return;
     }
     p.checks.push_back({*param, reference.toDouble(), band.toDouble()});
@@ -172,7 +189,7 @@ void readChecks(const QJsonValue& value, BatchProfile& p, Checker& c)
     if (value.isUndefined())
         return;
     if (!value.isObject()) {
-        c.fail(QStringLiteral("\"check\" is not an object"));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::ChecksNotObject));
         return;
     }
     const QJsonObject o = value.toObject();
@@ -233,28 +250,31 @@ BatchProfileResult BatchProfile::parse(const QByteArray& json, const QString& fi
     Checker c;
     readParameters(json, p, c);
     const QJsonObject root = QJsonDocument::fromJson(json).object();
-    if (c.ok() && !unknownKey(root, kTopKeys, QString(), c)) {
+    if (c.ok() && !unknownKey(root, kTopKeys, false, c)) {
         readFactory(root.value(QStringLiteral("factory")), p.factory, c);
         readApply(root.value(QStringLiteral("line-settings-apply")), p, c);
         readChecks(root.value(QStringLiteral("check")), p, c);
     }
     if (c.ok() && root.contains(QStringLiteral("name")) && !root.value(QStringLiteral("name")).isString())
-        c.fail(QStringLiteral("\"name\" is not text"));
+        c.fail(ProfileRefusal::of(ProfileRefusal::Kind::NameNotText));
     if (!c.ok())
-        return {std::nullopt, c.error};
+        return refused(c.refusal);
     p.name = root.value(QStringLiteral("name")).toString(QFileInfo(fileName).completeBaseName());
     p.sha256 = QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex();
-    return {p, QString()};
+    return {p, QString(), ProfileRefusal{}};
 }
 
 BatchProfileResult BatchProfile::load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+    if (!file.open(QIODevice::ReadOnly)) {
+        ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::CannotRead, path);
+        r.text = file.errorString();
+        return refused(r);
+    }
     QString error;
     const std::optional<QByteArray> json = BoundedRead::all(file, &error);
     if (!json)
-        return {std::nullopt, error};
+        return refused(other(error));
     return parse(*json, path);
 }

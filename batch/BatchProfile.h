@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/ProfileRefusal.h"
+
 #include "ctl/WritePlan.h"
 
 #include "device/Param.h"
@@ -65,5 +67,6 @@ struct BatchProfile {
 
 struct BatchProfileResult {
     std::optional<BatchProfile> profile;
-    QString error; // the first fault, when profile is empty
+    QString error;          // the first fault, when profile is empty: englishText(refusal)
+    ProfileRefusal refusal; // the same, typed
 };

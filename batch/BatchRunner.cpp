@@ -32,18 +32,6 @@ QString name(Param p)
     return QString::fromLatin1(info(p).name);
 }
 
-QString lineText(const PortSettings& s)
-{
-    return QStringLiteral("%1 at %2, station %3").arg(s.port, s.text()).arg(s.station);
-}
-
-QString shown(Param p, double value)
-{
-    const QString unit = QString::fromUtf8(unitText(info(p).unit));
-    const QString number = QString::number(value, 'f', info(p).decimals);
-    return unit.isEmpty() ? number : QStringLiteral("%1 %2").arg(number, unit);
-}
-
 } // namespace
 
 BatchRunner::BatchRunner(Clock& clock, Line& line, const BatchProfile& profile, UnitRecordStore& store,
@@ -96,10 +84,10 @@ void BatchRunner::start()
     m_waitStart = m_clock.tickCount();
     m_candidate = 0;
     m_nextWrite = 0;
-    m_moved.clear();
+    m_moved.reset();
     // A new module may come on a new device (an adapter plugged in again): open afresh.
     m_line.close();
-    enter(BatchStep::Wait, lineText(m_options.factory), m_options.factory);
+    enter(BatchStep::Wait, batchLineText(m_options.factory), m_options.factory);
     askForModule();
 }
 
@@ -183,10 +171,12 @@ void BatchRunner::onIdentified(const ReadResult& result)
     if (result.outcome.ok()) {
         const quint16 id = result.readings.first().raw;
         if (restarting) {
-            if (m_unit.moduleId != id)
-                return fail(BatchStep::Restart,
-                            QStringLiteral("another module (ID %1) answered after the restart")
-                                .arg(plainText(Param::Id, id)));
+            if (m_unit.moduleId != id) {
+                UnitFailure other;
+                other.kind = UnitFailure::Kind::AnotherModule;
+                other.otherId = id;
+                return fail(BatchStep::Restart, other);
+            }
             return readBack();
         }
         m_unit.moduleId = id;
@@ -197,11 +187,12 @@ void BatchRunner::onIdentified(const ReadResult& result)
     }
     const std::chrono::milliseconds limit = restarting ? m_options.restartLimit : m_options.waitLimit;
     if (limit.count() > 0 && elapsedSince(m_waitStart) >= limit.count()) {
-        const PortSettings at = restarting ? target() : m_options.factory;
-        return fail(m_step, QStringLiteral("no module answered at %1 within %2 s (%3)")
-                                .arg(lineText(at))
-                                .arg(double(limit.count()) / 1000.0)
-                                .arg(describe(result.outcome)));
+        UnitFailure none;
+        none.kind = UnitFailure::Kind::NoModule;
+        none.line = restarting ? target() : m_options.factory;
+        none.limitSeconds = double(limit.count()) / 1000.0;
+        none.outcome = result.outcome;
+        return fail(m_step, none);
     }
     if (result.outcome.kind == Outcome::Kind::PortLost || result.outcome.kind == Outcome::Kind::NotOpen)
         m_line.close();
@@ -217,7 +208,7 @@ void BatchRunner::readBefore()
         if (generation != m_generation)
             return;
         if (!r.outcome.ok())
-            return fail(BatchStep::ReadBefore, describe(r.outcome));
+            return fail(BatchStep::ReadBefore, UnitFailure::request(r.outcome));
         for (const Reading& reading : r.readings)
             m_unit.values.push_back({reading.param, reading.value, std::nullopt, std::nullopt});
         writeNext();
@@ -247,20 +238,22 @@ void BatchRunner::writeNext()
 }
 
 // A module silent after it acknowledged a new station or rate is said to be so, where it was looked for.
-QString BatchRunner::failureText(const Outcome& outcome) const
+UnitFailure BatchRunner::requestFailure(const Outcome& outcome) const
 {
-    if (m_moved.isEmpty() || outcome.kind != Outcome::Kind::NoReply)
-        return describe(outcome);
-    Outcome silent = outcome;
-    silent.param.reset();
-    return QStringLiteral("the module acknowledged %1 and did not answer there (%2): %3")
-        .arg(m_moved, lineText(m_current), describe(silent));
+    if (!m_moved || outcome.kind != Outcome::Kind::NoReply)
+        return UnitFailure::request(outcome);
+    UnitFailure silent = UnitFailure::request(outcome);
+    silent.kind = UnitFailure::Kind::SilentAfterMove;
+    silent.moved = m_moved->param;
+    silent.movedRaw = m_moved->raw;
+    silent.line = m_current;
+    return silent;
 }
 
 void BatchRunner::onWritten(const WriteResult& result)
 {
     if (!result.outcome.ok())
-        return fail(BatchStep::Write, failureText(result.outcome));
+        return fail(BatchStep::Write, requestFailure(result.outcome));
     const PlannedWrite& w = m_profile.plan.writes[m_nextWrite++];
     // Written only once the module has acknowledged it: a unit that failed half-way lists what it took.
     if (UnitValue* v = m_unit.value(w.param))
@@ -270,23 +263,26 @@ void BatchRunner::onWritten(const WriteResult& result)
         BatchProfile::follow(moved, w);
         if (moved == m_current)
             return writeNext();
-        m_moved = w.param == Param::Address
-                      ? QStringLiteral("station %1").arg(w.raw)
-                      : QStringLiteral("%1 %2").arg(name(w.param), plainText(w.param, w.raw));
+        m_moved = w;
         if (w.param != Param::Address)
-            enter(BatchStep::Follow, lineText(moved), moved);
+            enter(BatchStep::Follow, batchLineText(moved), moved);
         openAt(moved);
-        if (!m_line.isOpen())
-            return fail(BatchStep::Follow, QStringLiteral("cannot reopen %1").arg(lineText(moved)));
+        if (!m_line.isOpen()) {
+            UnitFailure reopen;
+            reopen.kind = UnitFailure::Kind::CannotReopen;
+            reopen.line = moved;
+            return fail(BatchStep::Follow, reopen);
+        }
     }
     writeNext();
 }
 
 void BatchRunner::waitForRestart()
 {
-    enter(BatchStep::Restart,
-          QStringLiteral("(power the module off and on now) waiting for it at %1").arg(lineText(target())),
-          target());
+    enter(
+        BatchStep::Restart,
+        QStringLiteral("(power the module off and on now) waiting for it at %1").arg(batchLineText(target())),
+        target());
     m_waitStart = m_clock.tickCount();
     m_line.close();
     m_poll->setEnabled(true);
@@ -294,13 +290,13 @@ void BatchRunner::waitForRestart()
 
 void BatchRunner::readBack()
 {
-    enter(BatchStep::ReadBack, lineText(m_current), m_current);
+    enter(BatchStep::ReadBack, batchLineText(m_current), m_current);
     const quint64 generation = m_generation;
     m_client->read(writableParams(), [this, generation](const ReadResult& r) {
         if (generation != m_generation)
             return;
         if (!r.outcome.ok())
-            return fail(BatchStep::ReadBack, failureText(r.outcome));
+            return fail(BatchStep::ReadBack, requestFailure(r.outcome));
         for (const Reading& reading : r.readings) {
             if (UnitValue* v = m_unit.value(reading.param))
                 v->readBack = reading.value;
@@ -312,7 +308,7 @@ void BatchRunner::readBack()
                 differs.param = w.param;
                 differs.value = w.value;
                 differs.readBack = back->value;
-                return fail(BatchStep::ReadBack, describe(differs));
+                return fail(BatchStep::ReadBack, UnitFailure::request(differs));
             }
         }
         quickCheck();
@@ -332,8 +328,8 @@ void BatchRunner::quickCheck()
         if (generation != m_generation)
             return;
         if (!r.outcome.ok())
-            return fail(BatchStep::Check, describe(r.outcome));
-        QString firstFault;
+            return fail(BatchStep::Check, UnitFailure::request(r.outcome));
+        std::optional<UnitFailure> firstFault;
         for (const QuickCheck& c : m_profile.checks) {
             CheckResult result{c.param, c.reference, c.band, std::nullopt, false};
             const std::optional<Reading> reading = r.find(c.param);
@@ -342,25 +338,28 @@ void BatchRunner::quickCheck()
                 result.pass = std::abs(reading->value - c.reference) <= c.band + kBandSlack;
             }
             m_unit.checks.push_back(result);
-            if (!result.pass && firstFault.isEmpty()) {
-                firstFault = result.measured ? QStringLiteral("%1 %2 is outside %3 ± %4")
-                                                   .arg(name(c.param), shown(c.param, *result.measured),
-                                                        shown(c.param, c.reference))
-                                                   .arg(c.band)
-                                             : QStringLiteral("%1: sensor fault").arg(name(c.param));
+            if (!result.pass && !firstFault) {
+                firstFault = UnitFailure{};
+                firstFault->kind =
+                    result.measured ? UnitFailure::Kind::OutsideBand : UnitFailure::Kind::SensorFault;
+                firstFault->param = c.param;
+                firstFault->measured = result.measured.value_or(0);
+                firstFault->reference = c.reference;
+                firstFault->band = c.band;
             }
         }
-        if (!firstFault.isEmpty())
-            return fail(BatchStep::Check, firstFault);
+        if (firstFault)
+            return fail(BatchStep::Check, *firstFault);
         finish();
     });
 }
 
-void BatchRunner::fail(BatchStep step, const QString& reason)
+void BatchRunner::fail(BatchStep step, const UnitFailure& failure)
 {
     m_unit.pass = false;
     m_unit.failedStep = step;
-    m_unit.reason = reason;
+    m_unit.failure = failure;
+    m_unit.reason = englishText(failure);
     finish();
 }
 

@@ -80,13 +80,13 @@ private:
     void onIdentified(const ReadResult& result);
     void readBefore();
     void writeNext();
-    QString failureText(const Outcome& outcome) const;
+    UnitFailure requestFailure(const Outcome& outcome) const;
     void onWritten(const WriteResult& result);
     void followLine();
     void waitForRestart();
     void readBack();
     void quickCheck();
-    void fail(BatchStep step, const QString& reason);
+    void fail(BatchStep step, const UnitFailure& failure);
     void finish();
     void enter(BatchStep step, const QString& detail = QString(),
                std::optional<PortSettings> line = std::nullopt);
@@ -111,8 +111,8 @@ private:
     quint32 m_waitStart = 0;
     int m_candidate = 0;
     int m_nextWrite = 0;
-    QString m_moved;        // the new station or rate the module acknowledged, once the line has followed it
-    PortSettings m_current; // the line the module talks on now
+    std::optional<PlannedWrite> m_moved; // the new station or rate the module acknowledged, once followed
+    PortSettings m_current;              // the line the module talks on now
     std::optional<PortSettings> m_stepLine;
     quint64 m_generation = 0; // callbacks of a cancelled unit are ignored
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/UnitFailure.h"
+
 #include "device/Param.h"
 
 #include <QDateTime>
@@ -56,7 +58,8 @@ struct UnitRecord {
     std::optional<quint16> moduleId;
     bool pass = false;
     BatchStep failedStep = BatchStep::Done; // Done for a unit that passed
-    QString reason;                         // why it failed, empty when it passed
+    QString reason;                         // why it failed, empty when it passed: englishText(failure)
+    UnitFailure failure;                    // the same, typed; None in a record read from storage
     bool duplicate = false;                 // the same ID was recorded before
     QVector<UnitValue> values;
     QVector<CheckResult> checks;

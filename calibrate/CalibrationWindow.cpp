@@ -5,6 +5,7 @@
 #include "calibrate/CalibrationText.h"
 #include "calibrate/ErrorCurveChart.h"
 #include "device/DeviceClient.h"
+#include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 #include "trend/LineLender.h"
 
@@ -361,7 +362,7 @@ void CalibrationWindow::onCapture(int index)
             .arg(degrees(p.referenceCelsius))
             .arg(p.ohms, 0, 'f', 1)
             .arg(degrees(p.moduleCelsius.value_or(0.0)))
-            .arg(p.moduleId.value_or(0));
+            .arg(p.moduleId ? moduleIdShown(*p.moduleId) : QStringLiteral("-"));
     });
     say([index] { return tr("已采集点 %1").arg(index + 1); });
     recompute();

@@ -1,10 +1,12 @@
 #include "chamber/ChamberWindow.h"
 #include "chamber/ChamberHistory.h"
+#include "device/RegisterMap.h"
 #include "history/HistoryStore.h"
 
 #include "chamber/ChamberRun.h"
 #include "chamber/PlotScale.h"
 #include "chamber/StationList.h"
+#include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 #include "trend/LineLender.h"
 #include "trend/SegmentedSeries.h"
@@ -540,7 +542,7 @@ void ChamberWindow::fillTable()
         const RunStatistics& s = m.statistics();
         const QStringList cells = {
             QString::number(m.station()),
-            m.id() ? QString::number(*m.id()) : QStringLiteral("-"),
+            m.id() ? moduleIdShown(*m.id()) : QStringLiteral("-"),
             pair([&](std::size_t c) { return number(m.last(c), kTablePlaces); }),
             pair([&](std::size_t c) { return number(s.reading(c).min(), kTablePlaces); }),
             pair([&](std::size_t c) { return number(s.reading(c).max(), kTablePlaces); }),

@@ -4,6 +4,7 @@
 #include "ctl/LineOptions.h"
 #include "ctl/OpenFailure.h"
 #include "ctl/PortSweep.h"
+#include "ctl/ProgressLine.h"
 #include "ctl/ScanCommand.h"
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
@@ -30,9 +31,15 @@ const QString kJson = QStringLiteral("json");
 const QString kAll = QStringLiteral("all");
 constexpr int kLastUsbCom = 16;
 
-QString hexId(quint16 id)
+QString progressText(const std::vector<std::unique_ptr<PortSweep>>& sweeps)
 {
-    return QStringLiteral("0x%1").arg(QString::number(id, 16).toUpper().rightJustified(4, u'0'));
+    std::vector<ProgressLine::Port> ports;
+    int found = 0;
+    for (const auto& s : sweeps) {
+        ports.push_back({s->port(), s->rateTrying(), s->ratesTried(), s->rateCount(), s->isDone()});
+        found += s->found().has_value();
+    }
+    return ProgressLine::detectText(ports, found);
 }
 
 void print(const std::vector<std::unique_ptr<PortSweep>>& sweeps, bool json)
@@ -50,7 +57,7 @@ void print(const std::vector<std::unique_ptr<PortSweep>>& sweeps, bool json)
                                 {QStringLiteral("station"), f.station},
                                 {QStringLiteral("id"), int(f.id)}});
         table.addRow({s->port(), s->device(), QString::number(f.baud), QString::number(f.station),
-                      QStringLiteral("%1 (%2)").arg(f.id).arg(hexId(f.id))});
+                      moduleIdShown(f.id)});
     }
     if (json)
         Console::out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
@@ -157,13 +164,17 @@ ExitCode DetectCommand::run()
     QtClock clock;
     QEventLoop events;
     std::vector<std::unique_ptr<PortSweep>> sweeps;
+    ProgressLine progress;
+    const auto showProgress = [&] { progress.show(progressText(sweeps)); };
     int running = 0;
     for (const QString& port : *ports) {
         PortSettings base = line->settings;
         base.port = port;
         sweeps.push_back(std::make_unique<PortSweep>(clock, base, rates, engine));
         PortSweep* sweep = sweeps.back().get();
+        QObject::connect(sweep, &PortSweep::trying, &events, showProgress);
         QObject::connect(sweep, &PortSweep::finished, &events, [&] {
+            showProgress();
             if (--running == 0)
                 events.quit();
         });
@@ -189,6 +200,7 @@ ExitCode DetectCommand::run()
         s->start();
     if (running > 0)
         events.exec();
+    progress.end();
 
     int found = 0, unopened = 0;
     for (const auto& s : sweeps) {

@@ -61,6 +61,7 @@ void PortSweep::tryNext()
         ++m_tried;
         m_engine->submit(Frame::readHolding(0, info(Param::Address).reg, 1),
                          [this](const TransactionResult& r) { onProbe(r); });
+        emit trying();
         return;
     }
     finish();

@@ -40,11 +40,16 @@ public:
     // Why the sweep could not run (missing, permission, busy); Ok when it ran through.
     const Outcome& openOutcome() const { return m_openOutcome; }
     int ratesTried() const { return m_tried; }
+    int rateCount() const { return int(m_rates.size()); }
+    // The rate of the probe on the line now; 0 before the first.
+    int rateTrying() const { return m_tried > 0 ? m_line.settings().baud : 0; }
     bool isDone() const { return m_done; }
     TransactionEngine& engine() { return *m_engine; }
     const Line& line() const { return m_line; }
 
 signals:
+    // A probe went out at another rate (rateTrying()).
+    void trying();
     // A module answered and its ID was read.
     void identified();
     // The sweep is over and the port closed, no reply still owed on it.

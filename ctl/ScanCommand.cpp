@@ -1,6 +1,7 @@
 #include "ctl/ScanCommand.h"
 
 #include "ctl/Console.h"
+#include "ctl/ProgressLine.h"
 #include "ctl/Session.h"
 #include "ctl/TextTable.h"
 
@@ -37,9 +38,17 @@ QString idText(const Found& f)
 {
     if (!f.id)
         return QStringLiteral("- (answered with an exception)");
-    return QStringLiteral("%1 (0x%2)")
-        .arg(*f.id)
-        .arg(QString::number(*f.id, 16).toUpper().rightJustified(4, u'0'));
+    return moduleIdShown(*f.id);
+}
+
+// The stations heard so far, each once: a late reply may come from one also found in its own window.
+int countFound(const QList<Found>& found, const QMap<int, quint16>& heard)
+{
+    int count = int(found.size());
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it)
+        count +=
+            std::none_of(found.cbegin(), found.cend(), [&](const Found& f) { return f.station == it.key(); });
+    return count;
 }
 
 void print(const QList<Found>& found, bool json)
@@ -119,7 +128,9 @@ ExitCode ScanCommand::scanStations(Session& session, Range range, bool json)
     QObject::connect(&engine, &TransactionEngine::late, &engine, hear);
 
     QList<Found> found;
+    ProgressLine progress;
     for (int station = range.first; station <= range.last; ++station) {
+        progress.show(ProgressLine::scanText(station, range.last, countFound(found, heard)));
         session.moveTo(quint8(station));
         const ReadResult r = session.client().identifyBlocking();
         if (r.outcome.ok())
@@ -128,11 +139,13 @@ ExitCode ScanCommand::scanStations(Session& session, Range range, bool json)
         else if (r.outcome.kind == Outcome::Kind::Exception && !isGatewayException(r.outcome.exceptionCode))
             found << Found{station, std::nullopt};
         else if (exitCodeFor(r.outcome) == ExitCode::PortUnavailable) {
+            progress.end();
             Console::message(QStringLiteral("scan of %1: %2").arg(session.lineText(), describe(r.outcome)));
             return ExitCode::PortUnavailable;
         }
     }
     engine.waitUntilSettled();
+    progress.end();
     for (auto it = heard.cbegin(); it != heard.cend(); ++it) {
         const bool listed =
             std::any_of(found.cbegin(), found.cend(), [&](const Found& f) { return f.station == it.key(); });

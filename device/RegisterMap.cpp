@@ -203,6 +203,11 @@ QString plainText(Param param, quint16 raw)
     return QString::number(valueOf(param, raw), 'f', p.decimals);
 }
 
+QString moduleIdShown(quint16 id)
+{
+    return QStringLiteral("%1 (%2)").arg(id).arg(plainText(Param::Id, id));
+}
+
 const char* unitText(Unit unit)
 {
     switch (unit) {

@@ -203,4 +203,7 @@ qint64 roundScaled(double value, int decimals);
 
 // The value as plain text for a log or terminal: "25.3", "9600", "even", "0x5A3C" for the hardware ID.
 QString plainText(Param param, quint16 raw);
+// A module's hardware ID as the tool windows and kt70ctl's tables show it: "48879 (0xBEEF)", the
+// number as a person reads it and the form on the module's label. Records keep their own forms.
+QString moduleIdShown(quint16 id);
 const char* unitText(Unit unit); // "°C", "Ω", "bit/s", ""

@@ -94,6 +94,10 @@
 <context>
     <name>BatchWindow</name>
     <message>
+        <source>%1, %2, 站号 %3</source>
+        <translation>%1, %2, station %3</translation>
+    </message>
+<message>
         <source>无法使用串口</source>
         <translation>Port not available</translation>
     </message>
@@ -112,10 +116,6 @@
     <message>
         <source>批次已停止: 无法保存记录 (%1)</source>
         <translation>Batch stopped: the record cannot be saved (%1)</translation>
-    </message>
-    <message>
-        <source>%1, %2, 站号 %3</source>
-        <translation>%1, %2, station %3</translation>
     </message>
 <message>
         <source>等待模块</source>
@@ -2207,6 +2207,236 @@ at %2 s (%3)</translation>
     <message>
         <source>PDF 未保存: %1</source>
         <translation>PDF not saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileRefusalText</name>
+    <message>
+        <source>"factory" 中有未知的键 "%1"</source>
+        <translation>unknown key "%1" in "factory"</translation>
+    </message>
+    <message>
+        <source>未知的键 "%1"</source>
+        <translation>unknown key "%1"</translation>
+    </message>
+    <message>
+        <source>参数: %1</source>
+        <translation>parameters: %1</translation>
+    </message>
+    <message>
+        <source>出厂波特率 %1 不是电脑串口可用的速率</source>
+        <translation>factory baud %1 is not a rate the PC port takes</translation>
+    </message>
+    <message>
+        <source>"factory" 不是对象</source>
+        <translation>"factory" is not an object</translation>
+    </message>
+    <message>
+        <source>出厂地址 %1 不在 1 .. 247 之内</source>
+        <translation>factory address %1 is outside 1 .. 247</translation>
+    </message>
+    <message>
+        <source>出厂校验 "%1" 不是 none, odd 或 even</source>
+        <translation>factory parity "%1" is not none, odd or even</translation>
+    </message>
+    <message>
+        <source>出厂停止位 "%1" 不是 1 或 2</source>
+        <translation>factory stop bits "%1" are not 1 or 2</translation>
+    </message>
+    <message>
+        <source>出厂 detect 不是 true 或 false</source>
+        <translation>factory detect is not true or false</translation>
+    </message>
+    <message>
+        <source>line-settings-apply "%1" 不是 at-once 或 after-restart</source>
+        <translation>line-settings-apply "%1" is not at-once or after-restart</translation>
+    </message>
+    <message>
+        <source>检查 "%1": 只能检查 ch1, ch2 和 module-temp</source>
+        <translation>check "%1": only ch1, ch2 and module-temp can be checked</translation>
+    </message>
+    <message>
+        <source>检查 "%1" 须恰好有数字 "reference" 和数字 "band"</source>
+        <translation>check "%1" needs exactly a number "reference" and a number "band"</translation>
+    </message>
+    <message>
+        <source>检查 "%1": 参考值 %2 不在 %3 .. %4 之内</source>
+        <translation>check "%1": reference %2 is outside %3 .. %4</translation>
+    </message>
+    <message>
+        <source>检查 "%1": 允差 %2 不大于 0</source>
+        <translation>check "%1": band %2 is not above 0</translation>
+    </message>
+    <message>
+        <source>"check" 不是对象</source>
+        <translation>"check" is not an object</translation>
+    </message>
+    <message>
+        <source>"name" 不是文本</source>
+        <translation>"name" is not text</translation>
+    </message>
+    <message>
+        <source>无法读取 %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UnitFailureText</name>
+    <message>
+        <source>成功</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>没有这个串口</source>
+        <translation>no such port</translation>
+    </message>
+    <message>
+        <source>无权打开串口 (用户是否在 dialout 组?)</source>
+        <translation>permission denied (is the user in the dialout group?)</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用</source>
+        <translation>port in use by another program</translation>
+    </message>
+    <message>
+        <source>不是串口</source>
+        <translation>not a serial port</translation>
+    </message>
+    <message>
+        <source>串口不支持这些线路设置</source>
+        <translation>the port does not support these line settings</translation>
+    </message>
+    <message>
+        <source>无法打开串口</source>
+        <translation>the port could not be opened</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>port not open</translation>
+    </message>
+    <message>
+        <source>请求未能发出</source>
+        <translation>the request could not be sent</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>网关关闭了连接</source>
+        <translation>gateway closed the connection</translation>
+    </message>
+    <message>
+        <source>网关的应答已丢弃</source>
+        <translation>gateway reply dropped</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>应答CRC校验错误</source>
+        <translation>reply failed its CRC check</translation>
+    </message>
+    <message>
+        <source>应答与请求不符</source>
+        <translation>reply does not match the request</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>只读</source>
+        <translation>read-only</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>应答未到就发送了新的请求</source>
+        <translation>replaced by a newer request before its reply came</translation>
+    </message>
+    <message>
+        <source>迟到的应答, 已丢弃</source>
+        <translation>late, dropped</translation>
+    </message>
+    <message>
+        <source>等待线路安静: 上一请求的应答可能迟到</source>
+        <translation>waiting for the line to settle after a missed reply</translation>
+    </message>
+    <message>
+        <source>异常码 %1 (%2)</source>
+        <translation>exception %1 (%2)</translation>
+    </message>
+    <message>
+        <source>异常码 %1</source>
+        <translation>exception %1</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1</source>
+        <translation>host %1 not found</translation>
+    </message>
+    <message>
+        <source>%1 拒绝连接</source>
+        <translation>connection refused by %1</translation>
+    </message>
+    <message>
+        <source>3 秒内 %1 没有网关应答</source>
+        <translation>no gateway at %1 within 3 s</translation>
+    </message>
+    <message>
+        <source>没有参数 "%1"</source>
+        <translation>unknown parameter "%1"</translation>
+    </message>
+    <message>
+        <source>%1 不是此参数可取的值</source>
+        <translation>%1 is not a value this parameter takes</translation>
+    </message>
+    <message>
+        <source>"%1" 不是此参数可取的值</source>
+        <translation>"%1" is not a value this parameter takes</translation>
+    </message>
+    <message>
+        <source>写入 %1, 读回 %2</source>
+        <translation>wrote %1 but read back %2</translation>
+    </message>
+    <message>
+        <source>站号 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <source>, 跳过 %1 个杂散字节</source>
+        <translation>, %1 stray bytes skipped</translation>
+    </message>
+    <message>
+        <source>%1, %2, 站号 %3</source>
+        <translation>%1, %2, station %3</translation>
+    </message>
+    <message>
+        <source>%2 秒内 %1 没有模块应答 (%3)</source>
+        <translation>no module answered at %1 within %2 s (%3)</translation>
+    </message>
+    <message>
+        <source>重启后应答的是另一个模块 (ID %1)</source>
+        <translation>another module (ID %1) answered after the restart</translation>
+    </message>
+    <message>
+        <source>模块已确认 %1, 但在 %2 不应答: %3</source>
+        <translation>the module acknowledged %1 and did not answer at %2: %3</translation>
+    </message>
+    <message>
+        <source>无法重新打开 %1</source>
+        <translation>cannot reopen %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 超出 %3 ± %4</source>
+        <translation>%1 %2 is outside %3 ± %4</translation>
+    </message>
+    <message>
+        <source>%1: 传感器故障</source>
+        <translation>%1: sensor fault</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "history/HistoryJson.h"
 #include "trend/SoakHistory.h"
 
+#include "device/RegisterMap.h"
 #include "mqtt/PollPublisher.h"
 #include "record/PollCsv.h"
 #include "trend/TrendPlot.h"
@@ -476,7 +477,7 @@ void TrendWindow::onStarted(const QString& recordPath)
         m_path->setText(recordPath);
     const auto moduleId = m_run.moduleId();
     setNote([moduleId, recordPath] {
-        const QString id = moduleId ? QString::number(*moduleId) : tr("未知");
+        const QString id = moduleId ? moduleIdShown(*moduleId) : tr("未知");
         return recordPath.isEmpty() ? tr("轮询中 (模块 ID %1), 不记录").arg(id)
                                     : tr("轮询中 (模块 ID %1), 记录到 %2").arg(id, recordPath);
     });

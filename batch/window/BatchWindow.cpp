@@ -3,6 +3,8 @@
 #include "trend/LineLender.h"
 
 #include "batch/window/BatchPdfReport.h"
+#include "batch/window/ProfileRefusalText.h"
+#include "batch/window/UnitFailureText.h"
 
 #include "batch/BatchRunner.h"
 #include "batch/UnitCsv.h"
@@ -74,6 +76,13 @@ std::function<QString()> fixed(const QString& text)
 const QString kPassColour = QStringLiteral("#1b8a2f");
 const QString kFailColour = QStringLiteral("#c62828");
 const QString kIdleColour = QStringLiteral("#606060");
+
+// A failure the runner found in this session in the window's language; a stored record has only its
+// English reason.
+QString reasonText(const UnitRecord& u)
+{
+    return u.failure.kind == UnitFailure::Kind::None ? u.reason : UnitFailureText::of(u.failure);
+}
 
 } // namespace
 
@@ -193,14 +202,16 @@ bool BatchWindow::loadProfile(const QString& path)
     const BatchProfileResult loaded = BatchProfile::load(path);
     if (!loaded.profile) {
         if (m_runner && m_profile) {
-            showText(m_profileInfo, [error = loaded.error, name = m_profile->name] {
-                return tr("配置文件有误: %1; 仍使用 %2").arg(error, name);
+            showText(m_profileInfo, [refusal = loaded.refusal, name = m_profile->name] {
+                return tr("配置文件有误: %1; 仍使用 %2").arg(ProfileRefusalText::of(refusal), name);
             });
             return false;
         }
         m_profilePath->setText(path);
         m_profile.reset();
-        showText(m_profileInfo, [error = loaded.error] { return tr("配置文件有误: %1").arg(error); });
+        showText(m_profileInfo, [refusal = loaded.refusal] {
+            return tr("配置文件有误: %1").arg(ProfileRefusalText::of(refusal));
+        });
         syncButtons();
         return false;
     }
@@ -344,7 +355,7 @@ void BatchWindow::onStep(BatchStep step, const QString& detail)
 std::function<QString()> BatchWindow::stepDetail(const QString& detail) const
 {
     if (const std::optional<PortSettings>& line = m_runner->stepLine())
-        return [line = *line] { return tr("%1, %2, 站号 %3").arg(line.port, line.text()).arg(line.station); };
+        return [line = *line] { return UnitFailureText::ofLine(line); };
     return [detail] { return detail; };
 }
 
@@ -357,17 +368,16 @@ void BatchWindow::onUnitFinished(const UnitRecord& unit)
         if (const std::optional<HistoryEvent>& event = m_store.lastEvent())
             m_publisher->publishHistory(module, toJson(*event));
     }
-    const QString id = unit.moduleId ? plainText(Param::Id, *unit.moduleId) : QString();
+    const QString id = unit.moduleId ? moduleIdShown(*unit.moduleId) : QString();
     const bool repeated = unit.duplicate;
     const auto duplicate = [repeated] { return repeated ? tr("  该ID已记录过 (重复)") : QString(); };
     if (unit.pass)
         showVerdict(fixed(QStringLiteral("PASS")), kPassColour,
                     [id, duplicate] { return tr("模块ID %1%2").arg(id, duplicate()); });
     else
-        showVerdict(fixed(QStringLiteral("FAIL")), kFailColour,
-                    [step = unit.failedStep, reason = unit.reason, duplicate] {
-                        return tr("%1: %2%3").arg(stepText(step), reason, duplicate());
-                    });
+        showVerdict(fixed(QStringLiteral("FAIL")), kFailColour, [step = unit.failedStep, unit, duplicate] {
+            return tr("%1: %2%3").arg(stepText(step), reasonText(unit), duplicate());
+        });
     if (m_runner && m_runner->isHalted())
         // Nothing more is configured that could not be recorded; the operator frees the disk and starts
         // again.
@@ -393,11 +403,11 @@ void BatchWindow::fillRow(int row, const UnitRecord& u)
 {
     const QStringList cells{QString::number(row + 1),
                             u.time.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
-                            (u.moduleId ? plainText(Param::Id, *u.moduleId) : QStringLiteral("—")) +
+                            (u.moduleId ? moduleIdShown(*u.moduleId) : QStringLiteral("—")) +
                                 (u.duplicate ? tr(" (重复)") : QString()),
                             u.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                             u.pass ? QString() : stepText(u.failedStep),
-                            u.reason};
+                            reasonText(u)};
     for (int c = 0; c < ColCount; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
         if (c == ColVerdict)

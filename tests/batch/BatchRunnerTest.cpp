@@ -317,3 +317,38 @@ TEST_F(Runner, AUnitTheRecordCannotTakeHaltsTheBatchBeforeTheNextModule)
     EXPECT_EQ(steps.size(), stepsBefore);
     EXPECT_EQ(finished.size(), 2u);
 }
+
+// The English the database and the CSV keep for each kind of failure, as records before the typed
+// failure held it: reports and peers read these lines.
+TEST(UnitFailureEnglish, EachKindKeepsTheRecordsWording)
+{
+    UnitFailure f;
+    f.outcome = Outcome::of(Outcome::Kind::NoReply);
+    f.line.port = QStringLiteral("COM4");
+    f.line.station = 7;
+    f.limitSeconds = 2.5;
+    f.otherId = 0x1003;
+    f.moved = Param::Baud;
+    f.movedRaw = 4;
+    f.param = Param::Ch2;
+    f.measured = 31;
+    f.reference = 25;
+    f.band = 0.5;
+    using K = UnitFailure::Kind;
+    const struct Row {
+        K kind;
+        const char* text;
+    } rows[] = {
+        {K::None, ""},
+        {K::Request, "no reply"},
+        {K::NoModule, "no module answered at COM4 at 9600 8N1, station 7 within 2.5 s (no reply)"},
+        {K::AnotherModule, "another module (ID 0x1003) answered after the restart"},
+        {K::CannotReopen, "cannot reopen COM4 at 9600 8N1, station 7"},
+        {K::OutsideBand, "ch2 31.0 °C is outside 25.0 °C ± 0.5"},
+        {K::SensorFault, "ch2: sensor fault"},
+    };
+    for (const Row& r : rows) {
+        f.kind = r.kind;
+        EXPECT_EQ(englishText(f), QString::fromUtf8(r.text)) << int(r.kind);
+    }
+}

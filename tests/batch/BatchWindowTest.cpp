@@ -1,8 +1,10 @@
 // The window "批量配置" on the virtual clock with a scripted bench module: profile, 开始, verdicts,
 // 下一台, the table, and the reports.
 #include "batch/window/BatchWindow.h"
+#include "batch/BatchProfile.h"
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/BatchWindowLauncher.h"
+#include "batch/window/UnitFailureText.h"
 
 #include "tests/batch/BenchModule.h"
 #include "tests/support/FakeLender.h"
@@ -147,7 +149,7 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("FAIL"));
     EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("写入配置")))
         << window->reasonLabel()->text().toStdString();
-    EXPECT_TRUE(window->reasonLabel()->text().contains(QLatin1String("no reply")));
+    EXPECT_TRUE(window->reasonLabel()->text().contains(QStringLiteral("无应答")));
 
     bench.plugIn(0x1001); // an ID seen before
     clickAndRun(window->nextButton());
@@ -157,7 +159,7 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
     ASSERT_EQ(window->unitTable()->rowCount(), 3);
     EXPECT_EQ(cell(0, 3), QStringLiteral("PASS"));
     EXPECT_EQ(cell(1, 3), QStringLiteral("FAIL"));
-    EXPECT_EQ(cell(1, 2), QStringLiteral("0x1002"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("4098 (0x1002)"));
     EXPECT_TRUE(cell(2, 2).contains(QStringLiteral("重复")));
 
     window->csvButton()->click();
@@ -195,6 +197,126 @@ TEST_F(Window, UnitsRunOneAfterAnotherWithTheirVerdictsAndReports)
         p.start(pdftotext, {pdf, QStringLiteral("-")});
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("合格率 66.7 %")));
+    }
+}
+
+// A failed unit's reason in the window's language, there and in its row, again after a change of
+// language; the database row and the CSV keep the English that scripts and reports read.
+TEST_F(Window, AFailureIsSaidInTheWindowsLanguageWhileTheRecordKeepsEnglish)
+{
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    bench.plugIn(0x1002);
+    bench.writesLeft = 1;
+    clickAndRun(window->startButton());
+    ASSERT_EQ(window->verdictLabel()->text(), QStringLiteral("FAIL"));
+    EXPECT_EQ(window->reasonLabel()->text(), QStringLiteral("写入配置: address: 无应答"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("address: 无应答"));
+
+    ASSERT_TRUE(Translator::apply(Translator::Language::English));
+    EXPECT_EQ(window->reasonLabel()->text(), QStringLiteral("Write the profile: address: no reply"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("address: no reply"));
+    ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
+
+    ASSERT_EQ(window->units().size(), 1);
+    EXPECT_EQ(window->units().first().reason, QStringLiteral("address: no reply"));
+    window->csvButton()->click();
+    QFile csv(dir.filePath(QStringLiteral("batch-%1.csv").arg(window->batchId())));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().contains(",write,address: no reply,"));
+}
+
+// Every kind of failure in both languages: no English word in the Chinese, no Chinese in the English.
+TEST(UnitFailureText, EveryKindIsWordedInEachLanguage)
+{
+    const auto failure = [](UnitFailure::Kind kind) {
+        UnitFailure f;
+        f.kind = kind;
+        f.outcome = Outcome::of(Outcome::Kind::NoReply);
+        f.line = PortSettings{};
+        f.line.port = QStringLiteral("COM4");
+        f.line.station = 7;
+        f.limitSeconds = 2.5;
+        f.otherId = 0x1003;
+        f.moved = Param::Address;
+        f.movedRaw = 7;
+        f.param = Param::Ch1;
+        f.measured = 31;
+        f.reference = 25;
+        f.band = 0.5;
+        return f;
+    };
+    Outcome exception = Outcome::of(Outcome::Kind::Exception);
+    exception.exceptionCode = 2;
+    exception.param = Param::Offset1;
+    Outcome differs = Outcome::of(Outcome::Kind::ReadBackDiffers);
+    differs.value = 0.5;
+    differs.readBack = 0.4;
+    const struct Row {
+        UnitFailure failure;
+        const char* chinese;
+        const char* english;
+    } rows[] = {
+        {UnitFailure::request(exception), "offset1: 异常码 02 (非法数据地址)",
+         "offset1: exception 02 (illegal data address)"},
+        {UnitFailure::request(differs), "写入 0.5, 读回 0.4", "wrote 0.5 but read back 0.4"},
+        {failure(UnitFailure::Kind::NoModule), "2.5 秒内 COM4, 9600 8N1, 站号 7 没有模块应答 (无应答)",
+         "no module answered at COM4, 9600 8N1, station 7 within 2.5 s (no reply)"},
+        {failure(UnitFailure::Kind::AnotherModule), "重启后应答的是另一个模块 (ID 0x1003)",
+         "another module (ID 0x1003) answered after the restart"},
+        {failure(UnitFailure::Kind::SilentAfterMove),
+         "模块已确认 站号 7, 但在 COM4, 9600 8N1, 站号 7 不应答: 无应答",
+         "the module acknowledged station 7 and did not answer at COM4, 9600 8N1, station 7: no reply"},
+        {failure(UnitFailure::Kind::CannotReopen), "无法重新打开 COM4, 9600 8N1, 站号 7",
+         "cannot reopen COM4, 9600 8N1, station 7"},
+        {failure(UnitFailure::Kind::OutsideBand), "ch1 31.0 °C 超出 25.0 °C ± 0.5",
+         "ch1 31.0 °C is outside 25.0 °C ± 0.5"},
+        {failure(UnitFailure::Kind::SensorFault), "ch1: 传感器故障", "ch1: sensor fault"},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(Translator::apply(Translator::Language::English));
+        EXPECT_EQ(UnitFailureText::of(r.failure), QString::fromUtf8(r.english));
+        ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
+        EXPECT_EQ(UnitFailureText::of(r.failure), QString::fromUtf8(r.chinese));
+    }
+}
+
+// A refused profile is named in the window's language; kt70ctl and the profile's own tests keep the
+// English of BatchProfileResult::error.
+TEST_F(Window, AProfileRefusalIsSaidInTheWindowsLanguage)
+{
+    const struct Row {
+        const char* json;
+        const char* chinese;
+        const char* english;
+    } rows[] = {
+        {R"({"parameters": {"offset1": 0}, "colour": 1})", "未知的键 \"colour\"", "unknown key \"colour\""},
+        {R"({"parameters": {"offset1": 0}, "factory": {"baud": 9600, "speed": 1}})",
+         "\"factory\" 中有未知的键 \"speed\"", "unknown key \"speed\" in \"factory\""},
+        {R"({"parameters": {"offset1": 0}, "factory": {"address": 300}})", "出厂地址 300 不在 1 .. 247 之内",
+         "factory address 300 is outside 1 .. 247"},
+        {R"({"parameters": {"offset1": 0}, "factory": {"baud": 1234}})",
+         "出厂波特率 1234 不是电脑串口可用的速率", "factory baud 1234 is not a rate the PC port takes"},
+        {R"({"parameters": {"offset1": 0}, "check": {"offset1": {"reference": 1, "band": 1}}})",
+         "检查 \"offset1\": 只能检查 ch1, ch2 和 module-temp",
+         "check \"offset1\": only ch1, ch2 and module-temp can be checked"},
+        {R"({"parameters": {"offset1": 0}, "check": {"ch1": {"reference": 25, "band": 0}}})",
+         "检查 \"ch1\": 允差 0 不大于 0", "check \"ch1\": band 0 is not above 0"},
+        {R"({"parameters": {"offset1": 0}, "name": 5})", "\"name\" 不是文本", "\"name\" is not text"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.json);
+        writeFile(QStringLiteral("refused.json"), r.json);
+        const QString path = dir.filePath(QStringLiteral("refused.json"));
+        const BatchProfileResult loaded = BatchProfile::load(path);
+        ASSERT_FALSE(loaded.profile);
+        EXPECT_EQ(loaded.error, QString::fromUtf8(r.english));
+        EXPECT_FALSE(window->loadProfile(path));
+        EXPECT_EQ(window->profileLabel()->text(),
+                  QStringLiteral("配置文件有误: %1").arg(QString::fromUtf8(r.chinese)));
+        ASSERT_TRUE(Translator::apply(Translator::Language::English));
+        EXPECT_EQ(window->profileLabel()->text(),
+                  QStringLiteral("The profile is not valid: %1").arg(QString::fromUtf8(r.english)));
+        ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
     }
 }
 

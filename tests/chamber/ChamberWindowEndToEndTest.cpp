@@ -95,7 +95,8 @@ TEST(ChamberWindowEndToEnd, SixteenStationsJudgedRecordedAndReported)
             EXPECT_EQ(verdict, QStringLiteral("不合格: 漏读 3 次, 最多允许 2 次"));
         else
             EXPECT_EQ(verdict, QStringLiteral("合格")) << station;
-        EXPECT_EQ(table->item(r, 1)->text(), QString::number(0x5A3C + r));
+        EXPECT_EQ(table->item(r, 1)->text(),
+                  QStringLiteral("%1 (0x%2)").arg(0x5A3C + r).arg(QString::number(0x5A3C + r, 16).toUpper()));
     }
 
     QString error;

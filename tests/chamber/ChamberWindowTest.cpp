@@ -155,7 +155,7 @@ TEST_F(ChamberWindowTest, RunFillsTheTableStepsAndPlotsAndWritesTheReport)
     QTableWidget* table = find<QTableWidget>("modules");
     ASSERT_EQ(table->rowCount(), 4);
     EXPECT_EQ(cell(2, 0), QStringLiteral("3"));
-    EXPECT_EQ(cell(2, 1), QStringLiteral("23103"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("23103 (0x5A3F)"));
     EXPECT_EQ(cell(2, 2), QStringLiteral("36.00 / 36.00"));
     EXPECT_EQ(cell(2, 3), QStringLiteral("26.00 / 26.00"));
     EXPECT_TRUE(cell(2, 8).startsWith(QStringLiteral("不合格: 第 1 步 ch1 误差 +1.00")))

@@ -294,6 +294,39 @@ TEST_F(CtlEndToEnd, ScanListsEveryStationOnTheLineWithItsId)
     EXPECT_EQ(ctl({"scan", "--baud", "115200", "--stations", "4-8"}).exitCode, 2);
 }
 
+TEST_F(CtlEndToEnd, ScanAndDetectShowProgressOnlyOnATerminal)
+{
+    startSim({"--address", "3", "--baud", "115200"});
+    const QString simPort = QStringLiteral("COM%1").arg(sim.comNumber());
+
+    // To a pipe, as scripts and these tests read it: the messages of before, no progress line.
+    const CtlRun::Result piped = ctl({"scan", "--baud", "115200", "--stations", "1-4"});
+    ASSERT_EQ(piped.exitCode, 0) << describeRun(piped);
+    EXPECT_FALSE(piped.err.contains(QLatin1Char('\r'))) << describeRun(piped);
+    EXPECT_FALSE(piped.err.contains(QStringLiteral("scan:"))) << describeRun(piped);
+    const CtlRun::Result pipedDetect =
+        ctlWithout({"detect", "--baud", "115200", "--ports", qPrintable(simPort)});
+    ASSERT_EQ(pipedDetect.exitCode, 0) << describeRun(pipedDetect);
+    EXPECT_FALSE(pipedDetect.err.contains(QStringLiteral("detect:"))) << describeRun(pipedDetect);
+
+    if (!CtlRun::terminalRunsAvailable())
+        GTEST_SKIP() << "no script (util-linux) to give kt70ctl a terminal";
+    const CtlRun::Result scan =
+        ctlRun->runOnTerminal(words({"scan", "--baud", "115200", "--stations", "1-4"}) + port());
+    ASSERT_EQ(scan.exitCode, 0) << describeRun(scan);
+    EXPECT_TRUE(scan.out.contains(QStringLiteral("\rscan: station 1/4, 0 found"))) << describeRun(scan);
+    EXPECT_TRUE(scan.out.contains(QStringLiteral("\rscan: station 4/4, 1 found"))) << describeRun(scan);
+    // The line is ended before the table, which starts on a line of its own.
+    EXPECT_TRUE(scan.out.contains(QStringLiteral("1 found\r\nSTATION"))) << describeRun(scan);
+
+    const CtlRun::Result detect = ctlRun->runOnTerminal(words({"detect", "--ports"}) << simPort);
+    ASSERT_EQ(detect.exitCode, 0) << describeRun(detect);
+    EXPECT_TRUE(detect.out.contains(QStringLiteral("\rdetect: %1 ").arg(simPort))) << describeRun(detect);
+    EXPECT_TRUE(detect.out.contains(QStringLiteral("\rdetect: %1 done, 1 found").arg(simPort)))
+        << describeRun(detect);
+    EXPECT_TRUE(detect.out.contains(QStringLiteral("\r\nPORT"))) << describeRun(detect);
+}
+
 TEST_F(CtlEndToEnd, ApplyRefusesWhatBatchRefuses)
 {
     startSim({});

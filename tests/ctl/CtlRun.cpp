@@ -2,6 +2,20 @@
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kScript = QStringLiteral("script");
+
+// One word of a sh command line, whatever it holds.
+QString shellWord(const QString& word)
+{
+    return QLatin1Char('\'') + QString(word).replace(QStringLiteral("'"), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+
+} // namespace
 
 CtlRun::CtlRun(QString portDir) : m_portDir(std::move(portDir)) {}
 
@@ -35,7 +49,16 @@ void CtlRun::start(const QStringList& arguments)
     if (m_adjust)
         m_adjust(env);
     m_process.setProcessEnvironment(env);
-    m_process.start(program(), arguments);
+    if (m_onTerminal) {
+        QStringList words{shellWord(program())};
+        for (const QString& a : arguments)
+            words << shellWord(a);
+        // -e: script's exit code is the command's; /dev/null: no typescript file is kept.
+        m_process.start(kScript, {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
+                                  words.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+    } else {
+        m_process.start(program(), arguments);
+    }
     m_process.waitForStarted(int(kTimeout.count()));
 }
 
@@ -56,5 +79,18 @@ CtlRun::Result CtlRun::finish(std::chrono::milliseconds timeout)
 CtlRun::Result CtlRun::run(const QStringList& arguments, std::chrono::milliseconds timeout)
 {
     start(arguments);
+    return finish(timeout);
+}
+
+bool CtlRun::terminalRunsAvailable()
+{
+    return !QStandardPaths::findExecutable(kScript).isEmpty();
+}
+
+CtlRun::Result CtlRun::runOnTerminal(const QStringList& arguments, std::chrono::milliseconds timeout)
+{
+    m_onTerminal = true;
+    start(arguments);
+    m_onTerminal = false;
     return finish(timeout);
 }

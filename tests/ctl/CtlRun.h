@@ -35,6 +35,11 @@ public:
 
     // Runs to the end, at most timeout.
     Result run(const QStringList& arguments, std::chrono::milliseconds timeout = kTimeout);
+    // Runs to the end with stdin, stdout and stderr on a pseudo-terminal of util-linux's script, as from
+    // a person's shell; out holds what the terminal showed (stdout and stderr together, lines ending in
+    // "\r\n"). Not finished when script is missing.
+    Result runOnTerminal(const QStringList& arguments, std::chrono::milliseconds timeout = kTimeout);
+    static bool terminalRunsAvailable();
     // Starts without waiting; for monitor, stopped by a signal.
     void start(const QStringList& arguments);
     QProcess& process() { return m_process; }
@@ -55,4 +60,5 @@ private:
     QTemporaryDir m_config;
     QProcess m_process;
     std::function<void(QProcessEnvironment&)> m_adjust;
+    bool m_onTerminal = false;
 };

@@ -325,3 +325,16 @@ TEST(RegisterMapRounding, HalvesGoToEvenAfterBinaryNoiseIsDropped)
 }
 
 } // namespace
+
+// The one form the windows and kt70ctl's tables give a module ID: both the number and the label's hex,
+// four digits even for a small ID, upper case.
+TEST(ModuleIdShown, DecimalAndFourDigitHexTogether)
+{
+    const struct Row {
+        quint16 id;
+        const char* text;
+    } rows[] = {
+        {0, "0 (0x0000)"}, {0x00AB, "171 (0x00AB)"}, {0xBEEF, "48879 (0xBEEF)"}, {0xFFFF, "65535 (0xFFFF)"}};
+    for (const Row& r : rows)
+        EXPECT_EQ(moduleIdShown(r.id), QString::fromUtf8(r.text));
+}
