@@ -77,9 +77,9 @@
         <translation>Probed: COM-%1, baud rate = %2, %3</translation>
     </message>
     <message>
-        <source>收到: <byte value="xd" />
+        <source>收到: <byte value="xd"/>
     </source>
-        <translation>Received: <byte value="xd" />
+        <translation>Received: <byte value="xd"/>
     </translation>
     </message>
     <message>
@@ -94,10 +94,6 @@
 <context>
     <name>BatchWindow</name>
     <message>
-        <source>%1, %2, 站号 %3</source>
-        <translation>%1, %2, station %3</translation>
-    </message>
-<message>
         <source>无法使用串口</source>
         <translation>Port not available</translation>
     </message>
@@ -117,7 +113,7 @@
         <source>批次已停止: 无法保存记录 (%1)</source>
         <translation>Batch stopped: the record cannot be saved (%1)</translation>
     </message>
-<message>
+    <message>
         <source>等待模块</source>
         <translation>Waiting for a module</translation>
     </message>
@@ -219,7 +215,7 @@
     </message>
     <message>
         <source>每台的记录发布到 MQTT 服务器 (地址, 主题和凭据见设置文件)</source>
-        <translation>Each unit's record goes to the MQTT broker (address, topic and credentials in the settings file)</translation>
+        <translation>Each unit&apos;s record goes to the MQTT broker (address, topic and credentials in the settings file)</translation>
     </message>
     <message>
         <source>开始</source>
@@ -353,7 +349,7 @@
     </message>
     <message>
         <source>计算出的 B 值超出模块 B 值寄存器的范围 (1..65535)</source>
-        <translation>the computed B value does not fit the module's B register (1..65535)</translation>
+        <translation>the computed B value does not fit the module&apos;s B register (1..65535)</translation>
     </message>
     <message>
         <source>计算出的 B 值超出模块支持的范围</source>
@@ -886,7 +882,129 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>Modbus TCP: tcp://主机:端口 (默认 502); RTU over TCP: rtu+tcp://主机:端口。网关连接为普通 TCP, 不加密。主窗口的按钮仍使用串口。</source>
-        <translation>Modbus TCP: tcp://HOST:PORT (502 unless given); RTU over TCP: rtu+tcp://HOST:PORT. The gateway connection is plain TCP, not encrypted. The main window's buttons keep using the serial port.</translation>
+        <translation>Modbus TCP: tcp://HOST:PORT (502 unless given); RTU over TCP: rtu+tcp://HOST:PORT. The gateway connection is plain TCP, not encrypted. The main window&apos;s buttons keep using the serial port.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryChart</name>
+    <message>
+        <source>各步误差 (读数 - 参考, °C)</source>
+        <translation>Error at each step (reading - reference, °C)</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>误差 °C</source>
+        <translation>Error °C</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tool</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>数值 (原值&gt;写入&gt;读回)</source>
+        <translation>Values (before&gt;written&gt;read back)</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>多模块测试</source>
+        <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>老化测试</source>
+        <translation>Soak test</translation>
+    </message>
+    <message>
+        <source>手动写入</source>
+        <translation>Written by hand</translation>
+    </message>
+    <message>
+        <source>模块档案</source>
+        <translation>Module history</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>读取端口上的模块</source>
+        <translation>Read the module on the port</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>导出 PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>模块 ID 为 0..65535, 十进制或 0x5A3C: &quot;%1&quot;</source>
+        <translation>A module ID is 0..65535, decimal or 0x5A3C: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>模块 %1 没有档案</source>
+        <translation>No history for module %1</translation>
+    </message>
+    <message>
+        <source>模块 %1: %2 条记录</source>
+        <translation>Module %1: %2 events</translation>
+    </message>
+    <message>
+        <source>无法读取模块 ID: %1</source>
+        <translation>Cannot read the module ID: %1</translation>
+    </message>
+    <message>
+        <source>无法打开 %1</source>
+        <translation>Cannot open %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1</source>
+        <translation>Exported %1</translation>
+    </message>
+    <message>
+        <source>模块档案 %1</source>
+        <translation>Module history %1</translation>
+    </message>
+    <message>
+        <source>PDF 未保存: %1</source>
+        <translation>PDF not saved: %1</translation>
     </message>
 </context>
 <context>
@@ -933,7 +1051,7 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>警告: %1 %2 超出模块的设置范围 (%3~%4), 模块可能拒绝; 仍按 %5 发送</source>
-        <translation>Warning: %1 %2 is outside the module's range (%3~%4), the module may refuse it; sent as %5 all the same</translation>
+        <translation>Warning: %1 %2 is outside the module&apos;s range (%3~%4), the module may refuse it; sent as %5 all the same</translation>
     </message>
 </context>
 <context>
@@ -988,7 +1106,7 @@ Certificate: %2</translation>
         <source>不是通讯记录文件: %1</source>
         <translation>Not a traffic log: %1</translation>
     </message>
-<message>
+    <message>
         <source>最后一行不完整, 已略去</source>
         <translation>The last line is incomplete and was left out</translation>
     </message>
@@ -1010,7 +1128,7 @@ Certificate: %2</translation>
         <source>网关 %1 无法连接: %2</source>
         <translation>Gateway %1 cannot be reached: %2</translation>
     </message>
-<message>
+    <message>
         <source>串口未打开: 请先在主窗口打开串口</source>
         <translation>Port not open: open it in the main window first</translation>
     </message>
@@ -1216,15 +1334,86 @@ Certificate: %2</translation>
     </message>
 </context>
 <context>
+    <name>ProfileRefusalText</name>
+    <message>
+        <source>&quot;factory&quot; 中有未知的键 &quot;%1&quot;</source>
+        <translation>unknown key &quot;%1&quot; in &quot;factory&quot;</translation>
+    </message>
+    <message>
+        <source>未知的键 &quot;%1&quot;</source>
+        <translation>unknown key &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>参数: %1</source>
+        <translation>parameters: %1</translation>
+    </message>
+    <message>
+        <source>出厂波特率 %1 不是电脑串口可用的速率</source>
+        <translation>factory baud %1 is not a rate the PC port takes</translation>
+    </message>
+    <message>
+        <source>&quot;factory&quot; 不是对象</source>
+        <translation>&quot;factory&quot; is not an object</translation>
+    </message>
+    <message>
+        <source>出厂地址 %1 不在 1 .. 247 之内</source>
+        <translation>factory address %1 is outside 1 .. 247</translation>
+    </message>
+    <message>
+        <source>出厂校验 &quot;%1&quot; 不是 none, odd 或 even</source>
+        <translation>factory parity &quot;%1&quot; is not none, odd or even</translation>
+    </message>
+    <message>
+        <source>出厂停止位 &quot;%1&quot; 不是 1 或 2</source>
+        <translation>factory stop bits &quot;%1&quot; are not 1 or 2</translation>
+    </message>
+    <message>
+        <source>出厂 detect 不是 true 或 false</source>
+        <translation>factory detect is not true or false</translation>
+    </message>
+    <message>
+        <source>line-settings-apply &quot;%1&quot; 不是 at-once 或 after-restart</source>
+        <translation>line-settings-apply &quot;%1&quot; is not at-once or after-restart</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot;: 只能检查 ch1, ch2 和 module-temp</source>
+        <translation>check &quot;%1&quot;: only ch1, ch2 and module-temp can be checked</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot; 须恰好有数字 &quot;reference&quot; 和数字 &quot;band&quot;</source>
+        <translation>check &quot;%1&quot; needs exactly a number &quot;reference&quot; and a number &quot;band&quot;</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot;: 参考值 %2 不在 %3 .. %4 之内</source>
+        <translation>check &quot;%1&quot;: reference %2 is outside %3 .. %4</translation>
+    </message>
+    <message>
+        <source>检查 &quot;%1&quot;: 允差 %2 不大于 0</source>
+        <translation>check &quot;%1&quot;: band %2 is not above 0</translation>
+    </message>
+    <message>
+        <source>&quot;check&quot; 不是对象</source>
+        <translation>&quot;check&quot; is not an object</translation>
+    </message>
+    <message>
+        <source>&quot;name&quot; 不是文本</source>
+        <translation>&quot;name&quot; is not text</translation>
+    </message>
+    <message>
+        <source>无法读取 %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>ReplyDecoder</name>
     <message>
         <source>错误</source>
         <translation>Fault</translation>
     </message>
     <message>
-        <source>接收: <byte value="xd" />
+        <source>接收: <byte value="xd"/>
 </source>
-        <translation>Received: <byte value="xd" />
+        <translation>Received: <byte value="xd"/>
 </translation>
     </message>
 </context>
@@ -1255,11 +1444,11 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>, 已把 %1 填入“地址”框</source>
-        <translation>, %1 is now in the "Station" box</translation>
+        <translation>, %1 is now in the &quot;Station&quot; box</translation>
     </message>
     <message>
         <source>, 请在“地址”框填入 %1</source>
-        <translation>, enter %1 in the "Station" box</translation>
+        <translation>, enter %1 in the &quot;Station&quot; box</translation>
     </message>
     <message>
         <source>; 模块发出本应答后改用新的波特率</source>
@@ -1267,16 +1456,16 @@ Certificate: %2</translation>
     </message>
     <message>
         <source>; 模块发出本应答后改用 %1 bit/s: 请关闭串口, 在“通迅口”选择 %1 后重新打开</source>
-        <translation>; after this reply the module uses %1 bit/s: close the port, choose %1 under "Port" and open it again</translation>
+        <translation>; after this reply the module uses %1 bit/s: close the port, choose %1 under &quot;Port&quot; and open it again</translation>
     </message>
     <message>
         <source>%1 (地址 %2, %3)</source>
         <translation>%1 (station %2, %3)</translation>
     </message>
     <message>
-        <source>发送: <byte value="xd" />
+        <source>发送: <byte value="xd"/>
 </source>
-        <translation>Sent: <byte value="xd" />
+        <translation>Sent: <byte value="xd"/>
 </translation>
     </message>
     <message>
@@ -1442,9 +1631,9 @@ Certificate: %2</translation>
 <context>
     <name>RequestTable</name>
     <message>
-        <source>请先选择<byte value="xd" />
+        <source>请先选择<byte value="xd"/>
 </source>
-        <translation>Please choose first<byte value="xd" />
+        <translation>Please choose first<byte value="xd"/>
 </translation>
     </message>
     <message>
@@ -1596,7 +1785,7 @@ temperatures to one decimal place
     </message>
     <message>
         <source>本机串口的停止位 (不支持1.5位)</source>
-        <translation>Stop bits of this PC's port (1.5 not supported)</translation>
+        <translation>Stop bits of this PC&apos;s port (1.5 not supported)</translation>
     </message>
     <message>
         <source>串口停止位</source>
@@ -1604,7 +1793,7 @@ temperatures to one decimal place
     </message>
     <message>
         <source>本机串口的校验位: None 无校验, Odd 奇校验, Even 偶校验</source>
-        <translation>Parity of this PC's port: None, Odd or Even</translation>
+        <translation>Parity of this PC&apos;s port: None, Odd or Even</translation>
     </message>
     <message>
         <source>串口校验位</source>
@@ -1647,14 +1836,14 @@ detect</translation>
 <context>
     <name>SoakCriteria</name>
     <message>
-        <source>the band's reference must be a temperature</source>
-        <translation>the band's reference must be a temperature</translation>
+        <source>the band&apos;s reference must be a temperature</source>
+        <translation>the band&apos;s reference must be a temperature</translation>
     </message>
     <message>
-        <source>the band's tolerance must be above 0 °C</source>
-        <translation>the band's tolerance must be above 0 °C</translation>
+        <source>the band&apos;s tolerance must be above 0 °C</source>
+        <translation>the band&apos;s tolerance must be above 0 °C</translation>
     </message>
-<message>
+    <message>
         <source>comparing the channels needs both CH1 and CH2</source>
         <translation>comparing the channels needs both CH1 and CH2</translation>
     </message>
@@ -1895,7 +2084,7 @@ at %2 s (%3)</translation>
     </message>
     <message>
         <source>每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)</source>
-        <translation>Each poll's readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
+        <translation>Each poll&apos;s readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
     </message>
     <message>
         <source>%1 %2 超出 %3 ± %4</source>
@@ -1924,360 +2113,6 @@ at %2 s (%3)</translation>
     <message>
         <source>模块档案未记录: %1</source>
         <translation>Not in the module history: %1</translation>
-    </message>
-</context>
-<context>
-    <name>WindowWriteHistory</name>
-    <message>
-        <source>未读取模块ID, 此次写入未记入模块档案</source>
-        <translation>Module ID not read: this write is not in the module history</translation>
-    </message>
-    <message>
-        <source>模块档案未记录: %1</source>
-        <translation>Not in the module history: %1</translation>
-    </message>
-</context>
-<context>
-    <name>frmMain</name>
-    <message>
-        <source>批量配置</source>
-        <translation>Batch setup</translation>
-    </message>
-    <message>
-        <source>网络连接…</source>
-        <translation>Network connection…</translation>
-    </message>
-<message>
-        <source>KT70 热敏电阻变送器 调试软 %1 V1.1</source>
-        <translation>KT70 Thermistor Transmitter Tool %1 V1.1</translation>
-    </message>
-    <message>
-        <source>显示时间</source>
-        <translation>Show time</translation>
-    </message>
-    <message>
-        <source>保存记录…</source>
-        <translation>Save monitor…</translation>
-    </message>
-    <message>
-        <source>通讯记录</source>
-        <translation>Traffic log</translation>
-    </message>
-    <message>
-        <source>通讯记录保存天数…</source>
-        <translation>Traffic log keep days…</translation>
-    </message>
-    <message>
-        <source>打开日志文件夹</source>
-        <translation>Open log folder</translation>
-    </message>
-    <message>
-        <source>保存记录</source>
-        <translation>Save monitor</translation>
-    </message>
-    <message>
-        <source>文本文件 (*.txt);;所有文件 (*)</source>
-        <translation>Text files (*.txt);;All files (*)</translation>
-    </message>
-    <message>
-        <source>记录已保存: %1</source>
-        <translation>Monitor saved: %1</translation>
-    </message>
-    <message>
-        <source>保存天数:</source>
-        <translation>Days to keep:</translation>
-    </message>
-    <message>
-        <source>工具</source>
-        <translation>Tools</translation>
-    </message>
-    <message>
-        <source>自动查找</source>
-        <translation>Auto-detect</translation>
-    </message>
-    <message>
-        <source>请先关闭串口</source>
-        <translation>Close the port first</translation>
-    </message>
-    <message>
-        <source>高级参数</source>
-        <translation>Advanced settings</translation>
-    </message>
-    <message>
-        <source>没有记住的波特率: 已选择模块常用的 %1</source>
-        <translation>No remembered baud rate: chose the module's usual %1</translation>
-    </message>
-    <message>
-        <source>无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录</source>
-        <translation>No permission to open port %1: add the current user to the serial port group (such as dialout) and log in again</translation>
-    </message>
-    <message>
-        <source>警告</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>未发现串口!</source>
-        <translation>No serial port found!</translation>
-    </message>
-    <message>
-        <source>串口 COM%1 已断开, 请检查连接后重新打开</source>
-        <translation>Port COM%1 disconnected; check the connection and open it again</translation>
-    </message>
-    <message>
-        <source>串口未打开!</source>
-        <translation>The port is not open!</translation>
-    </message>
-    <message>
-        <source>上次读数: %1</source>
-        <translation>Last reading: %1</translation>
-    </message>
-    <message>
-        <source>趋势与记录</source>
-        <translation>Trend and record</translation>
-    </message>
-    <message>
-        <source>记录文件</source>
-        <translation>Record file</translation>
-    </message>
-    <message>
-        <source>导出图像</source>
-        <translation>Export image</translation>
-    </message>
-    <message>
-        <source>%1正在轮询: 串口由它使用, 请求按钮已停用</source>
-        <translation>%1 is polling: it uses the port, the request buttons are disabled</translation>
-    </message>
-    <message>
-        <source>%1已停止轮询: 串口交还主窗口</source>
-        <translation>%1 stopped polling: the port is back with the main window</translation>
-    </message>
-    <message>
-        <source>传感器校准</source>
-        <translation>Sensor calibration</translation>
-    </message>
-    <message>
-        <source>多模块测试</source>
-        <translation>Multi-module test</translation>
-    </message>
-    <message>
-        <source>模块档案</source>
-        <translation>Module history</translation>
-    </message>
-</context>
-<context>
-    <name>frmSplash</name>
-    <message>
-        <source>KT70 温度变送模块调试软件 Veltrona</source>
-        <translation>KT70 temperature transmitter tool Veltrona</translation>
-    </message>
-    <message>
-        <source>启动画面</source>
-        <translation>Splash screen</translation>
-    </message>
-    <message>
-        <source>版权信息</source>
-        <translation>Copyright</translation>
-    </message>
-    <message>
-        <source>软件名称</source>
-        <translation>Program name</translation>
-    </message>
-    <message>
-        <source>厂商网址</source>
-        <translation>Maker's web site</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryChart</name>
-    <message>
-        <source>各步误差 (读数 - 参考, °C)</source>
-        <translation>Error at each step (reading - reference, °C)</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>误差 °C</source>
-        <translation>Error °C</translation>
-    </message>
-</context>
-<context>
-    <name>HistoryWindow</name>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>类型</source>
-        <translation>Kind</translation>
-    </message>
-    <message>
-        <source>结果</source>
-        <translation>Result</translation>
-    </message>
-    <message>
-        <source>工具</source>
-        <translation>Tool</translation>
-    </message>
-    <message>
-        <source>操作员</source>
-        <translation>Operator</translation>
-    </message>
-    <message>
-        <source>数值 (原值&gt;写入&gt;读回)</source>
-        <translation>Values (before&gt;written&gt;read back)</translation>
-    </message>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>说明</source>
-        <translation>Summary</translation>
-    </message>
-    <message>
-        <source>批量配置</source>
-        <translation>Batch setup</translation>
-    </message>
-    <message>
-        <source>校准</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>多模块测试</source>
-        <translation>Multi-module test</translation>
-    </message>
-    <message>
-        <source>老化测试</source>
-        <translation>Soak test</translation>
-    </message>
-    <message>
-        <source>手动写入</source>
-        <translation>Written by hand</translation>
-    </message>
-    <message>
-        <source>模块档案</source>
-        <translation>Module history</translation>
-    </message>
-    <message>
-        <source>查询</source>
-        <translation>Search</translation>
-    </message>
-    <message>
-        <source>读取端口上的模块</source>
-        <translation>Read the module on the port</translation>
-    </message>
-    <message>
-        <source>打开文件</source>
-        <translation>Open file</translation>
-    </message>
-    <message>
-        <source>导出 PDF</source>
-        <translation>Export PDF</translation>
-    </message>
-    <message>
-        <source>模块 ID 为 0..65535, 十进制或 0x5A3C: "%1"</source>
-        <translation>A module ID is 0..65535, decimal or 0x5A3C: "%1"</translation>
-    </message>
-    <message>
-        <source>模块 %1 没有档案</source>
-        <translation>No history for module %1</translation>
-    </message>
-    <message>
-        <source>模块 %1: %2 条记录</source>
-        <translation>Module %1: %2 events</translation>
-    </message>
-    <message>
-        <source>无法读取模块 ID: %1</source>
-        <translation>Cannot read the module ID: %1</translation>
-    </message>
-    <message>
-        <source>无法打开 %1</source>
-        <translation>Cannot open %1</translation>
-    </message>
-    <message>
-        <source>已导出 %1</source>
-        <translation>Exported %1</translation>
-    </message>
-    <message>
-        <source>模块档案 %1</source>
-        <translation>Module history %1</translation>
-    </message>
-    <message>
-        <source>PDF 未保存: %1</source>
-        <translation>PDF not saved: %1</translation>
-    </message>
-</context>
-<context>
-    <name>ProfileRefusalText</name>
-    <message>
-        <source>"factory" 中有未知的键 "%1"</source>
-        <translation>unknown key "%1" in "factory"</translation>
-    </message>
-    <message>
-        <source>未知的键 "%1"</source>
-        <translation>unknown key "%1"</translation>
-    </message>
-    <message>
-        <source>参数: %1</source>
-        <translation>parameters: %1</translation>
-    </message>
-    <message>
-        <source>出厂波特率 %1 不是电脑串口可用的速率</source>
-        <translation>factory baud %1 is not a rate the PC port takes</translation>
-    </message>
-    <message>
-        <source>"factory" 不是对象</source>
-        <translation>"factory" is not an object</translation>
-    </message>
-    <message>
-        <source>出厂地址 %1 不在 1 .. 247 之内</source>
-        <translation>factory address %1 is outside 1 .. 247</translation>
-    </message>
-    <message>
-        <source>出厂校验 "%1" 不是 none, odd 或 even</source>
-        <translation>factory parity "%1" is not none, odd or even</translation>
-    </message>
-    <message>
-        <source>出厂停止位 "%1" 不是 1 或 2</source>
-        <translation>factory stop bits "%1" are not 1 or 2</translation>
-    </message>
-    <message>
-        <source>出厂 detect 不是 true 或 false</source>
-        <translation>factory detect is not true or false</translation>
-    </message>
-    <message>
-        <source>line-settings-apply "%1" 不是 at-once 或 after-restart</source>
-        <translation>line-settings-apply "%1" is not at-once or after-restart</translation>
-    </message>
-    <message>
-        <source>检查 "%1": 只能检查 ch1, ch2 和 module-temp</source>
-        <translation>check "%1": only ch1, ch2 and module-temp can be checked</translation>
-    </message>
-    <message>
-        <source>检查 "%1" 须恰好有数字 "reference" 和数字 "band"</source>
-        <translation>check "%1" needs exactly a number "reference" and a number "band"</translation>
-    </message>
-    <message>
-        <source>检查 "%1": 参考值 %2 不在 %3 .. %4 之内</source>
-        <translation>check "%1": reference %2 is outside %3 .. %4</translation>
-    </message>
-    <message>
-        <source>检查 "%1": 允差 %2 不大于 0</source>
-        <translation>check "%1": band %2 is not above 0</translation>
-    </message>
-    <message>
-        <source>"check" 不是对象</source>
-        <translation>"check" is not an object</translation>
-    </message>
-    <message>
-        <source>"name" 不是文本</source>
-        <translation>"name" is not text</translation>
-    </message>
-    <message>
-        <source>无法读取 %1: %2</source>
-        <translation>cannot read %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2387,16 +2222,16 @@ at %2 s (%3)</translation>
         <translation>no gateway at %1 within 3 s</translation>
     </message>
     <message>
-        <source>没有参数 "%1"</source>
-        <translation>unknown parameter "%1"</translation>
+        <source>没有参数 &quot;%1&quot;</source>
+        <translation>unknown parameter &quot;%1&quot;</translation>
     </message>
     <message>
         <source>%1 不是此参数可取的值</source>
         <translation>%1 is not a value this parameter takes</translation>
     </message>
     <message>
-        <source>"%1" 不是此参数可取的值</source>
-        <translation>"%1" is not a value this parameter takes</translation>
+        <source>&quot;%1&quot; 不是此参数可取的值</source>
+        <translation>&quot;%1&quot; is not a value this parameter takes</translation>
     </message>
     <message>
         <source>写入 %1, 读回 %2</source>
@@ -2437,6 +2272,167 @@ at %2 s (%3)</translation>
     <message>
         <source>%1: 传感器故障</source>
         <translation>%1: sensor fault</translation>
+    </message>
+</context>
+<context>
+    <name>WindowWriteHistory</name>
+    <message>
+        <source>未读取模块ID, 此次写入未记入模块档案</source>
+        <translation>Module ID not read: this write is not in the module history</translation>
+    </message>
+    <message>
+        <source>模块档案未记录: %1</source>
+        <translation>Not in the module history: %1</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>批量配置</source>
+        <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>网络连接…</source>
+        <translation>Network connection…</translation>
+    </message>
+    <message>
+        <source>KT70 热敏电阻变送器 调试软 %1 V1.1</source>
+        <translation>KT70 Thermistor Transmitter Tool %1 V1.1</translation>
+    </message>
+    <message>
+        <source>显示时间</source>
+        <translation>Show time</translation>
+    </message>
+    <message>
+        <source>保存记录…</source>
+        <translation>Save monitor…</translation>
+    </message>
+    <message>
+        <source>通讯记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>通讯记录保存天数…</source>
+        <translation>Traffic log keep days…</translation>
+    </message>
+    <message>
+        <source>打开日志文件夹</source>
+        <translation>Open log folder</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save monitor</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>记录已保存: %1</source>
+        <translation>Monitor saved: %1</translation>
+    </message>
+    <message>
+        <source>保存天数:</source>
+        <translation>Days to keep:</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>自动查找</source>
+        <translation>Auto-detect</translation>
+    </message>
+    <message>
+        <source>请先关闭串口</source>
+        <translation>Close the port first</translation>
+    </message>
+    <message>
+        <source>高级参数</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <source>没有记住的波特率: 已选择模块常用的 %1</source>
+        <translation>No remembered baud rate: chose the module&apos;s usual %1</translation>
+    </message>
+    <message>
+        <source>无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录</source>
+        <translation>No permission to open port %1: add the current user to the serial port group (such as dialout) and log in again</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>未发现串口!</source>
+        <translation>No serial port found!</translation>
+    </message>
+    <message>
+        <source>串口 COM%1 已断开, 请检查连接后重新打开</source>
+        <translation>Port COM%1 disconnected; check the connection and open it again</translation>
+    </message>
+    <message>
+        <source>串口未打开!</source>
+        <translation>The port is not open!</translation>
+    </message>
+    <message>
+        <source>上次读数: %1</source>
+        <translation>Last reading: %1</translation>
+    </message>
+    <message>
+        <source>趋势与记录</source>
+        <translation>Trend and record</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Record file</translation>
+    </message>
+    <message>
+        <source>导出图像</source>
+        <translation>Export image</translation>
+    </message>
+    <message>
+        <source>%1正在轮询: 串口由它使用, 请求按钮已停用</source>
+        <translation>%1 is polling: it uses the port, the request buttons are disabled</translation>
+    </message>
+    <message>
+        <source>%1已停止轮询: 串口交还主窗口</source>
+        <translation>%1 stopped polling: the port is back with the main window</translation>
+    </message>
+    <message>
+        <source>传感器校准</source>
+        <translation>Sensor calibration</translation>
+    </message>
+    <message>
+        <source>多模块测试</source>
+        <translation>Multi-module test</translation>
+    </message>
+    <message>
+        <source>模块档案</source>
+        <translation>Module history</translation>
+    </message>
+</context>
+<context>
+    <name>frmSplash</name>
+    <message>
+        <source>KT70 温度变送模块调试软件 Veltrona</source>
+        <translation>KT70 temperature transmitter tool Veltrona</translation>
+    </message>
+    <message>
+        <source>启动画面</source>
+        <translation>Splash screen</translation>
+    </message>
+    <message>
+        <source>版权信息</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>软件名称</source>
+        <translation>Program name</translation>
+    </message>
+    <message>
+        <source>厂商网址</source>
+        <translation>Maker&apos;s web site</translation>
     </message>
 </context>
 </TS>
