@@ -52,8 +52,9 @@ microseconds LineCapacity::turnaroundOf(std::chrono::milliseconds roundTrip) con
     int shortestReply = 0;
     for (const RegisterRun& run : contiguousRuns(params))
         shortestReply = shortestReply == 0 ? run.count() : std::min(shortestReply, run.count());
-    const microseconds wire =
-        settings.wireTime(kReadRequestBytes) + settings.wireTime(kReplyOverhead + 2 * shortestReply);
+    // The silence after the request is in the round trip too, and perStation() counts it already.
+    const microseconds wire = settings.wireTime(kReadRequestBytes) + silence(settings) +
+                              settings.wireTime(kReplyOverhead + 2 * shortestReply);
     return std::max(microseconds(0), microseconds(roundTrip) - wire);
 }
 

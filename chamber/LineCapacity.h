@@ -28,8 +28,8 @@ struct LineCapacity {
     // Polls a second the wire alone could carry.
     double wireLimitedRate() const;
     // What a module took to start its answer in a poll whose round trip (request out to reply in) was
-    // roundTrip: the round trip less the frames on the wire, taking the shortest reply so that the
-    // turnaround is not underrated.
+    // roundTrip: the round trip less the frames on the wire and the silence that ends the request,
+    // taking the shortest reply so that the turnaround is not underrated.
     std::chrono::microseconds turnaroundOf(std::chrono::milliseconds roundTrip) const;
     // The turnaround to plan with once the largest one of a cycle is known: round trips are whole
     // milliseconds of the clock, and a loaded line varies a little from cycle to cycle.

@@ -120,15 +120,19 @@ TEST(ChamberRun, ShortestIntervalFollowsTheTurnaroundOfTheFirstCycle)
         runUntilFinished(bus, run, 20000);
         ASSERT_EQ(measured, 1);
         ASSERT_TRUE(run.measuredTurnaround());
-        // Round trips are whole milliseconds and the bus rounds the wire time up: within 1 ms above.
+        // The bus answers right after the request, without the silence that ends it (1.75 ms above
+        // 19200, 3.5 characters below), which the capacity counts on its own. Round trips are whole
+        // milliseconds and the bus rounds the wire time up: within 1 ms above.
+        const double silenceMs =
+            c.baud > 19200 ? 1.75 : 3.5 * double(bus.line.settings().wireTime(1).count()) / 1000.0;
         const double seenMs = double(run.measuredTurnaround()->count()) / 1000.0;
-        EXPECT_GE(seenMs, c.slowMs);
-        EXPECT_LT(seenMs, c.slowMs + 1.0);
+        EXPECT_GE(seenMs, c.slowMs - silenceMs - 0.01);
+        EXPECT_LT(seenMs, c.slowMs - silenceMs + 1.0);
         // Never below what was seen, and not far above it either.
         LineCapacity wire{bus.line.settings(), {Param::Ch1, Param::Ch2}};
         const double perStationWire = double(wire.wireOnly().count()) / 1000.0;
         const double shortest = double(run.shortestInterval(16).count());
-        EXPECT_GE(shortest, 16 * (perStationWire + c.slowMs));
+        EXPECT_GE(shortest, 16 * (perStationWire + seenMs));
         EXPECT_LE(shortest, 16 * (perStationWire + c.slowMs * 1.25 + 2.0) + 1.0);
         const bool slowerThanTheGuess = c.slowMs > 10;
         EXPECT_EQ(run.intervalRefusal(16).has_value(), slowerThanTheGuess);

@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -105,7 +106,12 @@ TEST_F(ChamberWindowTest, TheFirstCycleSaysWhatTheModulesTookAndMarksAnIntervalT
     find<QPushButton>("start")->click();
     bus.clock.advance(1000);
     const QString capacity = find<QLabel>("capacity")->text();
-    EXPECT_TRUE(capacity.contains(QStringLiteral("(首周期应答最长 60."))) << capacity.toStdString();
+    // 60 ms less the 1.75 ms of silence that ends the request, to the millisecond of the clock.
+    const QRegularExpressionMatch seen =
+        QRegularExpression(QStringLiteral("\\(首周期应答最长 ([0-9.]+) ms\\)")).match(capacity);
+    ASSERT_TRUE(seen.hasMatch()) << capacity.toStdString();
+    EXPECT_GE(seen.captured(1).toDouble(), 58.2);
+    EXPECT_LT(seen.captured(1).toDouble(), 59.3);
     EXPECT_TRUE(capacity.endsWith(QStringLiteral(" (周期太短)"))) << capacity.toStdString();
     ASSERT_TRUE(window->run());
     EXPECT_EQ(window->run()->phase(), ChamberRun::Phase::Polling);
