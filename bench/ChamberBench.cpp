@@ -46,6 +46,8 @@ struct LiveFigures {
     double pollsPerSecond = 0;
     double medianCycleMs = 0;
     double maxCycleMs = 0;
+    double turnaroundMs = 0;       // the largest the first cycle showed
+    qint64 measuredShortestMs = 0; // the shortest interval for 16 with it
 };
 
 // Polls for seconds at interval; cycle times from the third cycle on (the first finds a silent one).
@@ -68,7 +70,12 @@ LiveFigures measure(SimProcess& sim, int baud, std::chrono::milliseconds interva
     ChamberRun run(engine, clock, setup);
     std::vector<double> cycles;
     int polls = 0;
+    LiveFigures f;
     QObject::connect(&run, &ChamberRun::row, [&](const PollRow&) { ++polls; });
+    QObject::connect(&run, &ChamberRun::turnaroundMeasured, [&] {
+        f.turnaroundMs = double(run.measuredTurnaround()->count()) / 1000.0;
+        f.measuredShortestMs = run.shortestInterval(16).count();
+    });
     QObject::connect(&run, &ChamberRun::cycleDone, [&] {
         if (run.cycles() > 2)
             cycles.push_back(double(run.lastCycleTime().count()));
@@ -77,7 +84,6 @@ LiveFigures measure(SimProcess& sim, int baud, std::chrono::milliseconds interva
     timer.start();
     run.start();
     runUntil([&] { return run.phase() == ChamberRun::Phase::Finished; }, (seconds + 30) * 1000);
-    LiveFigures f;
     f.pollsPerSecond = double(polls) / (double(timer.elapsed()) / 1000.0);
     std::sort(cycles.begin(), cycles.end());
     f.medianCycleMs = cycles.empty() ? 0 : cycles[cycles.size() / 2];
@@ -113,7 +119,8 @@ int runLive(int seconds)
                      "(shortest interval %4 ms for 16)\n"
                      "  back to back: %5 polls/s, cycle %6 ms; at %4 ms: %7 polls/s, cycle %8 ms\n"
                      "  station 9 silent, back to back: cycle %9 ms median, %10 ms longest (%11 polls/s); "
-                     "one try times out after %12 ms\n")
+                     "one try times out after %12 ms\n"
+                     "  first cycle: turnaround up to %13 ms, shortest interval for 16 with it %14 ms\n")
                      .arg(baud)
                      .arg(capacity.wireLimitedRate(), 0, 'f', 1)
                      .arg(1e6 / double(capacity.perStation().count()), 0, 'f', 1)
@@ -126,6 +133,8 @@ int runLive(int seconds)
                      .arg(silent.maxCycleMs, 0, 'f', 0)
                      .arg(silent.pollsPerSecond, 0, 'f', 1)
                      .arg(silentTimeout.count())
+                     .arg(backToBack.turnaroundMs, 0, 'f', 1)
+                     .arg(backToBack.measuredShortestMs)
               << Qt::flush;
     }
     return 0;

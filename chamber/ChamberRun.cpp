@@ -43,17 +43,41 @@ milliseconds ChamberRun::shortestInterval(const ChamberSetup& setup, int station
     return capacity.shortestInterval(stations);
 }
 
-std::optional<QString> ChamberRun::intervalRefusal(const ChamberSetup& setup, int stations)
+std::optional<QString> ChamberRun::refusal(const ChamberSetup& setup, int stations, milliseconds shortest,
+                                           const QString& basis)
 {
-    const milliseconds shortest = shortestInterval(setup, stations);
     if (setup.interval >= shortest)
         return std::nullopt;
     return QStringLiteral("an interval of %1 ms is too short for %2 stations at %3 bit/s: the line carries "
-                          "one cycle in %4 ms at the least")
+                          "one cycle in %4 ms at the least%5")
         .arg(setup.interval.count())
         .arg(stations)
         .arg(setup.line.baud)
-        .arg(shortest.count());
+        .arg(shortest.count())
+        .arg(basis);
+}
+
+std::optional<QString> ChamberRun::intervalRefusal(const ChamberSetup& setup, int stations)
+{
+    return refusal(setup, stations, shortestInterval(setup, stations), QString());
+}
+
+std::optional<QString> ChamberRun::intervalRefusal(int stations) const
+{
+    if (!m_measuredTurnaround)
+        return intervalRefusal(m_setup, stations);
+    const QString basis = QStringLiteral(", with the %1 ms the modules took to answer in the first cycle")
+                              .arg(double(m_measuredTurnaround->count()) / 1000.0, 0, 'f', 1);
+    return refusal(m_setup, stations, shortestInterval(stations), basis);
+}
+
+milliseconds ChamberRun::shortestInterval(int stations) const
+{
+    if (!m_measuredTurnaround)
+        return shortestInterval(m_setup, stations);
+    LineCapacity capacity{m_setup.line, paramsFor(m_setup.columns)};
+    capacity.turnaround = LineCapacity::withMargin(*m_measuredTurnaround);
+    return capacity.shortestInterval(stations);
 }
 
 std::optional<QString> ChamberRun::setupRefusal(const ChamberSetup& setup)
@@ -231,8 +255,19 @@ void ChamberRun::pollNext()
                            return;
                        row.values = sample.values;
                        row.outcome = sample.outcome;
-                       onPolled(index, row, ChamberPoller::answered(sample.result));
+                       const bool answered = ChamberPoller::answered(sample.result);
+                       if (answered && m_cycle == 0)
+                           noteRoundTrip(sample.result.roundTrip);
+                       onPolled(index, row, answered);
                    });
+}
+
+void ChamberRun::noteRoundTrip(milliseconds roundTrip)
+{
+    const LineCapacity capacity{m_setup.line, paramsFor(m_setup.columns)};
+    const std::chrono::microseconds turnaround = capacity.turnaroundOf(roundTrip);
+    if (!m_firstCycleTurnaround || turnaround > *m_firstCycleTurnaround)
+        m_firstCycleTurnaround = turnaround;
 }
 
 void ChamberRun::onPolled(std::size_t index, const PollRow& polled, bool answered)
@@ -275,6 +310,12 @@ void ChamberRun::endCycle()
     ++m_cycle;
     m_busy = false;
     emit cycleDone();
+    if (m_cycle == 1 && m_firstCycleTurnaround) {
+        m_measuredTurnaround = m_firstCycleTurnaround;
+        emit turnaroundMeasured();
+        if (m_phase == Phase::Finished) // a listener refused the interval
+            return;
+    }
     if (m_setup.cycles && m_cycle >= *m_setup.cycles)
         return finish();
     if (m_due)

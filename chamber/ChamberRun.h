@@ -34,12 +34,14 @@ public:
     ChamberRun(TransactionEngine& engine, Clock& clock, ChamberSetup setup, QObject* parent = nullptr);
     ~ChamberRun() override;
 
-    // Why the line cannot carry the setup's interval for n stations; nothing when it can.
-    std::optional<QString> intervalRefusal(int stations) const { return intervalRefusal(m_setup, stations); }
-    std::chrono::milliseconds shortestInterval(int stations) const
-    {
-        return shortestInterval(m_setup, stations);
-    }
+    // Why the line cannot carry the setup's interval for n stations; nothing when it can. Before the
+    // first cycle the modules' turnaround is a guess (a start is refused on it); after it, the largest
+    // the first cycle showed (the run goes on, its cycles back to back).
+    std::optional<QString> intervalRefusal(int stations) const;
+    std::chrono::milliseconds shortestInterval(int stations) const;
+    // The longest any module of the first cycle took to start its answer; nothing before it ended, or
+    // when no module answered in it.
+    std::optional<std::chrono::microseconds> measuredTurnaround() const { return m_measuredTurnaround; }
     static std::optional<QString> intervalRefusal(const ChamberSetup& setup, int stations);
     // Why the setup could judge nothing: a reference that is no temperature, a step band of 0 or less,
     // no hold time, a reference station that is not polled; nothing when it can judge. A scan's
@@ -79,6 +81,8 @@ signals:
     void modulesKnown();
     void row(const PollRow& row);
     void cycleDone();
+    // The first cycle ended and showed what the modules take to answer (see measuredTurnaround()).
+    void turnaroundMeasured();
     void stepsChanged();
     void finished();
 
@@ -102,6 +106,9 @@ private:
     void finish(const QString& failure = QString());
     // A lost line ends the run with its reason.
     bool lineGone(const Outcome& outcome);
+    void noteRoundTrip(std::chrono::milliseconds roundTrip);
+    static std::optional<QString> refusal(const ChamberSetup& setup, int stations,
+                                          std::chrono::milliseconds shortest, const QString& basis);
     std::optional<double> referenceOf(const std::vector<std::optional<PollRow>>& cycle) const;
 
     TransactionEngine& m_engine;
@@ -125,6 +132,8 @@ private:
     quint32 m_startTick = 0;
     quint32 m_cycleStartTick = 0;
     std::chrono::milliseconds m_lastCycleTime{0};
+    std::optional<std::chrono::microseconds> m_firstCycleTurnaround; // the largest so far in cycle 0
+    std::optional<std::chrono::microseconds> m_measuredTurnaround;
     QDateTime m_started;
     bool m_busy = false;
     bool m_due = false;

@@ -444,6 +444,7 @@ void ChamberWindow::onStart()
     m_run = std::make_unique<ChamberRun>(*m_engine, m_clock, setup);
     connect(m_run.get(), &ChamberRun::modulesKnown, this, &ChamberWindow::onModulesKnown);
     connect(m_run.get(), &ChamberRun::cycleDone, this, &ChamberWindow::onCycle);
+    connect(m_run.get(), &ChamberRun::turnaroundMeasured, this, &ChamberWindow::onTurnaroundMeasured);
     connect(m_run.get(), &ChamberRun::stepsChanged, this, &ChamberWindow::fillSteps);
     connect(m_run.get(), &ChamberRun::finished, this, &ChamberWindow::onFinished, Qt::QueuedConnection);
     for (QWidget* w : std::initializer_list<QWidget*>{m_start, m_stations, m_scan, m_interval, m_reference,
@@ -490,6 +491,25 @@ void ChamberWindow::onFinished()
     m_finished = std::move(m_run);
     m_finishedEngine = std::move(m_engine);
     updateCapacity();
+}
+
+// The first cycle showed what the modules take to answer: the capacity is said with it, and an
+// interval too short for it is pointed out.
+void ChamberWindow::onTurnaroundMeasured()
+{
+    const int stations = int(m_run->modules().size());
+    const std::optional<QString> refusal = m_run->intervalRefusal(stations);
+    const QString text = tr("线路 %1 bit/s 可承载: %2 站最短周期 %3 ms (首周期应答最长 %4 ms)")
+                             .arg(m_run->setup().line.baud)
+                             .arg(stations)
+                             .arg(m_run->shortestInterval(stations).count())
+                             .arg(double(m_run->measuredTurnaround()->count()) / 1000.0, 0, 'f', 1);
+    m_capacity->setStyleSheet(refusal ? QStringLiteral("color: #b00000") : QString());
+    m_capacity->setText(refusal ? text + tr(" (周期太短)") : text);
+    // The run goes on: its cycles then follow one another back to back. What the first cycle showed
+    // includes this process's own delays, which a long run should not be stopped over.
+    if (refusal)
+        showStatus([why = *refusal] { return why; });
 }
 
 void ChamberWindow::onModulesKnown()

@@ -63,6 +63,7 @@ private:
     void onExport();
     void onFinished();
     void onModulesKnown();
+    void onTurnaroundMeasured();
     void onCycle();
     void updateCapacity();
     void fillReferenceChoices();

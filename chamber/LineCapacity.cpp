@@ -46,3 +46,20 @@ double LineCapacity::wireLimitedRate() const
     const microseconds one = wireOnly();
     return one.count() > 0 ? 1e6 / double(one.count()) : 0.0;
 }
+
+microseconds LineCapacity::turnaroundOf(std::chrono::milliseconds roundTrip) const
+{
+    int shortestReply = 0;
+    for (const RegisterRun& run : contiguousRuns(params))
+        shortestReply = shortestReply == 0 ? run.count() : std::min(shortestReply, run.count());
+    // The silence after the request is in the round trip too, and perStation() counts it already.
+    const microseconds wire = settings.wireTime(kReadRequestBytes) + silence(settings) +
+                              settings.wireTime(kReplyOverhead + 2 * shortestReply);
+    return std::max(microseconds(0), microseconds(roundTrip) - wire);
+}
+
+microseconds LineCapacity::withMargin(microseconds seen)
+{
+    constexpr microseconds kTick{1000};
+    return seen + std::max(kTick, seen / 4);
+}

@@ -9,7 +9,8 @@
 
 // What one RS-485 line carries when every station is polled in turn: each poll is its request and
 // reply on the wire, the silence of 3.5 characters after each frame (1.75 ms above 19200 bit/s, as
-// Modbus over Serial Line fixes it) and the module's time to start answering.
+// Modbus over Serial Line fixes it) and the module's time to start answering: a guess until the
+// modules' first answers show what they take.
 struct LineCapacity {
     // What a module takes to start its answer, beyond the silence that ends the request.
     static constexpr std::chrono::microseconds kModuleTurnaround{10000};
@@ -26,4 +27,11 @@ struct LineCapacity {
     std::chrono::milliseconds shortestInterval(int stations) const;
     // Polls a second the wire alone could carry.
     double wireLimitedRate() const;
+    // What a module took to start its answer in a poll whose round trip (request out to reply in) was
+    // roundTrip: the round trip less the frames on the wire and the silence that ends the request,
+    // taking the shortest reply so that the turnaround is not underrated.
+    std::chrono::microseconds turnaroundOf(std::chrono::milliseconds roundTrip) const;
+    // The turnaround to plan with once the largest one of a cycle is known: round trips are whole
+    // milliseconds of the clock, and a loaded line varies a little from cycle to cycle.
+    static std::chrono::microseconds withMargin(std::chrono::microseconds seen);
 };

@@ -256,6 +256,19 @@ ExitCode ChamberCommand::run()
             run.stop();
         }
     });
+    // The first cycle shows what the modules take to answer: the capacity is said again with it.
+    QObject::connect(&run, &ChamberRun::turnaroundMeasured, [&] {
+        const int stations = int(run.modules().size());
+        Console::line(QStringLiteral("first cycle: the modules took up to %1 ms to answer; %2 stations need "
+                                     "%3 ms a cycle at the least")
+                          .arg(double(run.measuredTurnaround()->count()) / 1000.0, 0, 'f', 1)
+                          .arg(stations)
+                          .arg(run.shortestInterval(stations).count()));
+        // The run goes on, its cycles back to back: what the first cycle showed includes this process's
+        // own delays, and a long run is not stopped over them.
+        if (const std::optional<QString> refusal = run.intervalRefusal(stations))
+            Console::message(*refusal + QStringLiteral("; the cycles follow one another back to back"));
+    });
     QObject::connect(&run, &ChamberRun::stepsChanged, [&] { printStep(run); });
     QObject::connect(&run, &ChamberRun::finished, &events, &QEventLoop::quit, Qt::QueuedConnection);
     QObject::connect(&stop, &StopRequest::requested, &run, &ChamberRun::stop);

@@ -720,6 +720,10 @@ Certificate: %2</translation>
         <translation>Line %1 bit/s: shortest cycle for %2 stations %3 ms</translation>
     </message>
     <message>
+        <source>线路 %1 bit/s 可承载: %2 站最短周期 %3 ms (首周期应答最长 %4 ms)</source>
+        <translation>Line %1 bit/s: shortest cycle for %2 stations %3 ms (answers took up to %4 ms in the first cycle)</translation>
+    </message>
+    <message>
         <source> (周期太短)</source>
         <translation> (cycle too short)</translation>
     </message>

@@ -47,7 +47,8 @@ struct ChamberBus {
             if (r.reply.isEmpty())
                 return {};
             const auto wire = line.settings().wireTime(int(request.size() + r.reply.size()));
-            return {{std::chrono::ceil<std::chrono::milliseconds>(wire).count() + kTurnaroundMs, r.reply}};
+            const int turnaround = turnaroundMs.count(st) ? turnaroundMs[st] : kTurnaroundMs;
+            return {{std::chrono::ceil<std::chrono::milliseconds>(wire).count() + turnaround, r.reply}};
         };
     }
 
@@ -57,7 +58,8 @@ struct ChamberBus {
     std::map<int, std::unique_ptr<ModuleRegisters>> modules;
     std::map<int, std::unique_ptr<ModbusResponder>> responders;
     std::map<int, double> offset;
-    std::map<int, int> requests; // every request sent to a station, answered or not
+    std::map<int, int> requests;     // every request sent to a station, answered or not
+    std::map<int, int> turnaroundMs; // a station's own turnaround, kTurnaroundMs when none
     std::set<int> muted;
     std::function<double(qint64)> profile = [](qint64) { return 25.0; };
 };

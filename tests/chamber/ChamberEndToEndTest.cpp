@@ -137,6 +137,9 @@ TEST(ChamberEndToEnd, SixteenStationsThroughAChamberProfile)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 6) << qPrintable(out + r.err);
 
+    // What the first cycle showed is said once, with the shortest interval it gives.
+    EXPECT_EQ(out.count(QStringLiteral("first cycle: the modules took up to ")), 1) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral(" ms to answer; 16 stations need "))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("step 1 ended"))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("step 2 ended"))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("step 3 ended"))) << qPrintable(out);

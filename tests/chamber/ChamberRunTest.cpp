@@ -83,6 +83,68 @@ TEST(ChamberRun, RefusesAnIntervalTheLineCannotCarry)
     EXPECT_FALSE(fits.intervalRefusal(16));
 }
 
+// The turnaround the first cycle showed replaces the guess in the interval check: a slow module makes an
+// interval the guess accepted too short, and quick modules allow a shorter one than the guess.
+TEST(ChamberRun, ShortestIntervalFollowsTheTurnaroundOfTheFirstCycle)
+{
+    struct Case {
+        const char* name;
+        int baud;
+        int slowStation; // 0: every module at the bus's own turnaround
+        int slowMs;
+    };
+    const Case cases[] = {
+        {"quick modules at 115200", 115200, 0, ChamberBus::kTurnaroundMs},
+        {"one slow module at 115200", 115200, 7, 40},
+        {"one slow module at 9600", 9600, 16, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChamberBus bus(sixteen(), c.baud);
+        if (c.slowStation)
+            bus.turnaroundMs[c.slowStation] = c.slowMs;
+        // Planned with the guess, which accepts it; the first cycle decides.
+        const auto guessed = ChamberRun::shortestInterval(setupFor(bus, sixteen(), 1s), 16);
+        ChamberSetup s = setupFor(bus, sixteen(), guessed);
+        s.cycles = 3;
+        ChamberRun run(*bus.engine, bus.clock, s);
+        ASSERT_FALSE(run.intervalRefusal(16));
+        int measured = 0;
+        QObject::connect(&run, &ChamberRun::turnaroundMeasured, [&] {
+            ++measured;
+            EXPECT_EQ(run.cycles(), 1);
+        });
+        // A module slowing down later does not move what the first cycle showed.
+        QObject::connect(&run, &ChamberRun::cycleDone, [&] { bus.turnaroundMs[1] = 200; });
+        run.start();
+        runUntilFinished(bus, run, 20000);
+        ASSERT_EQ(measured, 1);
+        ASSERT_TRUE(run.measuredTurnaround());
+        // The bus answers right after the request, without the silence that ends it (1.75 ms above
+        // 19200, 3.5 characters below), which the capacity counts on its own. Round trips are whole
+        // milliseconds and the bus rounds the wire time up: within 1 ms above.
+        const double silenceMs =
+            c.baud > 19200 ? 1.75 : 3.5 * double(bus.line.settings().wireTime(1).count()) / 1000.0;
+        const double seenMs = double(run.measuredTurnaround()->count()) / 1000.0;
+        EXPECT_GE(seenMs, c.slowMs - silenceMs - 0.01);
+        EXPECT_LT(seenMs, c.slowMs - silenceMs + 1.0);
+        // Never below what was seen, and not far above it either.
+        LineCapacity wire{bus.line.settings(), {Param::Ch1, Param::Ch2}};
+        const double perStationWire = double(wire.wireOnly().count()) / 1000.0;
+        const double shortest = double(run.shortestInterval(16).count());
+        EXPECT_GE(shortest, 16 * (perStationWire + seenMs));
+        EXPECT_LE(shortest, 16 * (perStationWire + c.slowMs * 1.25 + 2.0) + 1.0);
+        const bool slowerThanTheGuess = c.slowMs > 10;
+        EXPECT_EQ(run.intervalRefusal(16).has_value(), slowerThanTheGuess);
+        if (slowerThanTheGuess) {
+            EXPECT_TRUE(run.intervalRefusal(16)->contains(QLatin1String("in the first cycle")))
+                << run.intervalRefusal(16)->toStdString();
+        } else {
+            EXPECT_LT(run.shortestInterval(16), guessed);
+        }
+    }
+}
+
 TEST(ChamberRun, PollsEveryStationOncePerCycleAndReadsTheIds)
 {
     ChamberBus bus(sixteen());

@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -91,6 +92,32 @@ TEST_F(ChamberWindowTest, SaysWhatTheLineCarriesAndRefusesAShorterInterval)
     EXPECT_TRUE(find<QPushButton>("start")->isEnabled());
     // One reference choice per station, after the typed value.
     EXPECT_EQ(find<QComboBox>("reference")->count(), 17);
+}
+
+// After the first cycle the capacity is said with what the modules took; an interval too short for a
+// slow module is marked, and the run goes on, its cycles back to back.
+TEST_F(ChamberWindowTest, TheFirstCycleSaysWhatTheModulesTookAndMarksAnIntervalTooShort)
+{
+    bus.turnaroundMs[3] = 60; // 4 stations at 115200: 4 × (5 + 75) ms at the least
+    window = std::make_unique<ChamberWindow>(bus.clock, lender, services);
+    find<QLineEdit>("stations")->setText(QStringLiteral("1-4"));
+    find<QSpinBox>("interval")->setValue(200);
+    ASSERT_TRUE(find<QPushButton>("start")->isEnabled()) << "the guess (4 × 15 ms) accepts it";
+    find<QPushButton>("start")->click();
+    bus.clock.advance(1000);
+    const QString capacity = find<QLabel>("capacity")->text();
+    // 60 ms less the 1.75 ms of silence that ends the request, to the millisecond of the clock.
+    const QRegularExpressionMatch seen =
+        QRegularExpression(QStringLiteral("\\(首周期应答最长 ([0-9.]+) ms\\)")).match(capacity);
+    ASSERT_TRUE(seen.hasMatch()) << capacity.toStdString();
+    EXPECT_GE(seen.captured(1).toDouble(), 58.2);
+    EXPECT_LT(seen.captured(1).toDouble(), 59.3);
+    EXPECT_TRUE(capacity.endsWith(QStringLiteral(" (周期太短)"))) << capacity.toStdString();
+    ASSERT_TRUE(window->run());
+    EXPECT_EQ(window->run()->phase(), ChamberRun::Phase::Polling);
+    EXPECT_GE(window->run()->cycles(), 3);
+    find<QPushButton>("stop")->click();
+    QCoreApplication::processEvents();
 }
 
 // 停止 before the first step could be found: no module is 合格, each says why, in a colour of its own.
