@@ -7,6 +7,7 @@
 #include "ctl/Console.h"
 #include "ctl/DetectCommand.h"
 #include "ctl/DumpCommand.h"
+#include "ctl/HelpLine.h"
 #include "ctl/HistoryCommand.h"
 #include "ctl/Invocation.h"
 #include "ctl/LineOptions.h"
@@ -161,7 +162,7 @@ const std::vector<CommandRow>& commands()
          {"kt70ctl log show bench.log", "kt70ctl log show bench.log --outcome no-reply,exception"}},
         {"history",
          "history ID",
-         "a module's timeline; history import, history export --csv",
+         "a module's timeline; history import, export --csv",
          false,
          HistoryCommand::options,
          runCommand<HistoryCommand>,
@@ -213,13 +214,13 @@ QString generalHelp()
                                   "Commands:\n");
     for (const CommandRow& row : commands())
         text +=
-            QStringLiteral("  %1%2\n").arg(QLatin1String(row.synopsis), -24).arg(QLatin1String(row.summary));
+            helpLine(QStringLiteral("  %1").arg(QLatin1String(row.synopsis)), 26, QLatin1String(row.summary));
     text += QStringLiteral("\nLine options (before or after the command):\n");
     for (const QCommandLineOption& option : LineOptions::options()) {
         const QString name = QStringLiteral("--%1%2").arg(
             option.names().first(),
             option.valueName().isEmpty() ? QString() : QStringLiteral(" <%1>").arg(option.valueName()));
-        text += QStringLiteral("  %1%2\n").arg(name, -24).arg(option.description());
+        text += helpLine(QStringLiteral("  ") + name, 26, option.description());
     }
     text += QStringLiteral("\n'kt70ctl COMMAND --help' shows a command's own options.\n\n");
     return text + exitCodeHelp();

@@ -1,5 +1,7 @@
 #include "ctl/ExitCode.h"
 
+#include "ctl/HelpLine.h"
+
 #include "device/Outcome.h"
 
 namespace {
@@ -28,7 +30,7 @@ QString exitCodeHelp()
 {
     QString text = QStringLiteral("Exit codes:\n");
     for (const ExitCodeRow& row : kRows)
-        text += QStringLiteral("  %1  %2\n").arg(toInt(row.code)).arg(QLatin1String(row.meaning));
+        text += helpLine(QStringLiteral("  %1").arg(toInt(row.code)), 5, QLatin1String(row.meaning));
     return text;
 }
 

@@ -645,7 +645,11 @@ TEST_F(CtlEndToEnd, HelpListsCommandsAndExitCodesAndVersionIsShared)
     for (const char* word :
          {"ports", "read", "write", "dump", "apply", "detect", "scan", "monitor", "raw", "--timeout",
           "--turnaround", "(default 250 ms)", "Exit codes:", "  4  a written value read back differently"})
-        EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word << "\n" << qPrintable(help.out);
+        // The help wraps at 80 columns, so a phrase may run over a line end.
+        EXPECT_TRUE(help.out.contains(QLatin1String(word)) ||
+                    help.out.simplified().contains(QLatin1String(word)))
+            << word << "\n"
+            << qPrintable(help.out);
     const CtlRun::Result monitorHelp = ctlWithout({"monitor", "--help"});
     EXPECT_TRUE(monitorHelp.out.contains(QLatin1String("--interval"))) << qPrintable(monitorHelp.out);
     EXPECT_TRUE(monitorHelp.out.contains(QLatin1String("--port"))) << qPrintable(monitorHelp.out);
