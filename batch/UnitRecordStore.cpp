@@ -22,24 +22,6 @@ const QString kFail = QStringLiteral("FAIL");
 // Longer than any reason a unit is given (a step's outcome with the module's words).
 constexpr int kProbeReasonChars = 400;
 
-const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS units ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " batch TEXT NOT NULL, time TEXT NOT NULL, operator TEXT NOT NULL, bench TEXT NOT NULL,"
-    " profile_name TEXT NOT NULL, profile_sha256 TEXT NOT NULL, module_id INTEGER,"
-    " verdict TEXT NOT NULL CHECK (verdict IN ('PASS', 'FAIL')), failed_step TEXT, reason TEXT NOT NULL,"
-    " duplicate INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS unit_values ("
-    " unit_id INTEGER NOT NULL REFERENCES units(id), param TEXT NOT NULL,"
-    " before REAL, written REAL, read_back REAL, PRIMARY KEY (unit_id, param))",
-    "CREATE TABLE IF NOT EXISTS unit_checks ("
-    " unit_id INTEGER NOT NULL REFERENCES units(id), param TEXT NOT NULL,"
-    " reference REAL NOT NULL, band REAL NOT NULL, measured REAL, pass INTEGER NOT NULL,"
-    " PRIMARY KEY (unit_id, param))",
-    "CREATE INDEX IF NOT EXISTS units_module ON units(module_id)",
-    "CREATE TABLE IF NOT EXISTS probe (x INTEGER)",
-};
-
 QVariant nullable(const std::optional<double>& v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
@@ -151,11 +133,7 @@ bool UnitRecordStore::createSchema()
     // Synchronous writes: a row the operator was told about survives a power cut.
     if (!exec(QStringLiteral("PRAGMA synchronous = FULL")))
         return false;
-    for (const char* statement : kSchema) {
-        if (!exec(QLatin1String(statement)))
-            return false;
-    }
-    return true;
+    return HistorySchema::createUnitTables(QSqlDatabase::database(m_connection, false), &m_error);
 }
 
 // A unit as large as any: every parameter with three values, every reading checked, a long reason.

@@ -85,10 +85,8 @@ bool hasTable(const Step& step, const char* name)
 
 bool createEverything(const Step& step)
 {
-    for (const char* sql : kUnitTables) {
-        if (!step.exec(QLatin1String(sql)))
-            return false;
-    }
+    if (!HistorySchema::createUnitTables(step.db, step.error))
+        return false;
     for (const char* sql : kHistoryTables) {
         if (!step.exec(QLatin1String(sql)))
             return false;
@@ -152,6 +150,16 @@ bool useWal(const Step& step, const QString& path)
 }
 
 } // namespace
+
+bool HistorySchema::createUnitTables(QSqlDatabase db, QString* error)
+{
+    const Step step{db, error};
+    for (const char* sql : kUnitTables) {
+        if (!step.exec(QLatin1String(sql)))
+            return false;
+    }
+    return true;
+}
 
 QString HistorySchema::backupPath(const QString& path, int version)
 {

@@ -16,4 +16,7 @@ public:
     static bool prepare(QSqlDatabase db, const QString& path, QString* error);
     // Where the copy of an older file goes before it is migrated: units.sqlite.v0.bak, never over one.
     static QString backupPath(const QString& path, int version);
+    // The batch's tables as they have always been (made where missing), for the unit store and for the
+    // migration alike; false with SQLite's reason in *error.
+    static bool createUnitTables(QSqlDatabase db, QString* error);
 };

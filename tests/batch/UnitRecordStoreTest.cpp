@@ -160,8 +160,9 @@ TEST(UnitRecordStore, ADatabaseThatOpensOnANearlyFullDiskTakesAUnit)
     // more than 200 KiB before the first unit.
     for (qint64 left = 0; left <= 384 * 1024; left += 4096) {
         SmallDisk disk(512 * 1024);
-        if (!disk.isMounted())
-            GTEST_SKIP() << disk.why().toStdString();
+        // The suite runs as root (scripts/test.sh, CI); a disk that cannot be mounted is a failure, not a
+        // pass.
+        ASSERT_TRUE(disk.isMounted()) << disk.why().toStdString();
         ASSERT_TRUE(disk.fillLeaving(left));
         UnitRecordStore store;
         if (!store.open(disk.filePath(QStringLiteral("units.sqlite")))) {

@@ -309,8 +309,8 @@ TEST_F(CtlEndToEnd, ScanAndDetectShowProgressOnlyOnATerminal)
     ASSERT_EQ(pipedDetect.exitCode, 0) << describeRun(pipedDetect);
     EXPECT_FALSE(pipedDetect.err.contains(QStringLiteral("detect:"))) << describeRun(pipedDetect);
 
-    if (!CtlRun::terminalRunsAvailable())
-        GTEST_SKIP() << "no script (util-linux) to give kt70ctl a terminal";
+    // script comes with bsdutils, which every Debian system has.
+    ASSERT_TRUE(CtlRun::terminalRunsAvailable()) << "no script (bsdutils) to give kt70ctl a terminal";
     const CtlRun::Result scan =
         ctlRun->runOnTerminal(words({"scan", "--baud", "115200", "--stations", "1-4"}) + port());
     ASSERT_EQ(scan.exitCode, 0) << describeRun(scan);

@@ -141,8 +141,7 @@ TEST(OutputFile, AFifoWithoutAReaderIsRefusedAtOnceAndOneWithAReaderGetsTheBytes
 TEST(OutputFile, AFullDiskIsNamedAndTheOldFileKept)
 {
     SmallDisk disk(64 * 1024);
-    if (!disk.isMounted())
-        GTEST_SKIP() << disk.why().toStdString();
+    ASSERT_TRUE(disk.isMounted()) << disk.why().toStdString();
     const QString path = disk.filePath(QStringLiteral("summary.txt"));
     QString error;
     ASSERT_TRUE(OutputFile::save(path, "the old summary\n", &error)) << error.toStdString();
