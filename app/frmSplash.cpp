@@ -3,9 +3,9 @@
 #include "app/AppInfo.h"
 #include "app/ModOpenFile.h"
 #include "app/Module1.h"
+#include "base/Clock.h"
+#include "base/Timer.h"
 #include "protocol/panels/WindowMetrics.h"
-#include "serial/Clock.h"
-#include "serial/Timer.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

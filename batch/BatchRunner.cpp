@@ -7,8 +7,8 @@
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 
-#include "serial/Clock.h"
-#include "serial/Timer.h"
+#include "base/Clock.h"
+#include "base/Timer.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 //                                           rate; the cycle time with station 9 silent
 //   kt70_chamberbench day                   a simulated 24 h at 16 stations and 5 s on the virtual clock:
 //                                           resident memory every few hours
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "bench/BusLine.h"
 #include "bench/EventLoop.h"
 #include "bench/ProcessUsage.h"

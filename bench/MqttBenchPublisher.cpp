@@ -1,6 +1,6 @@
 #include "bench/MqttBenchPublisher.h"
 
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "bench/EventLoop.h"
 #include "bench/ProcessUsage.h"
 #include "mqtt/MqttPublisher.h"

@@ -1,9 +1,9 @@
 #include "calibrate/CalibrationRun.h"
 
+#include "base/Clock.h"
+#include "base/Timer.h"
 #include "device/DeviceClient.h"
 #include "device/Reading.h"
-#include "serial/Clock.h"
-#include "serial/Timer.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #include "chamber/ChamberRun.h"
 
+#include "base/Clock.h"
+#include "base/Timer.h"
 #include "chamber/ChamberPoller.h"
 #include "chamber/LineCapacity.h"
 #include "device/TransactionEngine.h"
 #include "record/PollCsv.h"
 #include "record/PollCsvWriter.h"
-#include "serial/Clock.h"
-#include "serial/Timer.h"
 #include "trend/ReadingParams.h"
 
 #include <cmath>

@@ -20,7 +20,7 @@
 
 #include "fileio/OutputFile.h"
 
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

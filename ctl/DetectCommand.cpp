@@ -13,7 +13,7 @@
 #include "device/RegisterMap.h"
 #include "trafficlog/TrafficLog.h"
 
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "serial/ComPortMap.h"
 
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 
 #include "record/PollRow.h"
 
-#include "serial/Clock.h"
+#include "base/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

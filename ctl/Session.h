@@ -8,7 +8,7 @@
 #include "device/Line.h"
 #include "device/TransactionEngine.h"
 
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 
 #include <chrono>
 #include <memory>

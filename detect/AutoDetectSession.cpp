@@ -1,8 +1,8 @@
 #include "detect/AutoDetectSession.h"
 
+#include "base/Timer.h"
 #include "detect/DetectView.h"
 #include "protocol/FrameCodec.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 
 #include <QCoreApplication>

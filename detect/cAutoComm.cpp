@@ -1,10 +1,10 @@
 #include "detect/cAutoComm.h"
 
+#include "base/Clock.h"
+#include "base/Rounding.h"
+#include "base/Timer.h"
 #include "device/RegisterMap.h"
 #include "protocol/FrameCodec.h"
-#include "serial/Clock.h"
-#include "serial/Rounding.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "device/RegisterMap.h"
 
-#include "serial/Rounding.h"
+#include "base/Rounding.h"
 
 #include <QLocale>
 

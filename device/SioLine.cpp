@@ -1,7 +1,7 @@
 #include "device/SioLine.h"
 
+#include "base/Timer.h"
 #include "serial/Sio.h"
-#include "serial/Timer.h"
 
 namespace {
 

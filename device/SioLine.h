@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "device/Line.h"
-#include "serial/Clock.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "device/TcpLine.h"
 
-#include "serial/Clock.h"
-#include "serial/Timer.h"
+#include "base/Clock.h"
+#include "base/Timer.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 #include "device/TransactionEngine.h"
 
+#include "base/Timer.h"
 #include "device/Line.h"
 #include "device/ReplyMatch.h"
-#include "serial/Timer.h"
 
 #include <QEventLoop>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "device/Frame.h"
 #include "device/LineSettle.h"
 #include "device/Outcome.h"
 #include "device/ReplyTiming.h"
-#include "serial/Clock.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "mqtt/MqttLink.h"
 
+#include "base/Clock.h"
 #include "mqtt/BrokerGuard.h"
 #include "mqtt/MosquittoLibrary.h"
-#include "serial/Clock.h"
 
 #include <QFile>
 #include <QPointer>

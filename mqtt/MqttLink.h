@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Timer.h"
 #include "mqtt/MqttError.h"
 #include "mqtt/MqttSettings.h"
-#include "serial/Timer.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "mqtt/MqttPublisher.h"
 
+#include "base/Clock.h"
 #include "mqtt/MqttMessages.h"
-#include "serial/Clock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/Timer.h"
 #include "mqtt/MessageQueue.h"
 #include "mqtt/MqttError.h"
 #include "mqtt/MqttLink.h"
 #include "mqtt/MqttReading.h"
 #include "mqtt/MqttSettings.h"
 #include "mqtt/ReconnectBackoff.h"
-#include "serial/Timer.h"
 
 #include <QHash>
 #include <QJsonObject>

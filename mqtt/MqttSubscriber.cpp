@@ -1,6 +1,6 @@
 #include "mqtt/MqttSubscriber.h"
 
-#include "serial/Clock.h"
+#include "base/Clock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Rounding.h"
 #include "protocol/InputError.h"
-#include "serial/Rounding.h"
 
 #include <QLocale>
 #include <QString>

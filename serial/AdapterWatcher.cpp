@@ -1,7 +1,7 @@
 #include "serial/AdapterWatcher.h"
 
-#include "serial/Clock.h"
-#include "serial/Timer.h"
+#include "base/Clock.h"
+#include "base/Timer.h"
 
 AdapterWatcher::AdapterWatcher(Clock& clock, Scan scan, QObject* parent)
     : QObject(parent), m_scan(std::move(scan)), m_timer(clock.createTimer())

@@ -1,10 +1,10 @@
 #include "serial/cComm.h"
 
-#include "serial/Clock.h"
+#include "base/Clock.h"
+#include "base/Rounding.h"
+#include "base/Timer.h"
 #include "serial/Global.h"
-#include "serial/Rounding.h"
 #include "serial/Sio.h"
-#include "serial/Timer.h"
 
 #include <algorithm>
 

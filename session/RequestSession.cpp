@@ -1,14 +1,14 @@
 #include "session/RequestSession.h"
 
+#include "base/Clock.h"
+#include "base/Timer.h"
 #include "device/Frame.h"
 #include "device/RegisterMap.h"
 #include "device/ReplyMatch.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/ReplyMatch.h"
-#include "serial/Clock.h"
 #include "serial/Sio.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "trafficlog/TrafficLog.h"
 
-#include "serial/Clock.h"
-#include "serial/Timer.h"
+#include "base/Clock.h"
+#include "base/Timer.h"
 
 #include "fileio/OutputFile.h"
 

@@ -1,9 +1,9 @@
 #include "trend/TrendPoller.h"
 
+#include "base/Timer.h"
 #include "device/DeviceClient.h"
 #include "device/Line.h"
 #include "device/TransactionEngine.h"
-#include "serial/Timer.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "device/Param.h"
 #include "record/PollRow.h"
-#include "serial/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "device/PortSettings.h"
 #include "record/PollCsvWriter.h"
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
-#include "serial/Clock.h"
 #include "trend/PlotDecimator.h"
 #include "trend/RunStatistics.h"
 #include "trend/SoakCriteria.h"

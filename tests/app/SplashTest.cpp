@@ -4,10 +4,10 @@
 #include "app/AppInfo.h"
 #include "app/ModOpenFile.h"
 #include "app/Module1.h"
-#include "app/QtClock.h"
 #include "app/frmSplash.h"
+#include "base/QtClock.h"
+#include "base/Timer.h"
 #include "protocol/panels/WindowMetrics.h"
-#include "serial/Timer.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "base/Timer.h"
 #include "detect/AutoDetectSession.h"
 #include "protocol/FrameCodec.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 #include "tests/app/MainWindowFixture.h"
 

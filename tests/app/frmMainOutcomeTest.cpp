@@ -1,7 +1,7 @@
+#include "base/Timer.h"
 #include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
 #include "protocol/FrameCodec.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 #include "session/RequestSession.h"
 #include "tests/app/MainWindowFixture.h"

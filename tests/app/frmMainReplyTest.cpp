@@ -1,5 +1,5 @@
+#include "base/Timer.h"
 #include "protocol/FrameCodec.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 #include "tests/app/MainWindowFixture.h"
 

@@ -1,4 +1,4 @@
-#include "serial/Timer.h"
+#include "base/Timer.h"
 #include "serial/cComm.h"
 #include "tests/app/MainWindowFixture.h"
 

@@ -2,7 +2,7 @@
 // between units is the one the next unit is written with and recorded under.
 #include "batch/window/BatchWindow.h"
 
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "device/RegisterMap.h"
 #include "device/SerialLine.h"
 #include "tests/support/FakeLender.h"

@@ -2,8 +2,8 @@
 // and Qt's timers: a sensor whose true B is 5 % above the module's 3950, two baths, "写入", and the
 // module then reads both baths.
 #include "app/MainWindowLender.h"
-#include "app/QtClock.h"
 #include "app/frmMain.h"
+#include "base/QtClock.h"
 #include "calibrate/CalibrationMenuEntry.h"
 #include "tests/support/ToolRig.h"
 

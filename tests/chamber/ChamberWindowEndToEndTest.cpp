@@ -1,7 +1,7 @@
 // The window "多模块测试" against kt70sim carrying sixteen stations on a pseudo-terminal, on Qt's clock:
 // the chamber at 25, 40 and 10 °C, two modules out of tolerance and one silent; the table's verdicts,
 // the record and the report.
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "chamber/ChamberRun.h"
 #include "chamber/ChamberWindow.h"
 #include "device/SerialLine.h"

@@ -2,7 +2,7 @@
 // The simulator answers only while the terminal carries its own rate, parity and stop bits, so a
 // reply proves the settings reached the line.
 #include "device/PosixSerialLine.h"
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "device/DeviceClient.h"
 #include "device/SerialLine.h"
 #include "device/TransactionEngine.h"

@@ -1,6 +1,6 @@
 // SerialLine on a pseudo-terminal against the real simulator, on Qt's timers: bounded waits only.
 #include "device/SerialLine.h"
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "device/DeviceClient.h"
 #include "device/TransactionEngine.h"
 #include "tests/support/SimProcess.h"

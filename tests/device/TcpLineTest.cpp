@@ -1,7 +1,7 @@
 // The line to a gateway on real sockets, on loopback only: connecting, a refused and an unanswered
 // connection, the gateway closing and coming back, bytes both ways.
 #include "device/TcpLine.h"
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "app/QtClock.h"
 #include "app/frmMain.h"
+#include "base/QtClock.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"

@@ -1,6 +1,6 @@
 // The publisher against Debian's mosquitto on a free port of 127.0.0.1, on Qt's own timers, with
 // mosquitto_sub as the witness of what reached the broker. Waits are bounded; none is a fixed sleep.
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "mqtt/MqttMessages.h"
 #include "mqtt/MqttPublisher.h"
 #include "tests/mqtt/MosquittoBroker.h"

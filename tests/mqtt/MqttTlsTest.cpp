@@ -1,6 +1,6 @@
 // mqtts:// against mosquitto with a certificate made for the test by openssl: the broker is trusted
 // through ca_file, and a broker whose certificate the CA did not sign is not.
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "mqtt/MqttPublisher.h"
 #include "tests/mqtt/MosquittoBroker.h"
 #include "tests/mqtt/SubscriberProcess.h"

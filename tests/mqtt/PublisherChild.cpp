@@ -1,6 +1,6 @@
 // A publisher in a process of its own, for the test that kills it: it loads a settings file, publishes
 // one reading every 100 ms and says "connected" on stdout once the broker has taken it.
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "mqtt/MqttPublisher.h"
 
 #include <QCoreApplication>

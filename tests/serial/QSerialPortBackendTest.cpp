@@ -1,5 +1,5 @@
 #include "serial/QSerialPortBackend.h"
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 #include "serial/ComPortMap.h"
 #include "serial/PortDescription.h"
 #include "serial/Sio.h"

@@ -1,7 +1,7 @@
 #include "session/RequestSession.h"
+#include "base/Timer.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"

@@ -1,6 +1,6 @@
 #include "trafficlog/SessionTraffic.h"
+#include "base/Timer.h"
 #include "protocol/FrameCodec.h"
-#include "serial/Timer.h"
 #include "serial/cComm.h"
 #include "session/RequestSession.h"
 #include "tests/support/FakeSio.h"

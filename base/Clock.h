@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/Timer.h"
+#include "base/Timer.h"
 
 #include <QtGlobal>
 #include <memory>

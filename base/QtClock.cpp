@@ -1,4 +1,4 @@
-#include "app/QtClock.h"
+#include "base/QtClock.h"
 
 #include <QCoreApplication>
 #include <QTimer>

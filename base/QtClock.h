@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/Clock.h"
+#include "base/Clock.h"
 
 #include <QElapsedTimer>
 
