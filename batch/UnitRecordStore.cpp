@@ -1,6 +1,7 @@
 #include "batch/UnitRecordStore.h"
 
 #include "device/RegisterMap.h"
+#include "history/HistoryConnection.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/UnitEvents.h"
@@ -68,38 +69,16 @@ QString UnitRecordStore::defaultPath()
 
 bool UnitRecordStore::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+    return HistoryConnection::isOpen(m_connection);
 }
 
 bool UnitRecordStore::open(const QString& path)
 {
-    close();
     m_path = path;
     m_error.clear();
-    const QFileInfo file(path);
-    if (file.isDir()) {
-        m_error = QStringLiteral("%1 is a folder, not a database file").arg(path);
-        return false;
-    }
-    if (!file.absoluteDir().exists() && !QDir().mkpath(file.absolutePath())) {
-        m_error = QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
-        return false;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            m_error = QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text());
-            db = QSqlDatabase();
-            close();
-            return false;
-        }
-    }
     // The file is also every module's history: brought up to date (or refused) before the batch's tables.
-    if (!HistorySchema::prepare(QSqlDatabase::database(m_connection, false), path, &m_error)) {
-        close();
+    if (!HistoryConnection::open(m_connection, path, &m_error))
         return false;
-    }
     if (!createSchema() || !probeWrite()) {
         m_error = QStringLiteral("%1 cannot hold unit records: %2").arg(path, m_error);
         close();
@@ -110,13 +89,7 @@ bool UnitRecordStore::open(const QString& path)
 
 void UnitRecordStore::close()
 {
-    if (!QSqlDatabase::contains(m_connection))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
+    HistoryConnection::close(m_connection);
 }
 
 bool UnitRecordStore::exec(const QString& sql)

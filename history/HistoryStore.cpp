@@ -1,9 +1,8 @@
 #include "history/HistoryStore.h"
 
-#include "history/HistorySchema.h"
+#include "history/HistoryConnection.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,8 +16,6 @@ namespace {
 
 const QString kFileName = QStringLiteral("kt70tool/units.sqlite");
 // Two writers wait for each other rather than fail: a batch unit takes milliseconds.
-const QString kOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000");
-
 QVariant nullable(const std::optional<double>& v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
@@ -33,11 +30,6 @@ std::optional<double> optionalDouble(const QVariant& v)
 QString text(const QString& s)
 {
     return s.isNull() ? QStringLiteral("") : s;
-}
-
-QString sqlError(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
 const QString kColumns = QStringLiteral(
@@ -123,57 +115,26 @@ QSqlDatabase HistoryStore::database() const
 
 bool HistoryStore::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection) && database().isOpen();
+    return HistoryConnection::isOpen(m_connection);
 }
 
 bool HistoryStore::open(const QString& path)
 {
-    close();
     m_path = path;
     m_error.clear();
-    const QFileInfo file(path);
-    if (file.isDir()) {
-        m_error = QStringLiteral("%1 is a folder, not a database file").arg(path);
-        return false;
-    }
-    if (!file.absoluteDir().exists() && !QDir().mkpath(file.absolutePath())) {
-        m_error = QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
-        return false;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(kOptions);
-        if (!db.open()) {
-            m_error = QStringLiteral("cannot open %1: %2").arg(path, sqlError(db.lastError()));
-            db = QSqlDatabase();
-            close();
-            return false;
-        }
-    }
-    if (!HistorySchema::prepare(database(), path, &m_error)) {
-        close();
-        return false;
-    }
-    return true;
+    return HistoryConnection::open(m_connection, path, &m_error);
 }
 
 void HistoryStore::close()
 {
-    if (!QSqlDatabase::contains(m_connection))
-        return;
-    {
-        QSqlDatabase db = database();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
+    HistoryConnection::close(m_connection);
 }
 
 HistoryStore::Added HistoryStore::insert(QSqlDatabase db, HistoryEvent& e, QString* error)
 {
     const auto failed = [&](const QSqlQuery& q) {
         if (error)
-            *error = sqlError(q.lastError());
+            *error = HistoryConnection::errorText(q.lastError());
         e.rowId = 0;
         return Added::Failed;
     };
@@ -221,7 +182,7 @@ HistoryStore::Added HistoryStore::add(HistoryEvent& event)
         return Added::Failed;
     }
     if (!db.transaction()) {
-        m_error = sqlError(db.lastError());
+        m_error = HistoryConnection::errorText(db.lastError());
         return Added::Failed;
     }
     const Added added = insert(db, event, &m_error);
@@ -230,7 +191,7 @@ HistoryStore::Added HistoryStore::add(HistoryEvent& event)
         return added;
     }
     if (!db.commit()) {
-        m_error = sqlError(db.lastError());
+        m_error = HistoryConnection::errorText(db.lastError());
         db.rollback();
         event.rowId = 0;
         return Added::Failed;
@@ -248,7 +209,7 @@ bool HistoryStore::forEach(const HistoryFilter& filter, const std::function<void
     for (const QVariant& bind : select.binds)
         q.addBindValue(bind);
     if (!q.exec()) {
-        m_error = sqlError(q.lastError());
+        m_error = HistoryConnection::errorText(q.lastError());
         return false;
     }
     QSqlQuery v(db);
@@ -259,7 +220,7 @@ bool HistoryStore::forEach(const HistoryFilter& filter, const std::function<void
         HistoryEvent e = eventFrom(q);
         v.addBindValue(e.rowId);
         if (!v.exec()) {
-            m_error = sqlError(v.lastError());
+            m_error = HistoryConnection::errorText(v.lastError());
             return false;
         }
         while (v.next())
@@ -268,7 +229,7 @@ bool HistoryStore::forEach(const HistoryFilter& filter, const std::function<void
         take(e);
     }
     if (q.lastError().isValid()) {
-        m_error = sqlError(q.lastError());
+        m_error = HistoryConnection::errorText(q.lastError());
         return false;
     }
     return true;
@@ -310,6 +271,6 @@ bool HistoryStore::markImported(const QString& sha256, const QString& path, int 
     q.addBindValue(events);
     if (q.exec())
         return true;
-    m_error = sqlError(q.lastError());
+    m_error = HistoryConnection::errorText(q.lastError());
     return false;
 }
