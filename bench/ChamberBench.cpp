@@ -1,7 +1,8 @@
 // kt70_chamberbench: the chamber run on one line carrying sixteen simulated stations (see README.md).
 //   kt70_chamberbench live [--seconds 10]   against kt70sim at 115200 and 9600: polls a second back to
 //                                           back and at the shortest interval, against the wire-limited
-//                                           rate; the cycle time with station 9 silent
+//                                           rate, and against a libmodbus loop over the same stations;
+//                                           the cycle time with station 9 silent
 //   kt70_chamberbench day                   a simulated 24 h at 16 stations and 5 s on the virtual clock:
 //                                           resident memory every few hours
 #include "base/QtClock.h"
@@ -10,6 +11,7 @@
 #include "bench/ProcessUsage.h"
 #include "chamber/ChamberRun.h"
 #include "chamber/LineCapacity.h"
+#include "device/RegisterMap.h"
 #include "device/SerialLine.h"
 #include "device/TransactionEngine.h"
 #include "sim/ModbusResponder.h"
@@ -19,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -91,6 +95,39 @@ LiveFigures measure(SimProcess& sim, int baud, std::chrono::milliseconds interva
     return f;
 }
 
+struct LoopFigures {
+    QString output; // the loop's own line, or why it did not run
+    double medianCycleMs = 0;
+};
+
+// libmodbus reading ch1 and ch2 of stations 1-16 in turn, back to back, on the simulator's line.
+LoopFigures measureLibmodbus(SimProcess& sim, int baud, int seconds)
+{
+#ifndef KT70_MODBUSRTULOOP
+    Q_UNUSED(sim);
+    Q_UNUSED(baud);
+    Q_UNUSED(seconds);
+    return {QStringLiteral("not built (libmodbus-dev)"), 0};
+#else
+    QProcess p;
+    p.start(QStringLiteral(KT70_MODBUSRTULOOP),
+            {sim.devicePath(), QString::number(baud), QString::number(info(Param::Ch1).reg),
+             QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("16"), QString::number(seconds)});
+    if (!p.waitForFinished((seconds + 30) * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        return {QStringLiteral("did not end"), 0};
+    }
+    LoopFigures f;
+    f.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("cycle ([0-9.]+) ms median")).match(f.output);
+    if (p.exitCode() == 0 && m.hasMatch())
+        f.medianCycleMs = m.captured(1).toDouble();
+    return f;
+#endif
+}
+
 int runLive(int seconds)
 {
     for (const int baud : {115200, 9600}) {
@@ -111,6 +148,7 @@ int runLive(int seconds)
             std::chrono::ceil<std::chrono::milliseconds>(s.wireTime(8) + s.wireTime(9) + gap) +
             forInterval.turnaround;
         const LiveFigures backToBack = measure(sim, baud, 1ms, seconds);
+        const LoopFigures libmodbus = measureLibmodbus(sim, baud, seconds);
         const LiveFigures atShortest = measure(sim, baud, shortest, seconds);
         sim.command(QStringLiteral("station 9 mute"));
         const LiveFigures silent = measure(sim, baud, 1ms, seconds);
@@ -135,6 +173,17 @@ int runLive(int seconds)
                      .arg(silentTimeout.count())
                      .arg(backToBack.turnaroundMs, 0, 'f', 1)
                      .arg(backToBack.measuredShortestMs)
+              << Qt::flush;
+        const double ratio =
+            libmodbus.medianCycleMs > 0 ? backToBack.medianCycleMs / libmodbus.medianCycleMs : 0;
+        out() << QStringLiteral(
+                     "  libmodbus over the same 16 stations, back to back: %1\n"
+                     "  cycle back to back, chamber / libmodbus: %2 / %3 ms = %4 (target <= 1.1: %5)\n")
+                     .arg(libmodbus.output)
+                     .arg(backToBack.medianCycleMs, 0, 'f', 1)
+                     .arg(libmodbus.medianCycleMs, 0, 'f', 1)
+                     .arg(ratio, 0, 'f', 3)
+                     .arg(ratio > 0 && ratio <= 1.1 ? QStringLiteral("met") : QStringLiteral("MISSED"))
               << Qt::flush;
     }
     return 0;

@@ -10,10 +10,14 @@
 #include "trend/ReadingParams.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 using std::chrono::milliseconds;
+
+// Where in a cycle's order the silent module tried in it goes; which one is chosen when it is reached.
+constexpr std::size_t kProbeSlot = std::numeric_limits<std::size_t>::max();
 
 QString idText(std::optional<quint16> id)
 {
@@ -220,27 +224,57 @@ void ChamberRun::startCycle()
     m_busy = true;
     m_due = false;
     m_cycleStartTick = m_clock.tickCount();
-    m_cycleOrder.clear();
     m_cycleRows.assign(m_modules.size(), std::nullopt);
-    // Every answering module, and at most one silent one: the one waiting longest, in turn.
-    std::optional<std::size_t> probe;
+    // Every answering module, then the slot of one silent module, then the reference station, so that
+    // the reference is read after every other reading of the cycle.
+    const std::optional<std::size_t> reference = referenceIndex();
+    m_cycleOrder.clear();
     for (std::size_t i = 0; i < m_modules.size(); ++i) {
-        const ChamberModule& m = m_modules[i];
-        if (!m.isSilent())
+        if (!m_modules[i].isSilent() && i != reference)
             m_cycleOrder.push_back(i);
-        else if (m.dueAt(m_cycle) && (!probe || m.nextTry() < m_modules[*probe].nextTry()))
-            probe = i;
     }
-    if (probe) {
-        m_cycleOrder.push_back(*probe);
-        std::sort(m_cycleOrder.begin(), m_cycleOrder.end());
-    }
+    m_cycleOrder.push_back(kProbeSlot);
+    if (reference && !m_modules[*reference].isSilent())
+        m_cycleOrder.push_back(*reference);
     m_cyclePos = 0;
     pollNext();
 }
 
+std::optional<std::size_t> ChamberRun::referenceIndex() const
+{
+    const std::optional<int> station = m_setup.reference.station;
+    if (!station)
+        return std::nullopt;
+    for (std::size_t i = 0; i < m_modules.size(); ++i) {
+        if (m_modules[i].station() == *station)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ChamberRun::probeNow()
+{
+    // Of the silent modules due, the one waiting longest; one whose request would wait for the line
+    // (its late reply could still come) is left for a later cycle, as that wait would hold the cycle.
+    std::optional<std::size_t> probe;
+    for (std::size_t i = 0; i < m_modules.size(); ++i) {
+        const ChamberModule& m = m_modules[i];
+        if (!m.isSilent() || !m.dueAt(m_cycle) || (probe && m.nextTry() >= m_modules[*probe].nextTry()))
+            continue;
+        if (m_engine.settleWait(quint8(m.station())) == milliseconds::zero())
+            probe = i;
+    }
+    return probe;
+}
+
 void ChamberRun::pollNext()
 {
+    if (m_cyclePos < m_cycleOrder.size() && m_cycleOrder[m_cyclePos] == kProbeSlot) {
+        if (const std::optional<std::size_t> probe = probeNow())
+            m_cycleOrder[m_cyclePos] = *probe;
+        else
+            ++m_cyclePos;
+    }
     if (m_cyclePos == m_cycleOrder.size())
         return endCycle();
     const std::size_t index = m_cycleOrder[m_cyclePos];

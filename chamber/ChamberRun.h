@@ -23,9 +23,16 @@ class TransactionEngine;
 
 // A chamber run on one RS-485 line: scan (or take) the stations, read each module's ID, then poll every
 // station's readings in turn, once per interval. A module that misses is marked silent and tried every
-// second, fourth ... eighth cycle until it answers, and at most one silent module is tried per cycle, so
-// the others never lose more than one timeout per cycle to the silent ones. Each cycle's reference
-// feeds the steps; at each step's end every module's mean error and noise over it are judged.
+// second, fourth ... eighth cycle until it answers, and at most one silent module is tried per cycle,
+// after the answering ones, so the others never lose more than one timeout per cycle to the silent
+// ones. A try that would have to wait for the line (the module's late reply could still come) moves to
+// a later cycle rather than hold the cycle. Each cycle's reference feeds the steps; at each step's end
+// every module's mean error and noise over it are judged.
+//
+// A reference station is read last in its cycle. A cycle joins a step only when its reference is at
+// the step's level, and the one before it was too (the step was open, or its hold was met): every
+// reading of the cycle lies between two references at the level, so a chamber change within a cycle
+// ends the step without its mixed readings.
 class ChamberRun : public QObject {
     Q_OBJECT
 public:
@@ -96,6 +103,8 @@ private:
     void onTick();
     void startCycle();
     void pollNext();
+    std::optional<std::size_t> probeNow();
+    std::optional<std::size_t> referenceIndex() const;
     void onPolled(std::size_t index, const PollRow& row, bool answered);
     void endCycle();
     void feedSteps(std::chrono::milliseconds at);
@@ -128,7 +137,6 @@ private:
     std::vector<std::size_t> m_cycleOrder;
     std::size_t m_cyclePos = 0;
     qint64 m_cycle = 0;
-    std::size_t m_probeTurn = 0;
     quint32 m_startTick = 0;
     quint32 m_cycleStartTick = 0;
     std::chrono::milliseconds m_lastCycleTime{0};

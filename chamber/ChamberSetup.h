@@ -29,7 +29,7 @@ struct ChamberSetup {
     };
 
     PortSettings line;             // the line's settings, for its capacity and the record
-    QVector<int> stations;         // polled in this order, unless a scan finds them
+    QVector<int> stations;         // polled in this order, a reference last, unless a scan finds them
     std::optional<ScanRange> scan; // scan these first and poll what answers
     std::chrono::milliseconds interval{std::chrono::seconds(5)}; // one cycle over every station
     std::optional<int> cycles;                                   // stop after this many

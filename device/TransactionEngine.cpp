@@ -82,6 +82,11 @@ milliseconds TransactionEngine::settleTime() const
     return ReplyTiming::settleFor(m_options.turnaround, m_options.settle);
 }
 
+milliseconds TransactionEngine::settleWait(quint8 station)
+{
+    return m_line.isOpen() ? m_settle.waitFor(station, framing(), m_clock.tickCount()) : milliseconds(0);
+}
+
 LineSettle::Framing TransactionEngine::framing() const
 {
     const PortSettings s = m_line.settings();

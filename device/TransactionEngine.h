@@ -76,6 +76,9 @@ public:
     bool isBusy() const { return bool(m_current); }
     // The request at the head waits for the line to settle after a missed reply.
     bool isHolding() const { return m_holding; }
+    // How long a request to station submitted now would wait for the line to settle; zero when it
+    // would go at once. A caller with other stations to ask can ask them first.
+    std::chrono::milliseconds settleWait(quint8 station);
     int queued() const { return int(m_queue.size()); }
 
     // The timeout of one attempt: request wire time + reply wire time + max(20 ms, 3.5 characters) +

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 // Many simulated modules on one scripted line on the virtual clock: each request goes to the module
 // at its station, which answers after the reply's wire time and a short turnaround, unless muted. The
@@ -36,6 +37,7 @@ struct ChamberBus {
         line.responder = [this](const QByteArray& request) -> FakeLine::Script {
             const int st = quint8(request.at(0));
             ++requests[st];
+            sentAt[st].push_back(clock.now());
             if (muted.count(st) || !modules.count(st))
                 return {};
             ModuleRegisters& m = *modules[st];
@@ -58,8 +60,9 @@ struct ChamberBus {
     std::map<int, std::unique_ptr<ModuleRegisters>> modules;
     std::map<int, std::unique_ptr<ModbusResponder>> responders;
     std::map<int, double> offset;
-    std::map<int, int> requests;     // every request sent to a station, answered or not
-    std::map<int, int> turnaroundMs; // a station's own turnaround, kTurnaroundMs when none
+    std::map<int, int> requests;               // every request sent to a station, answered or not
+    std::map<int, std::vector<qint64>> sentAt; // when each of them was sent
+    std::map<int, int> turnaroundMs;           // a station's own turnaround, kTurnaroundMs when none
     std::set<int> muted;
     std::function<double(qint64)> profile = [](qint64) { return 25.0; };
 };

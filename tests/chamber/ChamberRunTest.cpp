@@ -205,6 +205,83 @@ TEST(ChamberRun, SilentStationIsTriedLessOftenAndCostsAtMostOneTimeoutPerCycle)
     EXPECT_EQ(bus.requests[5], 1 + 24);
 }
 
+// A module that stops answering, or answers only after its window (its reply then reaches the line while
+// other stations are asked): its tries never hold a cycle by waiting for the line, they are never closer
+// than the settle time, and no reply of it is ever taken for a value, its own or another station's.
+TEST(ChamberRun, ASilentOrLateModuleHoldsNoCycleAndItsLateRepliesAreNeverValues)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> lateMs; // station 9 answers this late; none: it stops answering
+    };
+    const Case cases[] = {
+        {"silent", std::nullopt}, {"answers after 400 ms", 400}, {"answers after 700 ms", 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChamberBus bus(sixteen());
+        for (int st = 1; st <= 16; ++st)
+            bus.offset[st] = 0.1 * st; // a reading shows whose reply it came from
+        ChamberSetup s = setupFor(bus, sixteen(), 250ms);
+        s.cycles = 32;
+        ChamberRun run(*bus.engine, bus.clock, s);
+        std::vector<std::chrono::milliseconds> cycleTimes;
+        QObject::connect(&run, &ChamberRun::cycleDone, [&] {
+            cycleTimes.push_back(run.lastCycleTime());
+            if (run.cycles() != 2)
+                return;
+            if (c.lateMs)
+                bus.turnaroundMs[9] = *c.lateMs;
+            else
+                bus.muted = {9};
+        });
+        std::vector<PollRow> rows;
+        QObject::connect(&run, &ChamberRun::row, [&](const PollRow& r) { rows.push_back(r); });
+        // Station 9's frames that reached the line outside their window, so the case shows what it says.
+        int lateFramesOf9 = 0;
+        auto countLate = [&](const QByteArray& bytes) { lateFramesOf9 += bytes.startsWith('\x09'); };
+        QObject::connect(bus.engine.get(), &TransactionEngine::late, countLate);
+        QObject::connect(bus.engine.get(), &TransactionEngine::skipped, countLate);
+        const qint64 startedAt = bus.clock.now();
+        run.start();
+        runUntilFinished(bus, run, 30000);
+        ASSERT_EQ(cycleTimes.size(), 32u);
+        EXPECT_EQ(lateFramesOf9 > 0, c.lateMs.has_value());
+
+        // No cycle waits for the line: at most one timeout on top of a healthy cycle, and the run keeps
+        // its interval.
+        const auto timeout = bus.engine->timeoutFor(Frame::readHolding(9, info(Param::Ch1).reg, 2));
+        for (std::size_t i = 0; i < cycleTimes.size(); ++i)
+            EXPECT_LE(cycleTimes[i], cycleTimes[0] + timeout + 2ms) << "cycle " << i;
+        EXPECT_LE(bus.clock.now() - startedAt, 32 * 250 + 250);
+
+        // Every value is the reading of the station it is recorded for; station 9 gives none once late.
+        const qint64 slowFrom = rows[2 * 16].elapsed.count();
+        for (const PollRow& r : rows) {
+            const int st = r.station.value_or(0);
+            if (st == 9 && r.elapsed.count() >= slowFrom) {
+                EXPECT_EQ(r.outcome, PollOutcome::NoReply) << "at " << r.elapsed.count();
+                EXPECT_FALSE(r.values[0] || r.values[1]) << "at " << r.elapsed.count();
+                continue;
+            }
+            ASSERT_EQ(r.outcome, PollOutcome::Ok) << "station " << st << " at " << r.elapsed.count();
+            for (const std::optional<double>& v : r.values)
+                EXPECT_NEAR(v.value_or(0.0), 25.0 + 0.1 * st, 0.04) << "station " << st;
+        }
+        for (const ChamberModule& m : run.modules()) {
+            if (m.station() != 9) {
+                EXPECT_EQ(m.statistics().misses(), 0) << "station " << m.station();
+            }
+        }
+
+        // Still tried, and never before the line settled after its last try.
+        const std::vector<qint64>& sent = bus.sentAt[9];
+        ASSERT_GE(sent.size(), 6u); // the ID, cycles 0-1, and at least three tries once slow
+        for (std::size_t i = 4; i < sent.size(); ++i)
+            EXPECT_GE(sent[i] - sent[i - 1], bus.engine->settleTime().count()) << "try " << i;
+        EXPECT_TRUE(moduleAt(run, 9).isSilent());
+    }
+}
+
 TEST(StepFinder, StartsAfterTheHoldAndEndsWhenTheReferenceLeaves)
 {
     StepFinder f(0.2, 60s);
@@ -322,6 +399,59 @@ TEST(ChamberRun, FindsTheStepsAndJudgesEachModule)
     EXPECT_TRUE(csv->runs[0].verdicts.join(u'\n').contains(
         QStringLiteral("station 4 (ID 23104): FAIL: step 1 ch1 error")))
         << csv->runs[0].verdicts.join(u'\n').toStdString();
+}
+
+// The chamber moves to another level between two polls of one cycle, after any of its polls: the cycle
+// ends the step and none of its readings joins it, so every module's error over each step is its own
+// (here none) and not a mix of readings taken before and after the change.
+TEST(ChamberRun, AChamberChangeWithinACycleEndsTheStepWithoutItsReadings)
+{
+    for (int changeAfter = 1; changeAfter < 16; ++changeAfter) {
+        SCOPED_TRACE(testing::Message() << "change after poll " << changeAfter << " of the cycle");
+        ChamberBus bus(sixteen());
+        double bath = 25.0;
+        bus.profile = [&](qint64) { return bath; };
+        ChamberSetup s = setupFor(bus, sixteen(), 250ms);
+        s.reference.station = 1;
+        s.stepBand = 0.3;
+        s.stepHold = 1s;
+        s.criteria.stepError = 0.5;
+        s.cycles = 24;
+        ChamberRun run(*bus.engine, bus.clock, s);
+        // Armed in the third cycle of the first step; the change comes in the midst of that cycle.
+        int cyclesInStep = 0;
+        int polledWhileArmed = -1;
+        QObject::connect(&run, &ChamberRun::cycleDone, [&] {
+            if (run.steps().size() == 1 && ++cyclesInStep == 2)
+                polledWhileArmed = 0;
+        });
+        QObject::connect(&run, &ChamberRun::row, [&](const PollRow&) {
+            if (polledWhileArmed >= 0 && ++polledWhileArmed == changeAfter) {
+                bath = 40.0;
+                polledWhileArmed = -1;
+            }
+        });
+        run.start();
+        runUntilFinished(bus, run, 20000);
+        ASSERT_EQ(bath, 40.0);
+        ASSERT_EQ(run.steps().size(), 2u);
+        const double levels[] = {25.0, 40.0};
+        for (std::size_t st = 0; st < 2; ++st) {
+            const ChamberStep& step = run.steps()[st];
+            EXPECT_NEAR(step.reference().mean().value_or(0.0), levels[st], 0.05) << "step " << st + 1;
+            for (std::size_t i = 0; i < 16; ++i) {
+                for (std::size_t col = 0; col < 2; ++col) {
+                    ASSERT_TRUE(step.error(i, col).mean()) << "step " << st + 1 << " module " << i;
+                    EXPECT_NEAR(*step.error(i, col).mean(), 0.0, 0.05)
+                        << "step " << st + 1 << " module " << i;
+                }
+            }
+        }
+        // Step 1 held two clean cycles before the change.
+        EXPECT_EQ(run.steps()[0].error(5, 0).values(), 2);
+        for (const ChamberModule& m : run.modules())
+            EXPECT_EQ(m.verdict(), ChamberModule::Verdict::Pass) << "station " << m.station();
+    }
 }
 
 TEST(ChamberRun, MarkedStepsAgainstATypedReference)
