@@ -1348,7 +1348,7 @@ Certificate: %2</translation>
     </message>
 </context>
 <context>
-    <name>ProfileRefusalText</name>
+    <name>ProfileRefusal</name>
     <message>
         <source>&quot;factory&quot; 中有未知的键 &quot;%1&quot;</source>
         <translation>unknown key &quot;%1&quot; in &quot;factory&quot;</translation>

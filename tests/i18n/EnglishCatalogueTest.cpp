@@ -2,6 +2,7 @@
 // every text of the vocabularies they use has its translation there, in kt70ctl (which speaks the
 // catalogue) and in what a window writes while it speaks Chinese. A text whose translation is
 // missing comes out as its Chinese source and fails here.
+#include "batch/ProfileRefusal.h"
 #include "calibrate/CalibrationRefusal.h"
 #include "chamber/ChamberFailure.h"
 #include "chamber/ChamberRun.h"
@@ -136,6 +137,15 @@ std::vector<Said> recordTexts()
             {QStringLiteral("not judged %1").arg(int(reason)), ChamberRun::describe(reason, setup)});
         said.push_back({QStringLiteral("not judged, no figures %1").arg(int(reason)),
                         ChamberRun::describe(reason, nullptr, Speech::Voice::English)});
+    }
+    for (int k = int(ProfileRefusal::Kind::UnknownKey); k <= int(ProfileRefusal::Kind::CannotRead); ++k) {
+        ProfileRefusal r =
+            ProfileRefusal::of(ProfileRefusal::Kind(k), QStringLiteral("ch1"), QStringLiteral("300"));
+        r.outcome = Outcome::of(Outcome::Kind::NoReply);
+        r.text = QStringLiteral("no such file");
+        said.push_back({QStringLiteral("profile refusal %1").arg(k), englishText(r)});
+        r.inFactory = true;
+        said.push_back({QStringLiteral("profile refusal in factory %1").arg(k), englishText(r)});
     }
     return said;
 }
