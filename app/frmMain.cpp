@@ -19,6 +19,7 @@
 #include "protocol/panels/WindowMetrics.h"
 #include "serial/PortWatch.h"
 #include "serial/Sio.h"
+#include "serial/SioStatusText.h"
 #include "serial/cComm.h"
 #include "session/RequestOutcome.h"
 #include "session/RequestSession.h"

@@ -9,8 +9,15 @@ ProfileRefusal ProfileRefusal::of(Kind kind, QString name, QString value)
     return r;
 }
 
-QString englishText(const ProfileRefusal& r)
+QString englishText(const ProfileRefusal& refusal)
 {
+    return describe(refusal, Speech::Voice::English, [](const Outcome& o) { return describe(o); });
+}
+
+QString describe(const ProfileRefusal& r, Speech::Voice voice,
+                 const std::function<QString(const Outcome&)>& outcomeWords)
+{
+    const auto say = [voice](const char* source) { return Speech::say(voice, "ProfileRefusal", source); };
     using K = ProfileRefusal::Kind;
     switch (r.kind) {
     case K::None:
@@ -18,42 +25,48 @@ QString englishText(const ProfileRefusal& r)
     case K::Other:
         return r.text;
     case K::UnknownKey:
-        return QStringLiteral("unknown key \"%1\"%2")
-            .arg(r.name, r.inFactory ? QStringLiteral(" in \"factory\"") : QString());
+        return r.inFactory
+                   ? say(QT_TRANSLATE_NOOP("ProfileRefusal", "\"factory\" 中有未知的键 \"%1\"")).arg(r.name)
+                   : say(QT_TRANSLATE_NOOP("ProfileRefusal", "未知的键 \"%1\"")).arg(r.name);
     case K::PlanRefused:
-        return QStringLiteral("parameters: %1").arg(describe(r.outcome));
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "参数: %1")).arg(outcomeWords(r.outcome));
     case K::FactoryBaud:
-        return QStringLiteral("factory baud %1 is not a rate the PC port takes").arg(r.value);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "出厂波特率 %1 不是电脑串口可用的速率")).arg(r.value);
     case K::FactoryNotObject:
-        return QStringLiteral("\"factory\" is not an object");
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "\"factory\" 不是对象"));
     case K::FactoryAddress:
-        return QStringLiteral("factory address %1 is outside 1 .. 247").arg(r.value);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "出厂地址 %1 不在 1 .. 247 之内")).arg(r.value);
     case K::FactoryParity:
-        return QStringLiteral("factory parity \"%1\" is not none, odd or even").arg(r.value);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "出厂校验 \"%1\" 不是 none, odd 或 even"))
+            .arg(r.value);
     case K::FactoryStop:
-        return QStringLiteral("factory stop bits \"%1\" are not 1 or 2").arg(r.value);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "出厂停止位 \"%1\" 不是 1 或 2")).arg(r.value);
     case K::FactoryDetect:
-        return QStringLiteral("factory detect is not true or false");
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "出厂 detect 不是 true 或 false"));
     case K::ApplyMode:
-        return QStringLiteral("line-settings-apply \"%1\" is not at-once or after-restart").arg(r.value);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal",
+                                     "line-settings-apply \"%1\" 不是 at-once 或 after-restart"))
+            .arg(r.value);
     case K::NotCheckable:
-        return QStringLiteral("check \"%1\": only ch1, ch2 and module-temp can be checked").arg(r.name);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "检查 \"%1\": 只能检查 ch1, ch2 和 module-temp"))
+            .arg(r.name);
     case K::CheckShape:
-        return QStringLiteral("check \"%1\" needs exactly a number \"reference\" and a number \"band\"")
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal",
+                                     "检查 \"%1\" 须恰好有数字 \"reference\" 和数字 \"band\""))
             .arg(r.name);
     case K::CheckReference:
-        return QStringLiteral("check \"%1\": reference %2 is outside %3 .. %4")
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "检查 \"%1\": 参考值 %2 不在 %3 .. %4 之内"))
             .arg(r.name, r.value)
             .arg(r.min)
             .arg(r.max);
     case K::CheckBand:
-        return QStringLiteral("check \"%1\": band %2 is not above 0").arg(r.name, r.value);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "检查 \"%1\": 允差 %2 不大于 0")).arg(r.name, r.value);
     case K::ChecksNotObject:
-        return QStringLiteral("\"check\" is not an object");
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "\"check\" 不是对象"));
     case K::NameNotText:
-        return QStringLiteral("\"name\" is not text");
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "\"name\" 不是文本"));
     case K::CannotRead:
-        return QStringLiteral("cannot read %1: %2").arg(r.name, r.text);
+        return say(QT_TRANSLATE_NOOP("ProfileRefusal", "无法读取 %1: %2")).arg(r.name, r.text);
     }
     return QString();
 }

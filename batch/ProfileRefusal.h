@@ -1,8 +1,11 @@
 #pragma once
 
 #include "device/Outcome.h"
+#include "translations/Speech.h"
 
 #include <QString>
+
+#include <functional>
 
 // Why a batch profile was refused, typed: a window says it in its own language, englishText() is the
 // line kt70ctl prints and the tests of the profile read.
@@ -40,4 +43,8 @@ struct ProfileRefusal {
     static ProfileRefusal of(Kind kind, QString name = QString(), QString value = QString());
 };
 
+// The line kt70ctl prints, in English.
 QString englishText(const ProfileRefusal& refusal);
+// The refusal in a voice's words; outcomeWords says a refused plan's outcome in the same voice.
+QString describe(const ProfileRefusal& refusal, Speech::Voice voice,
+                 const std::function<QString(const Outcome&)>& outcomeWords);

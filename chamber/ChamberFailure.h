@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/ReadingColumn.h"
+#include "translations/Speech.h"
 
 #include <QString>
 
@@ -20,5 +21,8 @@ struct ChamberFailure {
     std::chrono::milliseconds elapsed{0};
 };
 
-// "step 2 ch1 error +0.62 °C, allowed ±0.30 °C", "4 polls missed, at most 3 allowed", "never answered".
+// "step 2 ch1 error +0.62 °C, allowed ±0.30 °C", "4 polls missed, at most 3 allowed", "never answered":
+// the English the report, the history and kt70ctl keep.
 QString describe(const ChamberFailure& failure);
+// The same in a voice's words: the window says it in its own language.
+QString describe(const ChamberFailure& failure, Speech::Voice voice);

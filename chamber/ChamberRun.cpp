@@ -532,18 +532,26 @@ ChamberRun::NotJudged ChamberRun::notJudgedReason() const
 
 QString ChamberRun::describe(NotJudged reason, const ChamberSetup& setup)
 {
+    return describe(reason, &setup, Speech::Voice::English);
+}
+
+QString ChamberRun::describe(NotJudged reason, const ChamberSetup* figures, Speech::Voice voice)
+{
+    const auto say = [voice](const char* source) { return Speech::say(voice, "ChamberRun", source); };
     switch (reason) {
     case NotJudged::NoStepFound:
-        return QStringLiteral("no step found: the reference never stayed within the band (%1 °C) for the "
-                              "hold time (%2 s)")
-            .arg(setup.stepBand, 0, 'f', 2)
-            .arg(QString::number(double(setup.stepHold.count()) / 1000.0, 'g', 6));
+        if (!figures)
+            return say(QT_TRANSLATE_NOOP("ChamberRun", "未找到台阶: 参考值从未在稳定带内保持到持续时间"));
+        return say(QT_TRANSLATE_NOOP("ChamberRun",
+                                     "未找到台阶: 参考值从未在稳定带 (%1 °C) 内保持到持续时间 (%2 s)"))
+            .arg(figures->stepBand, 0, 'f', 2)
+            .arg(QString::number(double(figures->stepHold.count()) / 1000.0, 'g', 6));
     case NotJudged::NoStepMarked:
-        return QStringLiteral("no step marked");
+        return say(QT_TRANSLATE_NOOP("ChamberRun", "未标记台阶"));
     case NotJudged::NoReadingInAStep:
         break;
     }
-    return QStringLiteral("no reading in any step");
+    return say(QT_TRANSLATE_NOOP("ChamberRun", "台阶内没有读数"));
 }
 
 QStringList ChamberRun::verdictLines() const

@@ -5,6 +5,7 @@
 #include "chamber/ChamberStep.h"
 #include "chamber/StepFinder.h"
 #include "record/PollRow.h"
+#include "translations/Speech.h"
 
 #include <QObject>
 #include <QStringList>
@@ -79,7 +80,10 @@ public:
     // within the band for the hold time, or the user's mark, and the module's readings in it.
     enum class NotJudged { NoStepFound, NoStepMarked, NoReadingInAStep };
     NotJudged notJudgedReason() const;
+    // The report's English, with the band and the hold time the search used.
     static QString describe(NotJudged reason, const ChamberSetup& setup);
+    // In a voice's words, with the setup's figures when figures is given (the window leaves them out).
+    static QString describe(NotJudged reason, const ChamberSetup* figures, Speech::Voice voice);
     // One line per module: station, ID, PASS, FAIL or NOT JUDGED, the first failure or the reason.
     QStringList verdictLines() const;
 

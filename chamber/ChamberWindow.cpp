@@ -96,52 +96,6 @@ QString number(std::optional<double> v, int decimals = 2)
     return v ? QString::number(*v, 'f', decimals) : QStringLiteral("-");
 }
 
-// What failed, in the window's language (the report and kt70ctl keep describe()'s English).
-QString failureWords(const ChamberFailure& f)
-{
-    using C = ChamberFailure::Criterion;
-    const QString column = f.column ? f.column->name() : QString();
-    switch (f.criterion) {
-    case C::StepError:
-        return QCoreApplication::translate("ChamberWindow", "第 %1 步 %2 误差 %3 °C, 允许 ±%4 °C")
-            .arg(f.step)
-            .arg(column)
-            .arg(QString::asprintf("%+.2f", f.found))
-            .arg(f.limit, 0, 'f', 2);
-    case C::StdDev:
-        return QCoreApplication::translate("ChamberWindow", "第 %1 步 %2 波动 %3 °C, 最多允许 %4 °C")
-            .arg(f.step)
-            .arg(column)
-            .arg(f.found, 0, 'f', 3)
-            .arg(f.limit, 0, 'f', 3);
-    case C::Misses:
-        return QCoreApplication::translate("ChamberWindow", "漏读 %1 次, 最多允许 %2 次")
-            .arg(int(f.found))
-            .arg(int(f.limit));
-    case C::Faults:
-        return QCoreApplication::translate("ChamberWindow", "%1 次读到传感器故障, 最多允许 %2 次")
-            .arg(int(f.found))
-            .arg(int(f.limit));
-    case C::NoAnswer:
-        break;
-    }
-    return QCoreApplication::translate("ChamberWindow", "从未应答");
-}
-
-// Why nothing was judged, in the window's language.
-QString notJudgedWords(ChamberRun::NotJudged reason)
-{
-    switch (reason) {
-    case ChamberRun::NotJudged::NoStepFound:
-        return QCoreApplication::translate("ChamberWindow", "未找到台阶: 参考值从未在稳定带内保持到持续时间");
-    case ChamberRun::NotJudged::NoStepMarked:
-        return QCoreApplication::translate("ChamberWindow", "未标记台阶");
-    case ChamberRun::NotJudged::NoReadingInAStep:
-        break;
-    }
-    return QCoreApplication::translate("ChamberWindow", "台阶内没有读数");
-}
-
 QString verdictText(const ChamberRun& run, const ChamberModule& m)
 {
     switch (m.verdict()) {
@@ -149,10 +103,10 @@ QString verdictText(const ChamberRun& run, const ChamberModule& m)
         return QCoreApplication::translate("ChamberWindow", "合格");
     case ChamberModule::Verdict::Fail:
         return QCoreApplication::translate("ChamberWindow", "不合格: %1")
-            .arg(failureWords(*m.firstFailure()));
+            .arg(describe(*m.firstFailure(), Speech::Voice::Current));
     case ChamberModule::Verdict::NotJudged:
         return QCoreApplication::translate("ChamberWindow", "未判定: %1")
-            .arg(notJudgedWords(run.notJudgedReason()));
+            .arg(ChamberRun::describe(run.notJudgedReason(), nullptr, Speech::Voice::Current));
     case ChamberModule::Verdict::Running:
         break;
     }

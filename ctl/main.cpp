@@ -2,10 +2,10 @@
 #include "ctl/CertificateModule.h"
 #include "ctl/CommandLine.h"
 #include "ctl/Console.h"
-#include "ctl/EnglishMessages.h"
 #include "ctl/QtMessages.h"
 
 #include "device/ExclusiveUse.h"
+#include "translations/Translator.h"
 
 #include <QCoreApplication>
 
@@ -50,8 +50,11 @@ int main(int argc, char** argv)
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt70ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT70_VERSION));
-    EnglishMessages english;
-    QCoreApplication::installTranslator(&english);
+    // kt70ctl speaks English: the shared libraries' texts (traffic log, calibration refusals, port
+    // problems) come from the same compiled-in catalogue as the window's English.
+    if (!Translator::apply(Translator::Language::English))
+        Console::message(
+            QStringLiteral("the English catalogue could not be loaded; some messages stay Chinese"));
     const ExitCode code = CommandLine::run(QCoreApplication::arguments());
     if (!Console::finish() && code == ExitCode::Success)
         return toInt(ExitCode::OutputFailed);

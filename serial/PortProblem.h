@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/PortInfo.h"
+#include "translations/Speech.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -21,7 +22,8 @@ struct PortProblem {
     QString latencyFile; // the sysfs attribute that sets the latency timer
 };
 
-// The two texts of one problem, made in one place: the window's monitor line (Chinese, like the rest
-// of the window) and the command-line tool's English line. Both name the port and the usual fix.
+// A problem in a voice's words, naming the port and the usual fix: the window's monitor line says it
+// in the window's language (monitorText), kt70ctl's report and messages in English (problemLine).
+QString describe(const PortInfo& port, const PortProblem& problem, Speech::Voice voice);
 QString monitorText(const PortInfo& port, const PortProblem& problem);
 QString problemLine(const PortInfo& port, const PortProblem& problem);

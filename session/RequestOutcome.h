@@ -73,7 +73,3 @@ QString requestText(const RequestOutcome& outcome);
 QString detailText(const RequestOutcome& outcome);
 // Why a write's reply was refused, in words ("回显与请求不同" ...); empty for None.
 QString describeRefusal(RequestOutcome::Refusal refusal);
-// The serial library's status in words ("写入超时", "被其他程序占用" ...).
-QString describeSioStatus(int status);
-// Why "打开" left the port closed: the port object's status and, for a refused port, the library's.
-QString describeOpenFailure(int port, int baud, qint32 openStatus, int sioStatus);

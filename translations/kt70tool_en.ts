@@ -558,19 +558,49 @@ Certificate: %2</translation>
     </message>
 </context>
 <context>
-    <name>ChamberWindow</name>
+    <name>ChamberFailure</name>
+    <message>
+        <source>第 %1 步 %2 误差 %3 °C, 允许 ±%4 °C</source>
+        <translation>step %1 %2 error %3 °C, allowed ±%4 °C</translation>
+    </message>
+    <message>
+        <source>第 %1 步 %2 波动 %3 °C, 最多允许 %4 °C</source>
+        <translation>step %1 %2 noise %3 °C, at most %4 °C allowed</translation>
+    </message>
+    <message>
+        <source>漏读 %1 次, 最多允许 %2 次</source>
+        <translation>%1 polls missed, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 次读到传感器故障, 最多允许 %2 次</source>
+        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>从未应答</source>
+        <translation>never answered</translation>
+    </message>
+</context>
+<context>
+    <name>ChamberRun</name>
     <message>
         <source>未找到台阶: 参考值从未在稳定带内保持到持续时间</source>
-        <translation>No step found: the reference never stayed within the band for the hold time</translation>
+        <translation>no step found: the reference never stayed within the band for the hold time</translation>
+    </message>
+    <message>
+        <source>未找到台阶: 参考值从未在稳定带 (%1 °C) 内保持到持续时间 (%2 s)</source>
+        <translation>no step found: the reference never stayed within the band (%1 °C) for the hold time (%2 s)</translation>
     </message>
     <message>
         <source>未标记台阶</source>
-        <translation>No step marked</translation>
+        <translation>no step marked</translation>
     </message>
     <message>
         <source>台阶内没有读数</source>
-        <translation>No reading in any step</translation>
+        <translation>no reading in any step</translation>
     </message>
+</context>
+<context>
+    <name>ChamberWindow</name>
     <message>
         <source>未判定: %1</source>
         <translation>Not judged: %1</translation>
@@ -770,26 +800,6 @@ Certificate: %2</translation>
     <message>
         <source>无法写入 %1</source>
         <translation>Cannot write %1</translation>
-    </message>
-    <message>
-        <source>第 %1 步 %2 误差 %3 °C, 允许 ±%4 °C</source>
-        <translation>step %1 %2 error %3 °C, allowed ±%4 °C</translation>
-    </message>
-    <message>
-        <source>第 %1 步 %2 波动 %3 °C, 最多允许 %4 °C</source>
-        <translation>step %1 %2 noise %3 °C, at most %4 °C allowed</translation>
-    </message>
-    <message>
-        <source>漏读 %1 次, 最多允许 %2 次</source>
-        <translation>%1 polls missed, at most %2 allowed</translation>
-    </message>
-    <message>
-        <source>%1 次读到传感器故障, 最多允许 %2 次</source>
-        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
-    </message>
-    <message>
-        <source>从未应答</source>
-        <translation>never answered</translation>
     </message>
     <message>
         <source>; 模块档案未记录: %1</source>
@@ -1081,38 +1091,38 @@ Certificate: %2</translation>
     <name>LogError</name>
     <message>
         <source>通讯记录文件夹无法写入: %1, 本次不记录通讯</source>
-        <translation>Traffic log folder not writable: %1, no traffic is logged this time</translation>
+        <translation>the traffic log folder cannot be written: %1; nothing is logged this run</translation>
     </message>
     <message>
         <source>无法写入文件: %1</source>
-        <translation>Cannot write file: %1</translation>
+        <translation>cannot write the file %1</translation>
     </message>
     <message>
         <source>写入通讯记录失败 (磁盘已满?): %1, 通讯照常进行</source>
-        <translation>Writing the traffic log failed (disk full?): %1, communication goes on</translation>
+        <translation>writing the traffic log failed (disk full?): %1; the requests go on</translation>
     </message>
     <message>
         <source>通讯记录已达到大小上限: %1, 今天不再记录</source>
-        <translation>Traffic log reached its size limit: %1, nothing more is logged today</translation>
+        <translation>the traffic log reached its size cap: %1; nothing more is logged to it</translation>
     </message>
     <message>
         <source>无法读取文件: %1</source>
-        <translation>Cannot read file: %1</translation>
+        <translation>cannot read the file %1</translation>
     </message>
     <message>
         <source>无效的选项: %1</source>
-        <translation>Invalid option: %1</translation>
+        <translation>cannot use the option %1</translation>
     </message>
 </context>
 <context>
     <name>LogShow</name>
     <message>
         <source>不是通讯记录文件: %1</source>
-        <translation>Not a traffic log: %1</translation>
+        <translation>not a traffic log: %1</translation>
     </message>
     <message>
         <source>最后一行不完整, 已略去</source>
-        <translation>The last line is incomplete and was left out</translation>
+        <translation>the last line is cut short and was left out</translation>
     </message>
     <message numerus="yes">
         <source>%n 行无法读取, 已略去</source>
@@ -1303,27 +1313,27 @@ Certificate: %2</translation>
     <name>PortProblem</name>
     <message>
         <source>串口 %1 被其他程序占用 (看不到是哪个进程)</source>
-        <translation>Port %1 is in use by another program (which process cannot be seen)</translation>
+        <translation>%1: busy, held by another process (not visible to this user)</translation>
     </message>
     <message>
         <source>串口 %1 被其他程序占用: 进程 %2</source>
-        <translation>Port %1 is in use by another program: process %2</translation>
+        <translation>%1: busy, held by process %2</translation>
     </message>
     <message>
         <source>串口 %1 正被 ModemManager 当作调制解调器探测 (进程 %2); 解决: %3, 或在 udev 规则中为此适配器设置 %4</source>
-        <translation>Port %1 is being probed as a modem by ModemManager (process %2); fix: %3, or set %4 for this adapter in a udev rule</translation>
+        <translation>%1: ModemManager is probing it as a modem (process %2); fix: %3, or a udev rule with %4 for this adapter</translation>
     </message>
     <message>
         <source>串口 %1 被盲文显示器驱动 brltty 占用 (进程 %2); 不用盲文显示器时的解决办法: %3</source>
-        <translation>Port %1 is taken by the braille display driver brltty (process %2); without a braille display, fix: %3</translation>
+        <translation>%1: claimed by the Braille display driver brltty (process %2); fix, if no Braille display is used: %3</translation>
     </message>
     <message>
         <source>串口 %1 的 FTDI 延迟计时器为 %2 ms: 每次请求的回复最多晚到 %2 ms; 降到 1 ms: %3</source>
-        <translation>Port %1 has an FTDI latency timer of %2 ms: each reply may arrive up to %2 ms late; to lower it to 1 ms: %3</translation>
+        <translation>%1: FTDI latency timer %2 ms, each reply may arrive up to %2 ms late; lower it: %3</translation>
     </message>
     <message>
         <source>无权打开串口 %1: 请把当前用户加入串口用户组 (如 dialout) 后重新登录</source>
-        <translation>No permission to open port %1: add the current user to the serial port group (such as dialout) and log in again</translation>
+        <translation>%1: permission denied; fix: sudo usermod -aG dialout &quot;$USER&quot;, then log in again</translation>
     </message>
 </context>
 <context>
@@ -1338,7 +1348,7 @@ Certificate: %2</translation>
     </message>
 </context>
 <context>
-    <name>ProfileRefusalText</name>
+    <name>ProfileRefusal</name>
     <message>
         <source>&quot;factory&quot; 中有未知的键 &quot;%1&quot;</source>
         <translation>unknown key &quot;%1&quot; in &quot;factory&quot;</translation>
@@ -1560,66 +1570,6 @@ Certificate: %2</translation>
         <source>等待线路安静: %1: 上一请求的应答可能迟到</source>
         <translation>Waiting for the line to settle: %1: the reply to the last request may still come</translation>
     </message>
-    <message>
-        <source>正常</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>串口不存在 (已拔出?)</source>
-        <translation>the port does not exist (unplugged?)</translation>
-    </message>
-    <message>
-        <source>串口未打开</source>
-        <translation>the port is not open</translation>
-    </message>
-    <message>
-        <source>串口不接受这些参数</source>
-        <translation>the port does not accept these settings</translation>
-    </message>
-    <message>
-        <source>串口无法打开</source>
-        <translation>the port cannot be opened</translation>
-    </message>
-    <message>
-        <source>无权打开串口 (请把当前用户加入串口用户组, 如 dialout)</source>
-        <translation>no permission to open the port (add the current user to the serial port group, such as dialout)</translation>
-    </message>
-    <message>
-        <source>串口被其他程序占用</source>
-        <translation>the port is in use by another program</translation>
-    </message>
-    <message>
-        <source>串口无响应 (已拔出?)</source>
-        <translation>the port does not respond (unplugged?)</translation>
-    </message>
-    <message>
-        <source>写入超时</source>
-        <translation>write timed out</translation>
-    </message>
-    <message>
-        <source>只写出 %1 字节</source>
-        <translation>only %1 bytes written</translation>
-    </message>
-    <message>
-        <source>错误 %1</source>
-        <translation>error %1</translation>
-    </message>
-    <message>
-        <source>波特率 %1 不受支持</source>
-        <translation>baud rate %1 is not supported</translation>
-    </message>
-    <message>
-        <source>串口已经打开</source>
-        <translation>the port is already open</translation>
-    </message>
-    <message>
-        <source>串口不接受 %1 bit/s 或所选的停止位, 校验位</source>
-        <translation>the port does not accept %1 bit/s or the chosen stop bits or parity</translation>
-    </message>
-    <message>
-        <source>串口 COM%1 未能打开: %2</source>
-        <translation>Port COM%1 did not open: %2</translation>
-    </message>
 </context>
 <context>
     <name>RequestSession</name>
@@ -1838,6 +1788,69 @@ detect</translation>
     </message>
 </context>
 <context>
+    <name>SioStatus</name>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>串口不存在 (已拔出?)</source>
+        <translation>the port does not exist (unplugged?)</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>the port is not open</translation>
+    </message>
+    <message>
+        <source>串口不接受这些参数</source>
+        <translation>the port does not accept these settings</translation>
+    </message>
+    <message>
+        <source>串口无法打开</source>
+        <translation>the port cannot be opened</translation>
+    </message>
+    <message>
+        <source>无权打开串口 (请把当前用户加入串口用户组, 如 dialout)</source>
+        <translation>no permission to open the port (add the current user to the serial port group, such as dialout)</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用</source>
+        <translation>the port is in use by another program</translation>
+    </message>
+    <message>
+        <source>串口无响应 (已拔出?)</source>
+        <translation>the port does not respond (unplugged?)</translation>
+    </message>
+    <message>
+        <source>写入超时</source>
+        <translation>write timed out</translation>
+    </message>
+    <message>
+        <source>只写出 %1 字节</source>
+        <translation>only %1 bytes written</translation>
+    </message>
+    <message>
+        <source>错误 %1</source>
+        <translation>error %1</translation>
+    </message>
+    <message>
+        <source>波特率 %1 不受支持</source>
+        <translation>baud rate %1 is not supported</translation>
+    </message>
+    <message>
+        <source>串口已经打开</source>
+        <translation>the port is already open</translation>
+    </message>
+    <message>
+        <source>串口不接受 %1 bit/s 或所选的停止位, 校验位</source>
+        <translation>the port does not accept %1 bit/s or the chosen stop bits or parity</translation>
+    </message>
+    <message>
+        <source>串口 COM%1 未能打开: %2</source>
+        <translation>Port COM%1 did not open: %2</translation>
+    </message>
+</context>
+<context>
     <name>SoakCriteria</name>
     <message>
         <source>the band&apos;s reference must be a temperature</source>
@@ -1858,6 +1871,33 @@ detect</translation>
     <message>
         <source>the duration must be longer than zero</source>
         <translation>the duration must be longer than zero</translation>
+    </message>
+</context>
+<context>
+    <name>SoakFailure</name>
+    <message>
+        <source>%1 %2 超出 %3 ± %4</source>
+        <translation>%1 %2 outside %3 ± %4</translation>
+    </message>
+    <message>
+        <source>CH1 - CH2 = %1, 相差超过 %2</source>
+        <translation>CH1 - CH2 = %1, more than %2 apart</translation>
+    </message>
+    <message>
+        <source>漏读 %1 次, 最多允许 %2 次</source>
+        <translation>%1 polls missed, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 次读到传感器故障, 最多允许 %2 次</source>
+        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
+    </message>
+    <message>
+        <source>%1 标准差 %2, 超过 %3</source>
+        <translation>%1 standard deviation %2, more than %3</translation>
+    </message>
+    <message>
+        <source>运行 %1 s 后停止 (应为 %2 s)</source>
+        <translation>stopped after %1 s of %2 s</translation>
     </message>
 </context>
 <context>
@@ -2089,30 +2129,6 @@ at %2 s (%3)</translation>
     <message>
         <source>每次轮询的读数发布到 MQTT 服务器 (地址, 主题和凭据见设置文件 %1)</source>
         <translation>Each poll&apos;s readings go to the MQTT broker (address, topic and credentials in the settings file %1)</translation>
-    </message>
-    <message>
-        <source>%1 %2 超出 %3 ± %4</source>
-        <translation>%1 %2 outside %3 ± %4</translation>
-    </message>
-    <message>
-        <source>CH1 - CH2 = %1, 相差超过 %2</source>
-        <translation>CH1 - CH2 = %1, more than %2 apart</translation>
-    </message>
-    <message>
-        <source>漏读 %1 次, 最多允许 %2 次</source>
-        <translation>%1 polls missed, at most %2 allowed</translation>
-    </message>
-    <message>
-        <source>%1 次读到传感器故障, 最多允许 %2 次</source>
-        <translation>%1 polls found a sensor fault, at most %2 allowed</translation>
-    </message>
-    <message>
-        <source>%1 标准差 %2, 超过 %3</source>
-        <translation>%1 standard deviation %2, more than %3</translation>
-    </message>
-    <message>
-        <source>运行 %1 s 后停止 (应为 %2 s)</source>
-        <translation>stopped after %1 s of %2 s</translation>
     </message>
     <message>
         <source>模块档案未记录: %1</source>

@@ -128,29 +128,35 @@ std::optional<SoakFailure> SoakJudge::firstFailure() const
 
 QString SoakJudge::describe(const SoakFailure& f) const
 {
+    return describe(m_criteria, f, Speech::Voice::English);
+}
+
+QString SoakJudge::describe(const SoakCriteria& c, const SoakFailure& f, Speech::Voice voice)
+{
+    const auto say = [voice](const char* source) { return Speech::say(voice, "SoakFailure", source); };
     const QString reading = f.column ? f.column->name() : QString();
     switch (f.criterion) {
     case SoakCriterion::Band:
-        return QStringLiteral("%1 %2 outside %3 ± %4")
-            .arg(reading, degrees(f.found), QString::number(m_criteria.band->reference, 'f', 2),
-                 degrees(m_criteria.band->tolerance));
+        return say(QT_TRANSLATE_NOOP("SoakFailure", "%1 %2 超出 %3 ± %4"))
+            .arg(reading, degrees(f.found), QString::number(c.band->reference, 'f', 2),
+                 degrees(c.band->tolerance));
     case SoakCriterion::ChannelDifference:
-        return QStringLiteral("CH1 - CH2 = %1, more than %2 apart")
-            .arg(degrees(f.found), degrees(*m_criteria.channelsWithin));
+        return say(QT_TRANSLATE_NOOP("SoakFailure", "CH1 - CH2 = %1, 相差超过 %2"))
+            .arg(degrees(f.found), degrees(*c.channelsWithin));
     case SoakCriterion::Misses:
-        return QStringLiteral("%1 polls missed, at most %2 allowed")
+        return say(QT_TRANSLATE_NOOP("SoakFailure", "漏读 %1 次, 最多允许 %2 次"))
             .arg(int(f.found))
-            .arg(*m_criteria.maxMisses);
+            .arg(*c.maxMisses);
     case SoakCriterion::Faults:
-        return QStringLiteral("%1 polls found a sensor fault, at most %2 allowed")
+        return say(QT_TRANSLATE_NOOP("SoakFailure", "%1 次读到传感器故障, 最多允许 %2 次"))
             .arg(int(f.found))
-            .arg(*m_criteria.maxFaults);
+            .arg(*c.maxFaults);
     case SoakCriterion::StdDev:
-        return QStringLiteral("%1 standard deviation %2, more than %3")
-            .arg(reading, degrees(f.found, 3), degrees(*m_criteria.maxStdDev, 3));
+        return say(QT_TRANSLATE_NOOP("SoakFailure", "%1 标准差 %2, 超过 %3"))
+            .arg(reading, degrees(f.found, 3), degrees(*c.maxStdDev, 3));
     case SoakCriterion::Duration:
-        return QStringLiteral("stopped after %1 s of %2 s")
-            .arg(PollCsv::formatElapsed(f.elapsed), PollCsv::formatElapsed(m_criteria.duration));
+        return say(QT_TRANSLATE_NOOP("SoakFailure", "运行 %1 s 后停止 (应为 %2 s)"))
+            .arg(PollCsv::formatElapsed(f.elapsed), PollCsv::formatElapsed(c.duration));
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
+#include "translations/Speech.h"
 #include "trend/RunStatistics.h"
 #include "trend/SoakCriteria.h"
 
@@ -29,7 +30,7 @@ struct SoakFailure {
 // channel difference and the counts fail at the poll that breaks them; the noise limit and the
 // duration are judged when the run ends (a run stopped early fails its duration). Its texts are the
 // record's (the CSV's verdict lines, the summary file, kt70ctl): English whatever language a window
-// speaks; a window says a failure in its own words from the typed SoakFailure.
+// speaks; a window says a failure in its own language from the typed SoakFailure.
 class SoakJudge {
 public:
     enum class State { Running, Passed, Failed };
@@ -49,8 +50,10 @@ public:
     const RunStatistics& statistics() const { return m_stats; }
     const SoakCriteria& criteria() const { return m_criteria; }
 
-    // "ch1 26.12 °C outside 25.00 ± 0.50 °C"
+    // "ch1 26.12 °C outside 25.00 ± 0.50 °C": the record's English.
     QString describe(const SoakFailure& failure) const;
+    // The same in a voice's words: a window says it in its own language.
+    static QString describe(const SoakCriteria& criteria, const SoakFailure& failure, Speech::Voice voice);
     // PASS or FAIL, the first failure with its elapsed time and timestamp, the counts.
     QStringList verdictLines() const;
     // The verdict lines, the criteria and the statistics of each reading: the run's summary file.

@@ -589,35 +589,8 @@ void TrendWindow::showSoakProgress(const SoakJudge& judge, const PollRow& row)
 QString TrendWindow::failureLine(const SoakCriteria& criteria, const SoakFailure& f)
 {
     return tr("首个不合格: %1\n在 %2 s (%3)")
-        .arg(failureWords(criteria, f), PollCsv::formatElapsed(f.elapsed),
+        .arg(SoakJudge::describe(criteria, f, Speech::Voice::Current), PollCsv::formatElapsed(f.elapsed),
              f.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-}
-
-// What failed, in the window's language (the record keeps SoakJudge's English).
-QString TrendWindow::failureWords(const SoakCriteria& c, const SoakFailure& f)
-{
-    const auto degrees = [](double v, int decimals = 2) {
-        return QString::number(v, 'f', decimals) + QStringLiteral(" °C");
-    };
-    const QString reading = f.column ? f.column->name() : QString();
-    switch (f.criterion) {
-    case SoakCriterion::Band:
-        return tr("%1 %2 超出 %3 ± %4")
-            .arg(reading, degrees(f.found), QString::number(c.band->reference, 'f', 2),
-                 degrees(c.band->tolerance));
-    case SoakCriterion::ChannelDifference:
-        return tr("CH1 - CH2 = %1, 相差超过 %2").arg(degrees(f.found), degrees(*c.channelsWithin));
-    case SoakCriterion::Misses:
-        return tr("漏读 %1 次, 最多允许 %2 次").arg(int(f.found)).arg(*c.maxMisses);
-    case SoakCriterion::Faults:
-        return tr("%1 次读到传感器故障, 最多允许 %2 次").arg(int(f.found)).arg(*c.maxFaults);
-    case SoakCriterion::StdDev:
-        return tr("%1 标准差 %2, 超过 %3").arg(reading, degrees(f.found, 3), degrees(*c.maxStdDev, 3));
-    case SoakCriterion::Duration:
-        return tr("运行 %1 s 后停止 (应为 %2 s)")
-            .arg(PollCsv::formatElapsed(f.elapsed), PollCsv::formatElapsed(c.duration));
-    }
-    return QString();
 }
 
 void TrendWindow::onJudged()

@@ -99,7 +99,6 @@ private:
     void onJudged();
     void showSoakProgress(const SoakJudge& judge, const PollRow& row);
     static QString failureLine(const SoakCriteria& criteria, const SoakFailure& failure);
-    static QString failureWords(const SoakCriteria& criteria, const SoakFailure& failure);
     void onEnded();
     void onPickFile();
     void onExport();

@@ -1,12 +1,12 @@
 // What kt70ctl --log writes: the engine's traffic over a scripted line on the virtual clock, read back
 // from the log file.
 #include "ctl/TrafficRecorder.h"
-#include "ctl/EnglishMessages.h"
 #include "device/TransactionEngine.h"
 #include "trafficlog/LogError.h"
 #include "trafficlog/LogShow.h"
 #include "trafficlog/TrafficLog.h"
 #include "trafficlog/TrafficLogReader.h"
+#include "translations/Translator.h"
 
 #include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
@@ -178,11 +178,11 @@ TEST_F(Recorder, AnExceptionCarriesItsCodeAndNoReplyItsReason)
     EXPECT_EQ(silent[1].detail, QStringLiteral("no reply"));
 }
 
-// kt70ctl's messages are English, also those of the log library, whose source texts are Chinese.
+// kt70ctl's messages are English, also those of the log library, whose source texts are Chinese: kt70ctl
+// speaks the tool's English catalogue.
 TEST(EnglishMessagesTest, TheLogLibrarysMessagesComeInEnglish)
 {
-    EnglishMessages english;
-    QCoreApplication::installTranslator(&english);
+    ASSERT_TRUE(Translator::apply(Translator::Language::English));
     const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
     for (LogError e : {LogError::FolderUnwritable, LogError::FileUnwritable, LogError::WriteFailed,
                        LogError::LogFull, LogError::FileUnreadable, LogError::BadOption}) {
@@ -204,7 +204,7 @@ TEST(EnglishMessagesTest, TheLogLibrarysMessagesComeInEnglish)
     EXPECT_FALSE(cjk.match(err).hasMatch()) << err.toStdString();
     EXPECT_TRUE(err.contains(QLatin1String("2 lines could not be read"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QLatin1String("last line"))) << err.toStdString();
-    QCoreApplication::removeTranslator(&english);
+    Translator::apply(Translator::Language::Chinese);
 }
 
 } // namespace
