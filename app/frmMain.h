@@ -105,10 +105,8 @@ public:
     QWidget* control(const QString& name) const { return m_controls.control(name); }
     template <typename T> T* get(const QString& name) const { return m_controls.get<T>(name); }
     QString monitorText() const;
-    // The menu "工具": other windows add their entries here.
+    // The menu "工具"; the tool windows' entries come from Services::tools.
     QMenu* toolsMenu() const { return m_toolsMenu; }
-    // Where an entry added to a menu from outside registers its texts, to follow a change of language.
-    RetranslatedTexts& menuTexts() { return m_texts; }
     QAction* detectAction() const { return m_detectAction; }
     QAction* advancedAction() const { return m_advancedAction; }
     QAction* stampAction() const { return m_stampAction; }
