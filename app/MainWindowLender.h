@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QCoreApplication>
 #include <QString>

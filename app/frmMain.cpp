@@ -2,16 +2,15 @@
 
 #include "app/AppInfo.h"
 #include "app/LanguageMenu.h"
-#include "app/MainWindowLender.h"
 #include "app/ShellTable.h"
+#include "app/ToolMenu.h"
 #include "app/WindowWriteHistory.h"
 #include "base/Clock.h"
 #include "base/Timer.h"
-#include "chamber/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
 #include "device/Frame.h"
-#include "gateway/GatewayDialog.h"
 #include "gateway/GatewaySetting.h"
+#include "gateway/window/GatewayDialog.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/RequestTable.h"
@@ -27,7 +26,6 @@
 #include "trafficlog/SessionTraffic.h"
 #include "trafficlog/TrafficLog.h"
 #include "translations/Translator.h"
-#include "trend/TrendWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,11 +140,14 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     get<GuardedComboBox>(QStringLiteral("bt"))->setGuard(kBaudListForbidden, kBaudListReplacement);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setReadOnly(true);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setMaximumBlockCount(kMonitorMaxLines);
+    m_tools = std::make_unique<ToolMenu>(*this, clock, m_services.settings, std::move(m_services.tools));
     buildMenuAndStatus();
     buildRecordEntries();
     m_toolsMenu->addSeparator();
     m_languageMenu = new LanguageMenu(m_services.settings, m_toolsMenu);
     m_toolsMenu->addMenu(m_languageMenu);
+    m_tools->addEntries(*m_toolsMenu, m_texts, ToolWindow::Place::AtEnd);
+    m_tools->addEntries(*m_toolsMenu, m_texts, ToolWindow::Place::AtEndApart);
     layoutWindow();
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -350,14 +351,7 @@ void frmMain::buildMenuAndStatus()
             onAutoDetect();
     });
     connect(m_advancedAction, &QAction::toggled, this, &frmMain::onAdvanced);
-    m_trendAction = m_toolsMenu->addAction(QString());
-    m_trendAction->setObjectName(QStringLiteral("actionTrend"));
-    m_texts.set(m_trendAction, &QAction::setText, QT_TR_NOOP("趋势与记录"));
-    connect(m_trendAction, &QAction::triggered, this, &frmMain::openTrendWindow);
-    m_chamberAction = m_toolsMenu->addAction(QString());
-    m_chamberAction->setObjectName(QStringLiteral("actionChamber"));
-    m_texts.set(m_chamberAction, &QAction::setText, QT_TR_NOOP("多模块测试"));
-    connect(m_chamberAction, &QAction::triggered, this, &frmMain::openChamberWindow);
+    m_tools->addEntries(*m_toolsMenu, m_texts, ToolWindow::Place::BesideRequests);
     m_gatewayAction = m_toolsMenu->addAction(QString());
     m_gatewayAction->setObjectName(QStringLiteral("actionGateway"));
     m_texts.set(m_gatewayAction, &QAction::setText, QT_TR_NOOP("网络连接…"));
@@ -951,11 +945,8 @@ void frmMain::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    // Its run gives the port back, so it goes while the port object is still here.
-    m_trendWindow.reset();
-    m_trendLender.reset();
-    m_chamberWindow.reset();
-    m_chamberLender.reset();
+    // A tool window's run gives the port back, so it goes while the port object is still here.
+    m_tools->closeWindows();
     // Nothing may parse once the port object has gone, whatever keeps the event loop alive.
     m_session->shutdown();
     m_oComm->CloseComm();
@@ -980,37 +971,9 @@ void frmMain::openGatewayDialog()
     dialog->open();
 }
 
-void frmMain::openChamberWindow()
+QWidget* frmMain::toolWindow(const QString& entryName) const
 {
-    if (!m_chamberWindow) {
-        m_chamberLender = std::make_unique<MainWindowLender>(*this, m_clock, QT_TR_NOOP("多模块测试"));
-        m_chamberWindow = std::make_unique<ChamberWindow>(m_clock, *m_chamberLender);
-    }
-    m_chamberWindow->show();
-    m_chamberWindow->raise();
-    m_chamberWindow->activateWindow();
-}
-
-void frmMain::openTrendWindow()
-{
-    if (!m_trendWindow) {
-        m_trendLender = std::make_unique<MainWindowLender>(*this, m_clock, QT_TR_NOOP("趋势与记录"));
-        TrendWindow::Services services;
-        services.settings = m_services.settings;
-        services.pickRecordFile = [this](const QString& suggested) {
-            return QFileDialog::getSaveFileName(m_trendWindow.get(), tr("记录文件"), suggested,
-                                                QStringLiteral("CSV (*.csv)"), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
-        };
-        services.pickImageFile = [this](const QString& suggested) {
-            return QFileDialog::getSaveFileName(m_trendWindow.get(), tr("导出图像"), suggested,
-                                                QStringLiteral("PNG (*.png)"));
-        };
-        m_trendWindow = std::make_unique<TrendWindow>(m_clock, *m_trendLender, services);
-    }
-    m_trendWindow->show();
-    m_trendWindow->raise();
-    m_trendWindow->activateWindow();
+    return m_tools->window(entryName);
 }
 
 void frmMain::lendPort(bool lent, const char* borrower)

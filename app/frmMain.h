@@ -6,6 +6,7 @@
 #include "protocol/panels/GuardedComboBox.h"
 #include "protocol/panels/RetranslatedTexts.h"
 #include "session/RequestOutcome.h"
+#include "toolkit/window/ToolWindow.h"
 #include "trafficlog/MonitorLog.h"
 #include "trafficlog/SessionTraffic.h"
 
@@ -32,9 +33,7 @@ class QStatusBar;
 class RequestSession;
 class TrafficLog;
 class Timer;
-class MainWindowLender;
-class TrendWindow;
-class ChamberWindow;
+class ToolMenu;
 class WindowWriteHistory;
 class cComm;
 class Frame;
@@ -82,6 +81,8 @@ public:
         std::function<QList<int>()> presentPorts;
         // The module history that confirmed writes go into; empty: they are not kept.
         QString historyPath;
+        // The tool windows the menu "工具" opens, in the menu's order.
+        std::vector<ToolWindow> tools;
     };
 
     frmMain(Clock& clock, Services services, QWidget* parent = nullptr);
@@ -104,10 +105,8 @@ public:
     QWidget* control(const QString& name) const { return m_controls.control(name); }
     template <typename T> T* get(const QString& name) const { return m_controls.get<T>(name); }
     QString monitorText() const;
-    // The menu "工具": other windows add their entries here.
+    // The menu "工具"; the tool windows' entries come from Services::tools.
     QMenu* toolsMenu() const { return m_toolsMenu; }
-    // Where an entry added to a menu from outside registers its texts, to follow a change of language.
-    RetranslatedTexts& menuTexts() { return m_texts; }
     QAction* detectAction() const { return m_detectAction; }
     QAction* advancedAction() const { return m_advancedAction; }
     QAction* stampAction() const { return m_stampAction; }
@@ -120,9 +119,8 @@ public:
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
     TrafficLog* trafficLog() const { return m_trafficLog.get(); }
-    // "多模块测试" in the menu; the window is made on first use.
-    QAction* chamberAction() const { return m_chamberAction; }
-    ChamberWindow* chamberWindow() const { return m_chamberWindow.get(); }
+    // The tool window whose menu entry has that object name, once made; null before.
+    QWidget* toolWindow(const QString& entryName) const;
     QMenuBar* menuBar() const { return m_menuBar; }
     QStatusBar* statusLine() const { return m_statusBar; }
     // The area laid out in twips, below the menu bar and above the status line.
@@ -134,9 +132,6 @@ public:
     bool portLent() const { return m_portLent; }
     // The gateway chosen in "网络连接…" for the tool windows; empty: they borrow the serial port.
     QString gatewayAddress() const;
-    // "趋势与记录" in the menu; the window is made on first use.
-    QAction* trendAction() const { return m_trendAction; }
-    TrendWindow* trendWindow() const { return m_trendWindow.get(); }
 
     static QString caption();
     // The window's face in the language it speaks: SimSun in Chinese, a Latin face in English.
@@ -178,10 +173,8 @@ private:
     void onKeepDays();
     QDateTime wallTime() const;
     SessionTraffic::Line trafficLine() const;
-    void openTrendWindow();
     void layoutWindow();
     void syncDetectAction();
-    void openChamberWindow();
     void openGatewayDialog();
     void selectStoredPort();
     void selectStoredBaud();
@@ -216,10 +209,8 @@ private:
     QSet<int> m_namedBusy; // busy ports whose holders the monitor has named
     std::unique_ptr<RequestSession> m_session;
     std::unique_ptr<WindowWriteHistory> m_writeHistory;
-    QAction* m_chamberAction = nullptr;
     QAction* m_gatewayAction = nullptr;
-    std::unique_ptr<MainWindowLender> m_chamberLender;
-    std::unique_ptr<ChamberWindow> m_chamberWindow;
+    std::unique_ptr<ToolMenu> m_tools;
     bool m_portLent = false;
     std::unique_ptr<cComm> m_oComm;
     std::unique_ptr<AutoDetectSession> m_oAC;
@@ -240,9 +231,6 @@ private:
     MonitorLog m_monitorLog;
     std::unique_ptr<TrafficLog> m_trafficLog;
     std::unique_ptr<SessionTraffic> m_sessionTraffic;
-    QAction* m_trendAction = nullptr;
-    std::unique_ptr<MainWindowLender> m_trendLender;
-    std::unique_ptr<TrendWindow> m_trendWindow;
     QStatusBar* m_statusBar = nullptr;
     std::function<QString()> m_statusText; // what the status line says, in the current language
     bool m_unloaded = false;

@@ -1,17 +1,11 @@
-#include "about/AboutLauncher.h"
 #include "app/AppInfo.h"
 #include "app/LanguageMenu.h"
-#include "app/MainWindowLender.h"
 #include "app/Module1.h"
 #include "app/StartOptions.h"
+#include "app/ToolWindows.h"
 #include "app/frmMain.h"
 #include "base/QtClock.h"
-#include "batch/UnitRecordStore.h"
-#include "batch/window/BatchWindowLauncher.h"
-#include "calibrate/CalibrationMenuEntry.h"
 #include "history/HistoryStore.h"
-#include "history/window/HistoryMenuEntry.h"
-#include "record/PollCsv.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/PortInventory.h"
 #include "serial/PortWatch.h"
@@ -21,32 +15,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <memory>
-
-namespace {
-
-// Where the tool keeps what it writes, for "关于".
-AboutDialog::Services aboutServices(const QSettings& settings)
-{
-    const auto folderOf = [](const QString& file) { return QFileInfo(file).absolutePath(); };
-    AboutDialog::Services about;
-    about.title = [] { return AppInfo::appTitle(); };
-    about.folders = {
-        {AboutDialog::Place::Settings, settings.fileName(), folderOf(settings.fileName())},
-        {AboutDialog::Place::Records, PollCsv::defaultFolder(), PollCsv::defaultFolder()},
-        {AboutDialog::Place::Logs, TrafficLog::defaultFolder(), TrafficLog::defaultFolder()},
-        {AboutDialog::Place::Databases, UnitRecordStore::defaultPath(),
-         folderOf(UnitRecordStore::defaultPath())},
-    };
-    about.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return about;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,35 +61,18 @@ int main(int argc, char** argv)
         return ports;
     };
 
+    ToolServices tools;
+    tools.about = aboutServices(settings);
+    services.tools = toolWindows(tools);
+
     std::unique_ptr<frmMain> window;
-    std::unique_ptr<BatchWindowLauncher> batch;
-    std::unique_ptr<MainWindowLender> lender;
-    std::unique_ptr<MainWindowLender> batchLender;
-    std::unique_ptr<AboutLauncher> about;
-    std::unique_ptr<MainWindowLender> historyLender;
     Module1::Main(clock, [&] {
         window = std::make_unique<frmMain>(clock, services);
-        lender =
-            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "传感器校准"));
-        addCalibrationEntry(*window, clock, *lender);
-        historyLender =
-            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "模块档案"));
-        addHistoryEntry(*window, clock, *historyLender);
-        batchLender =
-            std::make_unique<MainWindowLender>(*window, clock, QT_TRANSLATE_NOOP("frmMain", "批量配置"));
-        batch = std::make_unique<BatchWindowLauncher>(clock, *batchLender, *window->toolsMenu(),
-                                                      BatchWindow::Services{});
-        about = std::make_unique<AboutLauncher>(*window->toolsMenu(), aboutServices(settings));
         window->show();
     });
     const int rc = QApplication::exec();
-    about.reset();
-    batch.reset(); // gives the port back before its lender goes
-    batchLender.reset();
-    // The tool windows (children of the main window) give the port back before the lender goes.
+    // The tool windows give the port back before the port object goes.
     window.reset();
-    lender.reset();
-    historyLender.reset();
     sio_setBackend(nullptr);
     return rc;
 }

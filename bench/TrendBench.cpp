@@ -8,7 +8,7 @@
 #include "record/PollCsvReader.h"
 #include "tests/support/ToolRig.h"
 #include "tests/trend/TrendRig.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,8 +158,7 @@ int runTrendLive(const BenchOptions& options)
         return 2;
     }
     QTemporaryDir dir;
-    tool.window().trendAction()->trigger();
-    TrendWindow& w = *tool.window().trendWindow();
+    TrendWindow& w = *qobject_cast<TrendWindow*>(tool.openTool(QStringLiteral("actionTrend")));
     choose(w, 0.1);
     w.setRecordPath(dir.filePath(QStringLiteral("live.csv")));
     runFor(500);

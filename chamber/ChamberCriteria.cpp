@@ -2,7 +2,7 @@
 
 #include "fileio/BoundedRead.h"
 
-#include "trend/JsonLimit.h"
+#include "toolkit/JsonLimit.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "chamber/ChamberFailure.h"
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
-#include "trend/PlotDecimator.h"
+#include "toolkit/plot/PlotDecimator.h"
 #include "trend/RunStatistics.h"
 
 #include <optional>

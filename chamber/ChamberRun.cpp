@@ -7,7 +7,7 @@
 #include "device/TransactionEngine.h"
 #include "record/PollCsv.h"
 #include "record/PollCsvWriter.h"
-#include "trend/ReadingParams.h"
+#include "toolkit/ReadingParams.h"
 
 #include <cmath>
 #include <limits>

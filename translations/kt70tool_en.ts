@@ -45,13 +45,6 @@
     </message>
 </context>
 <context>
-    <name>AboutLauncher</name>
-    <message>
-        <source>关于</source>
-        <translation>About</translation>
-    </message>
-</context>
-<context>
     <name>AppInfo</name>
     <message>
         <source>KT70 调试软件</source>
@@ -312,13 +305,6 @@
     <message>
         <source>PDF (*.pdf)</source>
         <translation>PDF (*.pdf)</translation>
-    </message>
-</context>
-<context>
-    <name>BatchWindowLauncher</name>
-    <message>
-        <source>批量配置</source>
-        <translation>Batch setup</translation>
     </message>
 </context>
 <context>
@@ -2310,6 +2296,10 @@ at %2 s (%3)</translation>
     <message>
         <source>批量配置</source>
         <translation>Batch setup</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
     </message>
     <message>
         <source>网络连接…</source>

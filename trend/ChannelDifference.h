@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trend/RunningStats.h"
+#include "toolkit/RunningStats.h"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
+#include "toolkit/RunningStats.h"
 #include "trend/ChannelDifference.h"
 #include "trend/DriftFit.h"
-#include "trend/RunningStats.h"
 
 #include <optional>
 #include <vector>

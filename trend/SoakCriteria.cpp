@@ -1,6 +1,6 @@
 #include "trend/SoakCriteria.h"
 
-#include "trend/JsonLimit.h"
+#include "toolkit/JsonLimit.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -30,7 +30,7 @@ struct ReadResult;
 // gap stays visible in the plot and the record. Once it can, polling goes on by itself.
 //
 // It keeps the device core's typed readings to itself and speaks in parameters and rows: the record's
-// reading columns map to parameters in trend/ReadingParams.h.
+// reading columns map to parameters in toolkit/ReadingParams.h.
 class TrendPoller : public QObject {
     Q_OBJECT
 public:

@@ -2,8 +2,8 @@
 
 #include "device/Line.h"
 #include "record/PollCsv.h"
-#include "trend/LineLender.h"
-#include "trend/ReadingParams.h"
+#include "toolkit/LineLender.h"
+#include "toolkit/ReadingParams.h"
 #include "trend/TrendPoller.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "batch/window/BatchWindow.h"
 
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/ProfileRefusalText.h"

@@ -6,7 +6,7 @@
 #include "history/HistoryStore.h"
 #include "history/window/HistoryChart.h"
 #include "history/window/HistoryPdf.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/ToolWindows.h"
 #include "app/frmMain.h"
 #include "tests/support/FakeSio.h"
 #include "tests/support/VirtualClock.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -46,6 +49,7 @@ protected:
         services.portHolders = portHolders;
         services.presentPorts = presentPorts;
         services.historyPath = historyPath;
+        services.tools = toolWindows(toolServices);
         return std::make_unique<frmMain>(clock, services);
     }
 
@@ -54,6 +58,25 @@ protected:
         combo("ComboPort")->setCurrentIndex(entry);
         combo("Combt")->setCurrentText(baud);
         click("cmdOpenPort");
+    }
+
+    // The entry of the menu "工具" with that object name.
+    QAction* toolEntry(const QString& name) const
+    {
+        for (QAction* a : w->toolsMenu()->actions()) {
+            if (a->objectName() == name)
+                return a;
+        }
+        return nullptr;
+    }
+    // Opens a tool window through its entry, as the technician does.
+    template <typename W> W* openTool(const QString& entry)
+    {
+        QAction* action = toolEntry(entry);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        return qobject_cast<W*>(w->toolWindow(entry));
     }
 
     void click(const QString& button) { w->get<QPushButton>(button)->click(); }
@@ -71,6 +94,7 @@ protected:
     FakeSio sio;
     QTemporaryDir dir;
     std::unique_ptr<QSettings> settings;
+    ToolServices toolServices; // what the menu's tool windows are made with
     std::vector<Message> messages;
     std::function<QStringList()> refusedDevices;
     std::function<QString(int)> describePort;

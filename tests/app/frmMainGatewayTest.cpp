@@ -2,8 +2,8 @@
 // the main window keeps its serial port. The borrowed line is checked against kt70sim on loopback.
 #include "app/MainWindowLender.h"
 #include "device/TransactionEngine.h"
-#include "gateway/GatewayDialog.h"
 #include "gateway/GatewaySetting.h"
+#include "gateway/window/GatewayDialog.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/SimProcess.h"
 

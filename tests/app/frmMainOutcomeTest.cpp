@@ -1,5 +1,5 @@
 #include "base/Timer.h"
-#include "chamber/ChamberWindow.h"
+#include "chamber/window/ChamberWindow.h"
 #include "detect/AutoDetectSession.h"
 #include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -314,15 +315,55 @@ protected:
 
 TEST_F(frmMainTools, TheChamberEntryOpensItsWindowWhichNeedsTheOpenPort)
 {
-    w->chamberAction()->trigger();
-    ASSERT_TRUE(w->chamberWindow());
-    EXPECT_EQ(w->chamberWindow()->windowTitle(), "多模块测试");
-    auto* start = w->chamberWindow()->findChild<QPushButton*>("start");
+    auto* chamber = openTool<ChamberWindow>("actionChamber");
+    ASSERT_TRUE(chamber);
+    EXPECT_EQ(chamber->windowTitle(), "多模块测试");
+    auto* start = chamber->findChild<QPushButton*>("start");
     ASSERT_TRUE(start);
     start->click();
-    EXPECT_FALSE(w->chamberWindow()->run()) << "no port open: nothing to borrow";
-    EXPECT_EQ(w->chamberWindow()->findChild<QLabel*>("status")->text(), "串口未打开: 请先在主窗口打开串口");
+    EXPECT_FALSE(chamber->run()) << "no port open: nothing to borrow";
+    EXPECT_EQ(chamber->findChild<QLabel*>("status")->text(), "串口未打开: 请先在主窗口打开串口");
     EXPECT_FALSE(w->portLent());
+}
+
+// Every tool window comes through the one door: its entry makes it on first use and raises the same
+// window after; the windows that belong to the main window are made anew after their own close.
+TEST_F(frmMainTools, EachToolEntryOpensOneWindowUnderItsTitle)
+{
+    struct Row {
+        const char* entry;
+        const char* title;
+        bool keptAfterClose;
+    };
+    const Row rows[] = {
+        {"actionTrend", "趋势与记录", true},        {"actionChamber", "多模块测试", true},
+        {"actionCalibration", "传感器校准", false}, {"actionHistory", "模块档案", false},
+        {"actionBatch", "批量配置", true},          {"actionAbout", "关于", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        EXPECT_EQ(w->toolWindow(row.entry), nullptr) << "made on first use only";
+        QWidget* first = openTool<QWidget>(row.entry);
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->windowTitle(), row.title);
+        EXPECT_EQ(openTool<QWidget>(row.entry), first);
+        QPointer<QWidget> closed = first;
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* again = openTool<QWidget>(row.entry);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->isVisible());
+        if (row.keptAfterClose)
+            EXPECT_EQ(again, first);
+        else
+            EXPECT_TRUE(closed.isNull()) << "deleted on close, and made anew";
+    }
+    EXPECT_EQ(toolEntry("actionAbout")->menuRole(), QAction::AboutRole);
+    // They all go before the port object does.
+    w->close();
+    for (const Row& row : rows)
+        EXPECT_EQ(w->toolWindow(row.entry), nullptr) << row.entry;
 }
 
 TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
@@ -332,9 +373,10 @@ TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
     QStringList entries;
     for (const QAction* a : w->toolsMenu()->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"自动查找", "高级参数", "趋势与记录", "多模块测试", "网络连接…", "",
-                                    "显示时间", "保存记录…", "通讯记录", "通讯记录保存天数…",
-                                    "打开日志文件夹", "", "语言 / Language"}));
+    EXPECT_EQ(entries,
+              (QStringList{"自动查找", "高级参数", "趋势与记录", "多模块测试", "网络连接…", "", "显示时间",
+                           "保存记录…", "通讯记录", "通讯记录保存天数…", "打开日志文件夹", "",
+                           "语言 / Language", "传感器校准", "模块档案", "批量配置", "", "关于"}));
     EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
     EXPECT_TRUE(w->detectAction()->isEnabled());
 

@@ -3,7 +3,7 @@
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
 #include "tests/app/MainWindowFixture.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,8 +29,7 @@ protected:
             if (!r.reply.isEmpty())
                 sio.deliver(port, clock.now() + 40, r.reply);
         };
-        w->trendAction()->trigger();
-        trend = w->trendWindow();
+        trend = openTool<TrendWindow>("actionTrend");
         ASSERT_TRUE(trend);
         trend->findChild<QCheckBox*>("checkRecord")->setChecked(false);
         trend->findChild<QDoubleSpinBox*>("spinInterval")->setValue(0.5);

@@ -3,7 +3,6 @@
 #include "batch/window/BatchWindow.h"
 #include "batch/BatchProfile.h"
 #include "batch/window/BatchPdfReport.h"
-#include "batch/window/BatchWindowLauncher.h"
 #include "batch/window/UnitFailureText.h"
 
 #include "tests/batch/BenchModule.h"
@@ -395,6 +394,30 @@ TEST_F(Window, ThePortIsBorrowedForTheBatchAndGivenBackWhenTheWindowCloses)
     EXPECT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
 }
 
+// The batch follows each module to its new rate and station on the borrowed line, and the lender gets
+// its line back as it lent it.
+TEST_F(Window, ABatchThatMovedTheLineGivesItBackAsItWasLent)
+{
+    PortSettings asLent;
+    asLent.port = QStringLiteral("COM4");
+    asLent.baud = 38400;
+    asLent.parity = PortSettings::Parity::Even;
+    asLent.station = 3;
+    ASSERT_TRUE(line.open(asLent).ok());
+    ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
+    bench.plugIn(0x1001);
+    clickAndRun(window->startButton());
+    ASSERT_EQ(window->verdictLabel()->text(), QStringLiteral("PASS"));
+    EXPECT_EQ(line.settings().baud, 19200) << "the batch moved the line with the module";
+    EXPECT_EQ(line.settings().station, 7);
+
+    window->close();
+    EXPECT_EQ(lender.givenBack, 1);
+    EXPECT_EQ(lender.restored, 1);
+    EXPECT_TRUE(line.isOpen());
+    EXPECT_EQ(line.settings(), asLent);
+}
+
 TEST_F(Window, WithThePortClosedInTheMainWindowStartSaysWhyAndSendsNothing)
 {
     ASSERT_TRUE(window->loadProfile(dir.filePath(QStringLiteral("good.json"))));
@@ -463,31 +486,6 @@ TEST_F(Window, AnotherProfileAppliesFromTheNextUnitAndNeverDuringOne)
     EXPECT_NE(units[0].profileHash, units[1].profileHash);
     EXPECT_EQ(units[1].value(Param::Offset1)->written, std::optional<double>(-0.5));
     EXPECT_FALSE(units[1].value(Param::Baud)->written); // line B leaves the rate
-}
-
-} // namespace
-
-namespace {
-
-TEST(BatchWindowLauncher, TheToolsEntryOpensOneWindow)
-{
-    VirtualClock clock;
-    QMenu tools;
-    FakeLine line(clock);
-    FakeLender lender(line);
-    BatchWindowLauncher launcher(clock, lender, tools, {});
-    ASSERT_EQ(tools.actions().size(), 1);
-    EXPECT_EQ(tools.actions().first()->text(), QStringLiteral("批量配置"));
-    EXPECT_EQ(launcher.window(), nullptr);
-    tools.actions().first()->trigger();
-    ASSERT_NE(launcher.window(), nullptr);
-    EXPECT_TRUE(launcher.window()->isVisible());
-    EXPECT_EQ(launcher.window()->windowTitle(), QStringLiteral("批量配置"));
-    BatchWindow* first = launcher.window();
-    launcher.window()->close();
-    tools.actions().first()->trigger();
-    EXPECT_EQ(launcher.window(), first);
-    EXPECT_TRUE(first->isVisible());
 }
 
 } // namespace

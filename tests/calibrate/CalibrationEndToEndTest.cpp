@@ -1,10 +1,9 @@
 // The calibration window from the main window's menu, against kt70sim through the real serial layer
 // and Qt's timers: a sensor whose true B is 5 % above the module's 3950, two baths, "写入", and the
 // module then reads both baths.
-#include "app/MainWindowLender.h"
 #include "app/frmMain.h"
 #include "base/QtClock.h"
-#include "calibrate/CalibrationMenuEntry.h"
+#include "calibrate/window/CalibrationWindow.h"
 #include "tests/support/ToolRig.h"
 
 #include <QAction>
@@ -26,31 +25,24 @@ class CalibrationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        CalibrationWindow::Services& services = rig.toolServices().calibration;
+        services.logPath = files.filePath(QStringLiteral("log.csv"));
+        services.openUrl = [this](const QUrl& url) { opened << url.toLocalFile(); };
         ASSERT_TRUE(
             rig.start({QStringLiteral("--baud"), QStringLiteral("19200"), QStringLiteral("--no-drift"),
                        QStringLiteral("--sensor"), QStringLiteral("1:10000:4147.5"), QStringLiteral("--ch1"),
                        QStringLiteral("0.0")}))
             << qPrintable(rig.error());
         ASSERT_TRUE(rig.openPort(19200));
-        lender = std::make_unique<MainWindowLender>(rig.window(), clock, "传感器校准");
-        CalibrationWindow::Services services;
-        services.logPath = files.filePath(QStringLiteral("log.csv"));
-        services.openUrl = [this](const QUrl& url) { opened << url.toLocalFile(); };
-        addCalibrationEntry(rig.window(), clock, *lender, services);
-        for (QAction* a : rig.window().toolsMenu()->actions()) {
-            if (a->objectName() == QLatin1String("actionCalibration"))
-                a->trigger();
-        }
-        window = rig.window().findChild<CalibrationWindow*>();
+        window = qobject_cast<CalibrationWindow*>(rig.openTool("actionCalibration"));
         ASSERT_TRUE(window);
         window->findChild<QSpinBox*>(QStringLiteral("spnSamples"))->setValue(3);
     }
 
     void TearDown() override
     {
-        // The tool windows go with the main window, before the lender.
+        // The tool windows go with the main window, before their lenders.
         delete window;
-        lender.reset();
     }
 
     QPushButton* button(const char* name) const
@@ -69,10 +61,8 @@ protected:
             [&] { return text("lblCelsius") == reading && button("cmdCapture1")->isEnabled(); }, kWaitMs);
     }
 
-    QtClock clock;
     ToolRig rig;
     QTemporaryDir files;
-    std::unique_ptr<MainWindowLender> lender;
     QPointer<CalibrationWindow> window;
     QStringList opened;
 };

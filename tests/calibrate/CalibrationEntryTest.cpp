@@ -3,8 +3,7 @@
 #include "tests/app/MainWindowFixture.h"
 
 #include "app/MainWindowLender.h"
-#include "calibrate/CalibrationMenuEntry.h"
-#include "calibrate/CalibrationWindow.h"
+#include "calibrate/window/CalibrationWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -18,8 +17,8 @@ protected:
     {
         sio.addPort(1);
         w = makeWindow();
+        // A lender of its own on the same window: it sees what the entry's lender lent.
         lender = std::make_unique<MainWindowLender>(*w, clock, "传感器校准");
-        addCalibrationEntry(*w, clock, *lender);
     }
 
     CalibrationWindow* openCalibration()

@@ -1,9 +1,9 @@
 // Renders the calibration window offscreen at each step, for the README: calibration_snapshot FOLDER
 // writes calibration-1-measuring.png, -2-computed.png, -3-written.png and the certificate PDF, for a
 // sensor whose true B is 5 % above the module's 3950, on the simulator's register model.
-#include "calibrate/CalibrationWindow.h"
+#include "calibrate/window/CalibrationWindow.h"
 #include "tests/calibrate/CalibrationRig.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QApplication>
 #include <QDir>

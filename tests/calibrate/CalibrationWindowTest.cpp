@@ -1,13 +1,13 @@
 // The window "传感器校准" offscreen, on the virtual clock, against the simulator's register model on a
 // scripted line lent as the main window lends its port.
-#include "calibrate/CalibrationWindow.h"
+#include "calibrate/window/CalibrationWindow.h"
 
 #include "calibrate/CalibrationCertificate.h"
 #include "calibrate/CalibrationHistory.h"
-#include "calibrate/ErrorCurveChart.h"
+#include "calibrate/window/ErrorCurveChart.h"
 #include "history/HistoryStore.h"
 #include "tests/calibrate/CalibrationRig.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>

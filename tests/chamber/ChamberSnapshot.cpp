@@ -1,9 +1,9 @@
 // Renders the window "多模块测试" offscreen to a PNG with a run in progress: chamber_snapshot FILE.png
 // Sixteen simulated modules on one line at 115200, 5 s cycles on the virtual clock, the chamber going
 // 25 -> 40 -> -10 °C; station 4 reads 0.8 °C high, station 7 is noisy and station 9 goes silent.
-#include "chamber/ChamberWindow.h"
+#include "chamber/window/ChamberWindow.h"
 #include "tests/chamber/ChamberBus.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 // the record and the report.
 #include "base/QtClock.h"
 #include "chamber/ChamberRun.h"
-#include "chamber/ChamberWindow.h"
+#include "chamber/window/ChamberWindow.h"
 #include "device/SerialLine.h"
 #include "record/PollCsvReader.h"
 #include "tests/support/SimProcess.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QComboBox>
 #include <QFile>

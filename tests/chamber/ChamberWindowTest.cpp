@@ -1,9 +1,9 @@
 // The window "多模块测试" offscreen, on simulated modules on a scripted line and the virtual clock.
-#include "chamber/ChamberWindow.h"
+#include "chamber/window/ChamberWindow.h"
 #include "chamber/ChamberRun.h"
 #include "history/HistoryStore.h"
 #include "tests/chamber/ChamberBus.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QChartView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The chamber plots' axes: ends and ticks on round values, labels to the step's places, time in
 // whole seconds or whole minutes.
-#include "chamber/PlotScale.h"
+#include "chamber/window/PlotScale.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "tests/calibrate/CalibrationRig.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

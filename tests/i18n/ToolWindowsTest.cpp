@@ -3,15 +3,13 @@
 // retranslates them, the way back giving every Chinese text as it was.
 #include "app/LanguageMenu.h"
 #include "app/MainWindowLender.h"
-#include "batch/window/BatchWindowLauncher.h"
-#include "calibrate/CalibrationMenuEntry.h"
-#include "calibrate/CalibrationWindow.h"
-#include "chamber/ChamberWindow.h"
+#include "calibrate/window/CalibrationWindow.h"
+#include "chamber/window/ChamberWindow.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/i18n/TextWalk.h"
 #include "tests/support/QtPrinters.h"
 #include "translations/Translator.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,17 +48,11 @@ protected:
     {
         sio.addPort(1);
         w = makeWindow();
-        // As the tool's start-up adds them.
+        // A lender as the entry "传感器校准" has one.
         lender = std::make_unique<MainWindowLender>(*w, clock, "传感器校准");
-        addCalibrationEntry(*w, clock, *lender);
-        batchLender = std::make_unique<MainWindowLender>(*w, clock, "批量配置");
-        batch = std::make_unique<BatchWindowLauncher>(clock, *batchLender, *w->toolsMenu(),
-                                                      BatchWindow::Services{});
     }
     void TearDown() override
     {
-        batch.reset();
-        batchLender.reset();
         w.reset();
         lender.reset();
         Translator::apply(Translator::Language::Chinese);
@@ -82,30 +74,23 @@ protected:
             return nullptr;
         action->trigger();
         QCoreApplication::processEvents(); // the layouts settle before sizes are measured
-        const QString which = QLatin1String(name);
-        if (which == "actionTrend")
-            return w->trendWindow();
-        if (which == "actionChamber")
-            return w->chamberWindow();
-        if (which == "actionCalibration")
-            return w->findChild<CalibrationWindow*>();
-        return batch->window();
+        return w->toolWindow(QLatin1String(name));
     }
+    TrendWindow* trend() const { return qobject_cast<TrendWindow*>(w->toolWindow("actionTrend")); }
+    ChamberWindow* chamber() const { return qobject_cast<ChamberWindow*>(w->toolWindow("actionChamber")); }
 
     void choose(Choice choice) { w->languageMenu()->action(choice)->trigger(); }
 
     // Texts that are made from what a window did, not only its captions.
     void provokeNotes()
     {
-        w->trendWindow()->findChild<QCheckBox*>("checkCh1")->setChecked(false);
-        w->trendWindow()->findChild<QCheckBox*>("checkCh2")->setChecked(false);
-        w->trendWindow()->start();                                      // refused: no reading chosen
-        w->chamberWindow()->findChild<QLineEdit*>("stations")->clear(); // the capacity note asks for stations
+        trend()->findChild<QCheckBox*>("checkCh1")->setChecked(false);
+        trend()->findChild<QCheckBox*>("checkCh2")->setChecked(false);
+        trend()->start();                                      // refused: no reading chosen
+        chamber()->findChild<QLineEdit*>("stations")->clear(); // the capacity note asks for stations
     }
 
     std::unique_ptr<MainWindowLender> lender;
-    std::unique_ptr<MainWindowLender> batchLender;
-    std::unique_ptr<BatchWindowLauncher> batch;
 };
 
 TEST_F(ToolWindows, EachOpensFromTheMenuInEnglishWithNoChineseAndNothingClipped)
@@ -130,8 +115,8 @@ TEST_F(ToolWindows, EachOpensFromTheMenuInEnglishWithNoChineseAndNothingClipped)
         const QStringList clipped = clippedTexts(*window);
         EXPECT_TRUE(clipped.isEmpty()) << qPrintable(clipped.join('\n'));
     }
-    EXPECT_EQ(w->trendWindow()->noteText(), "Not started: Choose at least one reading");
-    EXPECT_EQ(w->chamberWindow()->findChild<QLabel*>("capacity")->text(), "Stations such as 1,2,5-8");
+    EXPECT_EQ(trend()->noteText(), "Not started: Choose at least one reading");
+    EXPECT_EQ(chamber()->findChild<QLabel*>("capacity")->text(), "Stations such as 1,2,5-8");
 }
 
 TEST_F(ToolWindows, ALanguageChangeRetranslatesTheOpenWindowsAndTheWayBackRestoresEveryText)
@@ -141,14 +126,14 @@ TEST_F(ToolWindows, ALanguageChangeRetranslatesTheOpenWindowsAndTheWayBackRestor
         windows.push_back(openFromMenu(tool.action));
     // A note the window makes from its own state; reasons that come as text from elsewhere (the
     // port's lender, the run) keep the language they came in.
-    w->chamberWindow()->findChild<QLineEdit*>("stations")->clear();
+    chamber()->findChild<QLineEdit*>("stations")->clear();
     std::vector<QStringList> chinese;
     for (QWidget* window : windows) {
         ASSERT_TRUE(window);
         chinese.push_back(textsOf(*window));
         EXPECT_TRUE(hasCjk(chinese.back().join('\n'))) << qPrintable(window->objectName());
     }
-    EXPECT_EQ(w->chamberWindow()->findChild<QLabel*>("capacity")->text(), "站号如 1,2,5-8");
+    EXPECT_EQ(chamber()->findChild<QLabel*>("capacity")->text(), "站号如 1,2,5-8");
 
     choose(Choice::English);
     for (const ToolRow& tool : kTools)
@@ -156,8 +141,8 @@ TEST_F(ToolWindows, ALanguageChangeRetranslatesTheOpenWindowsAndTheWayBackRestor
     for (QWidget* window : windows)
         for (const ShownText& t : shownTexts(*window))
             EXPECT_FALSE(hasCjk(t.text)) << qPrintable(t.where) << ": " << qPrintable(t.text);
-    EXPECT_EQ(w->chamberWindow()->findChild<QLabel*>("capacity")->text(), "Stations such as 1,2,5-8");
-    EXPECT_EQ(w->chamberWindow()->windowTitle(), "Multi-module test");
+    EXPECT_EQ(chamber()->findChild<QLabel*>("capacity")->text(), "Stations such as 1,2,5-8");
+    EXPECT_EQ(chamber()->windowTitle(), "Multi-module test");
 
     choose(Choice::Chinese);
     EXPECT_EQ(entry("actionBatch")->text(), "批量配置");

@@ -4,8 +4,10 @@
 #include "serial/Sio.h"
 #include "serial/cComm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 
@@ -32,6 +34,7 @@ bool ToolRig::start(const QStringList& simArguments, bool showWindow)
     frmMain::Services services;
     services.settings = m_settings.get();
     services.message = [this](QMessageBox::Icon, const QString&, const QString& text) { m_messages << text; };
+    services.tools = toolWindows(m_toolServices);
     m_window = std::make_unique<frmMain>(m_clock, services);
     if (showWindow)
         m_window->show();
@@ -62,4 +65,13 @@ QLineEdit* ToolRig::box(const QString& name) const
 QComboBox* ToolRig::combo(const QString& name) const
 {
     return m_window->get<QComboBox>(name);
+}
+
+QWidget* ToolRig::openTool(const QString& entry)
+{
+    for (QAction* a : m_window->toolsMenu()->actions()) {
+        if (a->objectName() == entry)
+            a->trigger();
+    }
+    return m_window->toolWindow(entry);
 }

@@ -1,7 +1,7 @@
 // Statistics of a run with misses and faults, drift, and the channel difference.
 #include "trend/RunStatistics.h"
+#include "toolkit/RunningStats.h"
 #include "trend/DriftFit.h"
-#include "trend/RunningStats.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/frmMain.h"
 #include "record/PollCsvReader.h"
 #include "tests/support/ToolRig.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,8 +26,7 @@ protected:
     {
         ASSERT_TRUE(rig.start({"--baud", "19200", "--no-drift", "--id", "23100"})) << qPrintable(rig.error());
         ASSERT_TRUE(rig.openPort(19200));
-        rig.window().trendAction()->trigger();
-        trend = rig.window().trendWindow();
+        trend = qobject_cast<TrendWindow*>(rig.openTool("actionTrend"));
         ASSERT_TRUE(trend);
         trend->findChild<QComboBox*>("comboResolution")->setCurrentIndex(1); // hundredths
         trend->findChild<QCheckBox*>("checkModuleTemp")->setChecked(false);

@@ -5,7 +5,7 @@
 #include "history/HistoryStore.h"
 #include "history/PollRecordSource.h"
 #include "tests/trend/TrendRig.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/mqtt/MosquittoBroker.h"
 #include "tests/mqtt/SubscriberProcess.h"
 #include "tests/trend/TrendRig.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <gtest/gtest.h>
 

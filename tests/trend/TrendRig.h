@@ -5,7 +5,7 @@
 #include "sim/ModuleRegisters.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/trend/ModuleLine.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QByteArray>
 #include <map>

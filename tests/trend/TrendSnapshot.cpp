@@ -3,7 +3,7 @@
 // sensor fault, a soak test of an hour under way.
 #include "tests/trend/TrendRig.h"
 #include "translations/Translator.h"
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The window "趋势与记录" offscreen, on a scripted module and the virtual clock: statistics, the record,
 // the plot's gaps, verdicts, refusals before polling, the lent line and remembered criteria.
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 #include "record/PollCsvReader.h"
 #include "tests/trend/TrendRig.h"
-#include "trend/TrendPlot.h"
+#include "trend/window/TrendPlot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trend/RunningStats.h"
+#include "toolkit/RunningStats.h"
 
 #include <algorithm>
 #include <cmath>

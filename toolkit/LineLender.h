@@ -9,13 +9,18 @@ class Line;
 // Whoever holds the open port and lends it to a window that polls on its own: the main window in the
 // tool, a fake line in tests. While the line is lent the lender neither reads nor sends on it, so that
 // there is never a second master on the line.
+//
+// A borrower may close the line and open it again at other settings (a batch follows a module to its
+// new rate, parity and station); it need not put them back: giveBack() returns the line to the lender
+// as it was lent.
 class LineLender {
 public:
     virtual ~LineLender() = default;
 
-    // The line, open, with the lender's own use of it paused; null, with the reason, when there is none.
+    // The line, open at settings(), with the lender's own use of it paused; null, with the reason,
+    // when there is none.
     virtual Line* borrow(QString* why) = 0;
-    // The lender takes its line back and resumes its own use.
+    // The lender takes its line back, at the settings it lent it with, and resumes its own use.
     virtual void giveBack() = 0;
     // After the line was lost (unplugged): tries to open the same port again; true when it works.
     virtual bool reconnect() = 0;

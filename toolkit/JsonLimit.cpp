@@ -1,4 +1,4 @@
-#include "trend/JsonLimit.h"
+#include "toolkit/JsonLimit.h"
 
 #include <QJsonValue>
 

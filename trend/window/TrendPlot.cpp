@@ -1,7 +1,7 @@
-#include "trend/TrendPlot.h"
+#include "trend/window/TrendPlot.h"
 
-#include "trend/PlotDecimator.h"
-#include "trend/SegmentedSeries.h"
+#include "toolkit/plot/PlotDecimator.h"
+#include "toolkit/plot/SegmentedSeries.h"
 
 #include <QChart>
 #include <QDateTimeAxis>

@@ -1,4 +1,4 @@
-#include "trend/PlotDecimator.h"
+#include "toolkit/plot/PlotDecimator.h"
 
 #include <algorithm>
 #include <cmath>

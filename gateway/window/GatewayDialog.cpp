@@ -1,4 +1,4 @@
-#include "gateway/GatewayDialog.h"
+#include "gateway/window/GatewayDialog.h"
 
 #include "device/NetworkAddress.h"
 

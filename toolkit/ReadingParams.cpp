@@ -1,4 +1,4 @@
-#include "trend/ReadingParams.h"
+#include "toolkit/ReadingParams.h"
 
 Param paramFor(const ReadingColumn& column)
 {

@@ -1,4 +1,4 @@
-#include "trend/SegmentedSeries.h"
+#include "toolkit/plot/SegmentedSeries.h"
 
 #include <QChart>
 #include <QLegendMarker>

@@ -1,4 +1,4 @@
-#include "calibrate/ErrorCurveChart.h"
+#include "calibrate/window/ErrorCurveChart.h"
 
 #include <QChart>
 #include <QEvent>

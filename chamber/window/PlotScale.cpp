@@ -1,4 +1,4 @@
-#include "chamber/PlotScale.h"
+#include "chamber/window/PlotScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "trend/TrendWindow.h"
+#include "trend/window/TrendWindow.h"
 #include "history/HistoryJson.h"
 #include "trend/SoakHistory.h"
 
 #include "device/RegisterMap.h"
 #include "mqtt/PollPublisher.h"
 #include "record/PollCsv.h"
-#include "trend/TrendPlot.h"
+#include "trend/window/TrendPlot.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

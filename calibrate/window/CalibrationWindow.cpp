@@ -1,13 +1,13 @@
-#include "calibrate/CalibrationWindow.h"
+#include "calibrate/window/CalibrationWindow.h"
 
 #include "calibrate/CalibrationCertificate.h"
 #include "calibrate/CalibrationHistory.h"
 #include "calibrate/CalibrationText.h"
-#include "calibrate/ErrorCurveChart.h"
+#include "calibrate/window/ErrorCurveChart.h"
 #include "device/DeviceClient.h"
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
-#include "trend/LineLender.h"
+#include "toolkit/LineLender.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,15 +1,15 @@
-#include "chamber/ChamberWindow.h"
+#include "chamber/window/ChamberWindow.h"
 #include "chamber/ChamberHistory.h"
 #include "device/RegisterMap.h"
 #include "history/HistoryStore.h"
 
 #include "chamber/ChamberRun.h"
-#include "chamber/PlotScale.h"
 #include "chamber/StationList.h"
+#include "chamber/window/PlotScale.h"
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
-#include "trend/LineLender.h"
-#include "trend/SegmentedSeries.h"
+#include "toolkit/LineLender.h"
+#include "toolkit/plot/SegmentedSeries.h"
 
 #include <QChart>
 #include <QChartView>
