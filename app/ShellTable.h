@@ -1,11 +1,12 @@
 #pragma once
 
-#include "protocol/panels/ControlSpec.h"
+#include "protocol/panels/PanelRow.h"
 
 #include <span>
 
-// The main window's own controls: title, port group, address box and monitor.
-std::span<const ControlSpec> shellTable();
+// The main window's own controls: title, port group, address box and monitor. What each control's
+// given name stands for: protocol/panels/ControlNames.md.
+std::span<const PanelRow> shellTable();
 // The context its texts are translated in.
 constexpr const char* kShellContext = "ShellTable";
 

@@ -170,7 +170,8 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
 void frmMain::buildRecordEntries()
 {
     auto* monitor = get<QPlainTextEdit>(QStringLiteral("txtMonitor"));
-    // The design's opening lines are part of what a save writes.
+    // The monitor's opening lines (43000 not supported, one device for the sweep ...) are part of what
+    // a save writes.
     QString opening = monitor->toPlainText();
     if (opening.endsWith(QLatin1Char('\n')))
         opening.chop(1);

@@ -194,7 +194,7 @@ int runLatency(const BenchOptions& options)
           << "  OnComm to CH1 shown                   " << SampleStats::of(onCommToShown).text() << "\n"
           << "  click to CH1 shown                    " << total.text() << "\n"
           << "    of which OnComm on the third poll   " << steady.text() << "\n"
-          << "floor the design sets:\n"
+          << "floor the fixed waits set:\n"
           << floor.describe()
           << QStringLiteral("  (module turnaround = 3.5 characters, at least %1 ms, + %2 ms processing + "
                             "--delay-ms %3)\n")

@@ -118,7 +118,7 @@ TEST_F(frmMainRequests, WithThePortClosedFieldsAreStillClearedAndTheCodeSetButNo
     }
 }
 
-TEST_F(frmMainRequests, FramesOfTheDesignExamplesByteForByte)
+TEST_F(frmMainRequests, EachButtonSendsItsFrameByteForByte)
 {
     open(0);
     struct Case {

@@ -34,7 +34,7 @@ TEST_F(frmMainShell, CaptionSizeAndInitialMonitor)
     EXPECT_GT(w->menuBar()->height(), 0);
     EXPECT_GT(w->statusLine()->height(), 0);
     EXPECT_EQ(w->control("Label5")->parentWidget(), client);
-    // A first start says which rate it chose after the design's four lines.
+    // A first start says which rate it chose after the monitor's four opening lines.
     EXPECT_EQ(w->monitorText(), "本软件不支持43000波特率\n自动查找功能只能接一个设备\n"
                                 "传感器B值可随便设置正负温测量，\n温度精确到一位小数点\n"
                                 "没有记住的波特率: 已选择模块常用的 9600\n");
@@ -125,7 +125,7 @@ TEST_F(frmMainShell, PollingTimerIsLentToThePortObjectAndTimer1Waits300ms)
     EXPECT_EQ(w->comm().DataLen(), 2) << "the port object polls on the window's timer";
 }
 
-TEST_F(frmMainShell, EveryControlHasAnAccessibleNameAndItsDesignNameAsDescription)
+TEST_F(frmMainShell, EveryControlHasAnAccessibleNameAndItsGivenNameAsDescription)
 {
     for (QWidget* c : w->findChildren<QWidget*>()) {
         if (c->objectName().isEmpty() || c->accessibleDescription().isEmpty())
