@@ -60,7 +60,7 @@ TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEn
     EXPECT_EQ(unstamped, " 发送: \n" + GetHEXString(framed("01 03 00 28 00 01")) + "\n接收: \n" +
                              GetHEXString(framed("01 03 02 00 FD")) + "\n");
 
-    w->stampAction()->setChecked(true);
+    action(QStringLiteral("actionMonitorTime"))->setChecked(true);
     click("Command23");
     const qint64 sentAt = clock.now();
     readCh1();
@@ -74,7 +74,7 @@ TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEn
     EXPECT_EQ(lines[3], GetHEXString(framed("01 03 02 00 FD")));
     EXPECT_NE(lines[2].left(13), lines[0].mid(1, 13)) << "the reply's own time, not the request's";
 
-    w->stampAction()->setChecked(false);
+    action(QStringLiteral("actionMonitorTime"))->setChecked(false);
     click("Command23");
     readCh1();
     EXPECT_EQ(w->monitorText(), unstamped);
@@ -83,11 +83,11 @@ TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEn
 TEST_F(frmMainRecord, StampsAreRemembered)
 {
     start();
-    EXPECT_FALSE(w->stampAction()->isChecked()) << "off by default";
-    w->stampAction()->setChecked(true);
+    EXPECT_FALSE(action(QStringLiteral("actionMonitorTime"))->isChecked()) << "off by default";
+    action(QStringLiteral("actionMonitorTime"))->setChecked(true);
     w.reset();
     start();
-    EXPECT_TRUE(w->stampAction()->isChecked());
+    EXPECT_TRUE(action(QStringLiteral("actionMonitorTime"))->isChecked());
     EXPECT_EQ(settings->value("Config/MonitorTime").toString(), "1");
 }
 
@@ -99,8 +99,8 @@ TEST_F(frmMainRecord, SaveWritesWhatTheMonitorHoldsWithStampsAsUtf8)
     w.reset();
     start(); // the window takes the services as it is made
     readCh1();
-    ASSERT_FALSE(w->stampAction()->isChecked());
-    w->saveMonitorAction()->trigger();
+    ASSERT_FALSE(action(QStringLiteral("actionMonitorTime"))->isChecked());
+    action(QStringLiteral("actionSaveMonitor"))->trigger();
 
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -123,13 +123,13 @@ TEST_F(frmMainRecord, SaveThatFailsSaysSoAndCancelWritesNothing)
     QString path = file("no-such-folder/monitor.txt");
     saveMonitorPath = [&] { return path; };
     start();
-    w->saveMonitorAction()->trigger();
+    action(QStringLiteral("actionSaveMonitor"))->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(messages[0].text.contains(path));
 
     path.clear();
-    w->saveMonitorAction()->trigger();
+    action(QStringLiteral("actionSaveMonitor"))->trigger();
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -142,11 +142,11 @@ TEST_F(frmMainRecord, ContextMenuKeepsCopyAndSelectAllAndOffersSave)
         names << a->objectName();
     EXPECT_TRUE(names.contains("edit-copy")) << names.join(',').toStdString();
     EXPECT_TRUE(names.contains("select-all")) << names.join(',').toStdString();
-    EXPECT_TRUE(menu->actions().contains(w->saveMonitorAction()));
-    EXPECT_EQ(w->saveMonitorAction()->text(), "保存记录…");
+    EXPECT_TRUE(menu->actions().contains(action(QStringLiteral("actionSaveMonitor"))));
+    EXPECT_EQ(action(QStringLiteral("actionSaveMonitor"))->text(), "保存记录…");
 
     // The monitor's own select-all still takes everything it holds.
-    auto* monitor = w->get<QPlainTextEdit>("txtMonitor");
+    auto* monitor = w->findChild<QPlainTextEdit*>("txtMonitor");
     monitor->selectAll();
     EXPECT_EQ(monitor->textCursor().selectedText().size(), monitor->toPlainText().size());
 }
@@ -184,7 +184,7 @@ TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
     openFolder = [&](const QString& folder) { shown = folder; };
     w.reset();
     start();
-    w->logFolderAction()->trigger();
+    action(QStringLiteral("actionLogFolder"))->trigger();
     EXPECT_EQ(shown, trafficFolder);
 }
 
@@ -218,13 +218,13 @@ TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
 {
     trafficFolder = file("traffic");
     start();
-    EXPECT_TRUE(w->trafficLogAction()->isChecked()) << "on by default";
-    w->trafficLogAction()->setChecked(false);
+    EXPECT_TRUE(action(QStringLiteral("actionTrafficLog"))->isChecked()) << "on by default";
+    action(QStringLiteral("actionTrafficLog"))->setChecked(false);
     readCh1();
     EXPECT_FALSE(QFile::exists(w->trafficLog()->currentPath()));
     w.reset();
     start();
-    EXPECT_FALSE(w->trafficLogAction()->isChecked());
+    EXPECT_FALSE(action(QStringLiteral("actionTrafficLog"))->isChecked());
 }
 
 TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
@@ -245,13 +245,13 @@ TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
     EXPECT_EQ(w->trafficLog()->keepDays(), 14) << "the default";
     EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 14);
 
-    w->keepDaysAction()->trigger();
+    action(QStringLiteral("actionKeepDays"))->trigger();
     EXPECT_EQ(asked, 14);
     EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(settings->value("Config/TrafficKeepDays").toString(), "3");
 
     reply.reset(); // cancelled
-    w->keepDaysAction()->trigger();
+    action(QStringLiteral("actionKeepDays"))->trigger();
     EXPECT_EQ(w->trafficLog()->keepDays(), 3);
     w.reset();
     start();

@@ -92,7 +92,10 @@ protected:
         return batch->window();
     }
 
-    void choose(Choice choice) { w->languageMenu()->action(choice)->trigger(); }
+    void choose(Choice choice)
+    {
+        w->findChild<LanguageMenu*>(QStringLiteral("menuLanguage"))->action(choice)->trigger();
+    }
 
     // Texts that are made from what a window did, not only its captions.
     void provokeNotes()
