@@ -115,7 +115,6 @@ public:
     // The monitor's context menu: the text box's own entries, then "保存记录…"; the caller owns it.
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
-    TrafficLog* trafficLog() const { return m_trafficLog.get(); }
     // "多模块测试" in the menu; the window is made on first use.
     QAction* chamberAction() const { return m_chamberAction; }
     ChamberWindow* chamberWindow() const { return m_chamberWindow.get(); }

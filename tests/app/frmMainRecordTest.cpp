@@ -47,6 +47,11 @@ protected:
     }
     QString stamp(qint64 atMs) const { return kStart.addMSecs(atMs).toString("HH:mm:ss.zzz "); }
     QString file(const QString& name) const { return dir.filePath(name); }
+    // Today's traffic log, where the technician finds it.
+    QString trafficFile() const
+    {
+        return QDir(trafficFolder).filePath(TrafficLog::fileNameFor(kStart.date()));
+    }
 
     bool answer = true;
 };
@@ -160,8 +165,8 @@ TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
     answer = false;
     readCh1();
 
-    ASSERT_NE(w->trafficLog(), nullptr);
-    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    ASSERT_TRUE(QFile::exists(trafficFile()));
+    const TrafficLogReader::Result r = TrafficLogReader::read(trafficFile());
     ASSERT_EQ(r.entries.size(), 4);
     EXPECT_EQ(r.entries[0].outcome, TrafficEntry::Outcome::Sent);
     EXPECT_EQ(r.entries[0].bytes, framed("01 03 00 28 00 01"));
@@ -197,7 +202,7 @@ TEST_F(frmMainRecord, TrafficLogTakesTheParityAndStopBitsOfThePortGroup)
     combo("StopBit")->setCurrentIndex(1); // 2
     open(0, "19200");
     readCh1();
-    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    const TrafficLogReader::Result r = TrafficLogReader::read(trafficFile());
     ASSERT_FALSE(r.entries.isEmpty());
     EXPECT_EQ(lineSettingsText(r.entries[0]), "19200 8O2");
 }
@@ -209,7 +214,7 @@ TEST_F(frmMainRecord, AFrameThatAnswersNoRequestIsLoggedAtTheRateThePortIsOpenAt
     combo("Combt")->setCurrentText("19200"); // chosen, not yet opened at
     sio.deliver(1, clock.now() + 20, framed("01 03 02 00 FD"));
     clock.advance(2000);
-    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    const TrafficLogReader::Result r = TrafficLogReader::read(trafficFile());
     ASSERT_EQ(r.entries.size(), 1);
     EXPECT_EQ(lineSettingsText(r.entries[0]), "9600 8N1");
 }
@@ -221,7 +226,7 @@ TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
     EXPECT_TRUE(action(QStringLiteral("actionTrafficLog"))->isChecked()) << "on by default";
     action(QStringLiteral("actionTrafficLog"))->setChecked(false);
     readCh1();
-    EXPECT_FALSE(QFile::exists(w->trafficLog()->currentPath()));
+    EXPECT_FALSE(QFile::exists(trafficFile()));
     w.reset();
     start();
     EXPECT_FALSE(action(QStringLiteral("actionTrafficLog"))->isChecked());
@@ -242,20 +247,21 @@ TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
         return reply;
     };
     start();
-    EXPECT_EQ(w->trafficLog()->keepDays(), 14) << "the default";
     EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 14);
 
     action(QStringLiteral("actionKeepDays"))->trigger();
-    EXPECT_EQ(asked, 14);
+    EXPECT_EQ(asked, 14) << "the default";
     EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(settings->value("Config/TrafficKeepDays").toString(), "3");
 
-    reply.reset(); // cancelled
+    reply.reset();
+    action(QStringLiteral("actionKeepDays"))->trigger(); // cancelled
     action(QStringLiteral("actionKeepDays"))->trigger();
-    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+    EXPECT_EQ(asked, 3) << "a cancel keeps the days";
     w.reset();
     start();
-    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+    action(QStringLiteral("actionKeepDays"))->trigger();
+    EXPECT_EQ(asked, 3) << "remembered";
 }
 
 TEST_F(frmMainRecord, UnwritableLogFolderIsSaidOnceInTheMonitorAndRequestsGoOn)
