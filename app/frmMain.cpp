@@ -566,17 +566,17 @@ void frmMain::fillPortList(bool atStart)
         return;
     }
     auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
-    const QString selected = combo->currentText();
+    const QVariant selected = combo->currentData(); // the COM number, which keeps its entry's text
     combo->clear();
     for (int i = 0; i < listed.size(); ++i) {
         combo->addItem(kPortPrefix + QString::number(listed[i]), listed[i]);
         if (m_services.describePort)
             combo->setItemData(i, m_services.describePort(listed[i]), Qt::ToolTipRole);
     }
-    if (atStart || combo->findText(selected) < 0)
+    if (atStart || !selected.isValid() || combo->findData(selected) < 0)
         selectStoredPort();
     else
-        combo->setCurrentIndex(combo->findText(selected));
+        combo->setCurrentIndex(combo->findData(selected));
 }
 
 void frmMain::refreshPortList()
