@@ -6,25 +6,6 @@
 #include "serial/Sio.h"
 #include "serial/cComm.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
-namespace {
-
-PortSettings::Parity parityAt(int position)
-{
-    switch (position) {
-    case 1:
-        return PortSettings::Parity::Odd;
-    case 2:
-        return PortSettings::Parity::Even;
-    default:
-        return PortSettings::Parity::None;
-    }
-}
-
-} // namespace
-
 MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, const char* borrower)
     : m_window(window), m_clock(clock), m_borrower(borrower)
 {
@@ -36,42 +17,13 @@ MainWindowLender::~MainWindowLender()
         giveBack();
 }
 
-MainWindowLender::OpenArguments MainWindowLender::openArguments() const
-{
-    // The port was opened with what the boxes say now: the port list is locked while it is open.
-    OpenArguments open;
-    open.port = m_window.comm().CommParam().Port;
-    open.baud = m_window.get<QComboBox>(QStringLiteral("Combt"))->currentText().toInt();
-    open.stopBit = std::max(0, m_window.get<QComboBox>(QStringLiteral("StopBit"))->currentIndex());
-    open.parity = std::max(0, m_window.get<QComboBox>(QStringLiteral("Parity"))->currentIndex());
-    return open;
-}
-
-PortSettings MainWindowLender::settingsOf(const OpenArguments& open) const
-{
-    PortSettings s;
-    s.port = QStringLiteral("COM%1").arg(open.port);
-    s.baud = open.baud;
-    s.parity = parityAt(open.parity);
-    s.stopBits = open.stopBit == 0 ? PortSettings::StopBits::One : PortSettings::StopBits::Two;
-    s.station = stationInBox();
-    return s;
-}
-
-quint8 MainWindowLender::stationInBox() const
-{
-    bool ok = false;
-    const int station = m_window.get<QLineEdit>(QStringLiteral("Slaveaddr"))->text().trimmed().toInt(&ok);
-    return quint8(ok && station >= 1 && station <= 247 ? station : 1);
-}
-
 // The gateway owns the serial side: no rate of its own.
 PortSettings MainWindowLender::gatewaySettings(const QString& address) const
 {
     PortSettings s;
     s.port = address;
     s.baud = 0;
-    s.station = stationInBox();
+    s.station = m_window.lineSettings().station;
     return s;
 }
 
@@ -80,7 +32,7 @@ PortSettings MainWindowLender::settings() const
     if (m_line || m_gatewayLine)
         return m_settings;
     const QString gateway = m_window.gatewayAddress();
-    return gateway.isEmpty() ? settingsOf(openArguments()) : gatewaySettings(gateway);
+    return gateway.isEmpty() ? m_window.lineSettings() : gatewaySettings(gateway);
 }
 
 Line* MainWindowLender::borrowGateway(const QString& address, QString* why)
@@ -113,11 +65,10 @@ Line* MainWindowLender::borrow(QString* why)
         *why = tr("串口正由另一个窗口使用");
         return nullptr;
     }
-    m_open = openArguments();
-    m_settings = settingsOf(m_open);
+    m_settings = m_window.lineSettings();
     // The window stops reading before the line is opened, so that no reply goes to the wrong reader.
     m_window.lendPort(true, m_borrower);
-    m_line = std::make_unique<SioLine>(m_clock, m_open.port);
+    m_line = std::make_unique<SioLine>(m_clock, m_window.comm().CommParam().Port);
     if (!m_line->open(m_settings).ok()) {
         m_line.reset();
         m_window.lendPort(false, m_borrower);
@@ -152,9 +103,10 @@ bool MainWindowLender::reconnect()
         return m_gatewayLine->open(m_settings).ok();
     if (!m_line)
         return false;
+    // The port object still holds the settings it was opened with; the borrower's own never reach it.
     cComm& comm = m_window.comm();
     comm.CloseComm();
-    const qint32 status = comm.OpenComm(m_open.port, m_open.baud, m_open.stopBit, m_open.parity);
+    const qint32 status = comm.ReopenComm();
     m_window.lendPort(true, m_borrower); // opening resumed the window's reading
     return status == cComm::Opened && m_line->open(m_settings).ok();
 }

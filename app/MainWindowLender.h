@@ -31,23 +31,11 @@ public:
     Line* borrow(QString* why) override;
     void giveBack() override;
     bool reconnect() override;
-    // While lent, the settings it was lent with; before, the open port's COM number, rate and
-    // framing, and the station in the window's address box (1 when it holds none or the broadcast
-    // address).
+    // While lent, the settings it was lent with; before, the window's lineSettings().
     PortSettings settings() const override;
 
 private:
-    // What the window opened its port with, in its own terms, to open it the same way again.
-    struct OpenArguments {
-        int port = 1;
-        int baud = 9600;
-        int stopBit = 0; // the window's list positions
-        int parity = 0;
-    };
-    OpenArguments openArguments() const;
-    PortSettings settingsOf(const OpenArguments& open) const;
     PortSettings gatewaySettings(const QString& address) const;
-    quint8 stationInBox() const;
     Line* borrowGateway(const QString& address, QString* why);
 
     frmMain& m_window;
@@ -55,6 +43,5 @@ private:
     const char* m_borrower;
     std::unique_ptr<SioLine> m_line;
     std::unique_ptr<Line> m_gatewayLine;
-    OpenArguments m_open;
     PortSettings m_settings;
 };

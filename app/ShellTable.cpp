@@ -6,7 +6,7 @@
 
 namespace {
 
-using K = ControlSpec::Kind;
+using K = PanelRow::Kind;
 
 constexpr std::size_t digitCount(int value)
 {
@@ -45,7 +45,7 @@ constexpr const char* kMonitorStart = QT_TRANSLATE_NOOP("ShellTable", "本软件
                                                                       "温度精确到一位小数点\n");
 
 // clang-format off
-constexpr ControlSpec kShell[] = {
+constexpr PanelRow kShell[] = {
     {.kind = K::Label, .name = "Label5", .parent = nullptr, .x = 240, .y = 120, .w = 9840, .h = 615, .text = QT_TRANSLATE_NOOP("ShellTable", "KT70 调试软件"), .pointSize = 27.75, .bold = true, .textRgb = 0x0000FF, .centred = true},
     {.kind = K::Frame, .name = "Frame1", .parent = nullptr, .x = 240, .y = 840, .w = 5250, .h = 1095, .text = QT_TRANSLATE_NOOP("ShellTable", "通迅口"), .pointSize = 9},
     {.kind = K::List, .name = "ComboPort", .parent = "Frame1", .x = 120, .y = 240, .w = 975, .h = 300, .accessibleName = QT_TRANSLATE_NOOP("ShellTable", "串口"), .pointSize = 9},
@@ -64,7 +64,7 @@ constexpr ControlSpec kShell[] = {
 
 } // namespace
 
-std::span<const ControlSpec> shellTable()
+std::span<const PanelRow> shellTable()
 {
     return kShell;
 }

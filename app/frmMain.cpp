@@ -9,6 +9,8 @@
 #include "base/Timer.h"
 #include "detect/AutoDetectSession.h"
 #include "device/Frame.h"
+#include "device/RegisterMap.h"
+#include "device/SioLine.h"
 #include "gateway/GatewaySetting.h"
 #include "gateway/window/GatewayDialog.h"
 #include "protocol/FrameCodec.h"
@@ -60,7 +62,7 @@ const QString kKeyAdvanced = QStringLiteral("Config/Advanced");
 const QString kKeyMonitorTime = QStringLiteral("Config/MonitorTime");
 const QString kKeyTrafficLog = QStringLiteral("Config/TrafficLog");
 const QString kKeyTrafficKeepDays = QStringLiteral("Config/TrafficKeepDays");
-const QString kUsualBaud = QStringLiteral("9600"); // the module's rate as it leaves the factory
+constexpr int kUsualBaud = 9600; // the module's rate as it leaves the factory
 const QStringList kAdvancedControls = {QStringLiteral("Frame8"), QStringLiteral("Frame23"),
                                        QStringLiteral("Frame24"), QStringLiteral("temp_High")};
 const QColor kStaleText(128, 128, 128);
@@ -87,6 +89,47 @@ QString requestButtonFor(const QString& label)
         if (requestLabel(button) == label)
             return button;
     return {};
+}
+
+// Each entry of a list gets what it stands for as its item data, in the order of its texts.
+template <typename Values> void setItemValues(QComboBox& list, const Values& values)
+{
+    Q_ASSERT_X(list.count() == int(std::size(values)), "setItemValues", qPrintable(list.objectName()));
+    for (int i = 0; i < list.count() && i < int(std::size(values)); ++i)
+        list.setItemData(i, QVariant::fromValue(values[i]));
+}
+
+TrafficEntry::Parity trafficParity(PortSettings::Parity parity)
+{
+    switch (parity) {
+    case PortSettings::Parity::Odd:
+        return TrafficEntry::Parity::Odd;
+    case PortSettings::Parity::Even:
+        return TrafficEntry::Parity::Even;
+    case PortSettings::Parity::None:
+        break;
+    }
+    return TrafficEntry::Parity::None;
+}
+
+// cComm's OpenComm takes the framing as its own list codes: stop bits 0 one, 1 two; parity 0 none,
+// 1 odd, 2 even.
+qint32 openCode(PortSettings::StopBits stopBits)
+{
+    return stopBits == PortSettings::StopBits::Two ? 1 : 0;
+}
+
+qint32 openCode(PortSettings::Parity parity)
+{
+    switch (parity) {
+    case PortSettings::Parity::Odd:
+        return 1;
+    case PortSettings::Parity::Even:
+        return 2;
+    case PortSettings::Parity::None:
+        break;
+    }
+    return 0;
 }
 
 QStringList itemTexts(const QComboBox& list)
@@ -138,6 +181,9 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     for (auto it = m_controls.controls().begin(); it != m_controls.controls().end(); ++it)
         m_baseToolTips.insert(it.key(), it.value()->toolTip());
     get<GuardedComboBox>(QStringLiteral("bt"))->setGuard(kBaudListForbidden, kBaudListReplacement);
+    setItemValues(*get<QComboBox>(QStringLiteral("Combt")), kPcBaudRates);
+    setItemValues(*get<QComboBox>(QStringLiteral("StopBit")), kStopBitEntries);
+    setItemValues(*get<QComboBox>(QStringLiteral("Parity")), kParityEntries);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setReadOnly(true);
     get<QPlainTextEdit>(QStringLiteral("txtMonitor"))->setMaximumBlockCount(kMonitorMaxLines);
     m_tools = std::make_unique<ToolMenu>(*this, clock, m_services.settings, std::move(m_services.tools));
@@ -158,10 +204,7 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
     m_writeHistory = std::make_unique<WindowWriteHistory>(
         *m_session, WindowWriteHistory::Services{m_services.historyPath, [this] { return trafficLine(); },
                                                  [this] { return wallTime(); },
-                                                 [this](const QString& text) {
-                                                     if (m_AllowMonitor)
-                                                         AddMonitorLine(text);
-                                                 }});
+                                                 [this](const QString& text) { AddMonitorLine(text); }});
 
     Load();
     connectControls();
@@ -172,7 +215,8 @@ frmMain::frmMain(Clock& clock, Services services, QWidget* parent)
 void frmMain::buildRecordEntries()
 {
     auto* monitor = get<QPlainTextEdit>(QStringLiteral("txtMonitor"));
-    // The design's opening lines are part of what a save writes.
+    // The monitor's opening lines (43000 not supported, one device for the sweep ...) are part of what
+    // a save writes.
     QString opening = monitor->toPlainText();
     if (opening.endsWith(QLatin1Char('\n')))
         opening.chop(1);
@@ -254,25 +298,52 @@ void frmMain::startTrafficLog()
     m_trafficLog->start();
 }
 
-// The line as the port group has it, for the traffic log.
+// The line for the traffic log, with the device behind its COM number.
 SessionTraffic::Line frmMain::trafficLine() const
 {
-    // In the order of the lists "Parity" and "StopBit".
-    constexpr TrafficEntry::Parity kParities[] = {TrafficEntry::Parity::None, TrafficEntry::Parity::Odd,
-                                                  TrafficEntry::Parity::Even};
-    constexpr int kStopBits[] = {1, 2};
-    const int parity = position(QStringLiteral("Parity"));
-    const int stopBit = position(QStringLiteral("StopBit"));
-    const qint32 port = m_oComm->CommParam().Port;
+    const PortSettings settings = lineSettings();
+    const int port = lineComNumber();
     SessionTraffic::Line line;
-    line.port = kPortPrefix + QString::number(port);
+    line.port = settings.port;
     line.device = m_services.devicePath ? m_services.devicePath(port) : QString();
-    // The rate the port is open at: the rate list may already show another.
-    line.baud = sioBaudRateForCode(m_oComm->CommParam().Baud);
-    line.parity =
-        parity >= 0 && parity < int(std::size(kParities)) ? kParities[parity] : TrafficEntry::Parity::None;
-    line.stopBits = stopBit >= 0 && stopBit < int(std::size(kStopBits)) ? kStopBits[stopBit] : 1;
+    line.baud = settings.baud;
+    line.parity = trafficParity(settings.parity);
+    line.stopBits = settings.stopBits == PortSettings::StopBits::Two ? 2 : 1;
     return line;
+}
+
+PortSettings frmMain::lineSettings() const
+{
+    PortSettings s;
+    if (m_oComm && m_oComm->PortOpen()) {
+        const cComm::CommParamRecord& p = m_oComm->CommParam();
+        s = SioLine::settingsOf(p.Port, p.Baud, p.Parity | p.ByteSize | p.StopBits);
+    } else {
+        s.port = kPortPrefix + QString::number(lineComNumber());
+        s.baud = get<QComboBox>(QStringLiteral("Combt"))->currentData().toInt();
+        s.parity = get<QComboBox>(QStringLiteral("Parity"))->currentData().value<PortSettings::Parity>();
+        s.stopBits = get<QComboBox>(QStringLiteral("StopBit"))->currentData().value<PortSettings::StopBits>();
+    }
+    bool ok = false;
+    const int station = text(QStringLiteral("Slaveaddr")).trimmed().toInt(&ok);
+    s.station = quint8(ok && station >= 1 && station <= 247 ? station : 1);
+    return s;
+}
+
+std::optional<int> frmMain::selectedPort() const
+{
+    const QVariant number = get<QComboBox>(QStringLiteral("ComboPort"))->currentData();
+    return number.isValid() ? std::optional<int>(number.toInt()) : std::nullopt;
+}
+
+// The open port's number; while it is closed the selected entry's, or the last one opened when
+// none is selected.
+int frmMain::lineComNumber() const
+{
+    const int last = m_oComm ? m_oComm->CommParam().Port : 1;
+    if (m_oComm && m_oComm->PortOpen())
+        return last;
+    return selectedPort().value_or(last);
 }
 
 QDateTime frmMain::wallTime() const
@@ -401,11 +472,8 @@ frmMain::~frmMain()
 
 void frmMain::Load()
 {
-    auto* stopBit = get<QComboBox>(QStringLiteral("StopBit"));
-    auto* parity = get<QComboBox>(QStringLiteral("Parity"));
-    m_AllowMonitor = true;
-    stopBit->setCurrentIndex(0);
-    parity->setCurrentIndex(0);
+    get<QComboBox>(QStringLiteral("StopBit"))->setCurrentIndex(0);
+    get<QComboBox>(QStringLiteral("Parity"))->setCurrentIndex(0);
 
     m_oAC = std::make_unique<AutoDetectSession>(m_clock, *this);
     m_oComm = std::make_unique<cComm>(m_clock);
@@ -418,8 +486,6 @@ void frmMain::Load()
         connect(watch, &PortWatch::reopened, this, &frmMain::onPortReopened);
     }
 
-    stopBit->setCurrentIndex(0);
-    parity->setCurrentIndex(0);
     SetButtonState();
     fillPortList();
     selectStoredBaud();
@@ -443,7 +509,7 @@ void frmMain::selectStoredBaud()
         combt->setCurrentIndex(*stored);
         return;
     }
-    combt->setCurrentIndex(combt->findText(kUsualBaud));
+    combt->setCurrentIndex(combt->findData(kUsualBaud));
     AddMonitorLine(tr("没有记住的波特率: 已选择模块常用的 %1").arg(kUsualBaud));
 }
 
@@ -453,7 +519,7 @@ void frmMain::selectStoredPort()
 {
     auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
     if (const std::optional<int> number = storedNumber(kKeyComNumber)) {
-        combo->setCurrentIndex(combo->findText(kPortPrefix + QString::number(*number)));
+        combo->setCurrentIndex(combo->findData(*number));
         return;
     }
     const std::optional<int> stored = storedNumber(kKeyComPort);
@@ -495,17 +561,17 @@ void frmMain::fillPortList(bool atStart)
         return;
     }
     auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
-    const QString selected = combo->currentText();
+    const QVariant selected = combo->currentData(); // the COM number, which keeps its entry's text
     combo->clear();
     for (int i = 0; i < listed.size(); ++i) {
-        combo->addItem(kPortPrefix + QString::number(listed[i]));
+        combo->addItem(kPortPrefix + QString::number(listed[i]), listed[i]);
         if (m_services.describePort)
             combo->setItemData(i, m_services.describePort(listed[i]), Qt::ToolTipRole);
     }
-    if (atStart || combo->findText(selected) < 0)
+    if (atStart || !selected.isValid() || combo->findData(selected) < 0)
         selectStoredPort();
     else
-        combo->setCurrentIndex(combo->findText(selected));
+        combo->setCurrentIndex(combo->findData(selected));
 }
 
 void frmMain::refreshPortList()
@@ -573,22 +639,19 @@ void frmMain::onClear()
 
 void frmMain::onOpenPort()
 {
-    auto* combo = get<QComboBox>(QStringLiteral("ComboPort"));
-    auto* combt = get<QComboBox>(QStringLiteral("Combt"));
-    if (combo->currentIndex() < 0)
+    const std::optional<int> port = selectedPort();
+    if (!port)
         return;
-    const qint32 port = combo->currentText().mid(kPortPrefix.size()).toInt();
-    const qint32 baud = combt->currentText().toInt();
-    const qint32 status = m_oComm->OpenComm(port, baud, position(QStringLiteral("StopBit")),
-                                            position(QStringLiteral("Parity")));
+    const PortSettings line = lineSettings();
+    const qint32 status = m_oComm->OpenComm(*port, line.baud, openCode(line.stopBits), openCode(line.parity));
     if (m_services.portWatch)
         m_services.portWatch->opened(status);
     SetButtonState();
     if (!m_oComm->PortOpen())
-        reportOpenFailure(port, baud, status);
-    storePosition(kKeyComPort, combo->currentIndex());
-    storePosition(kKeyComNumber, port);
-    storePosition(kKeyBaudrate, combt->currentIndex());
+        reportOpenFailure(*port, line.baud, status);
+    storePosition(kKeyComPort, position(QStringLiteral("ComboPort")));
+    storePosition(kKeyComNumber, *port);
+    storePosition(kKeyBaudrate, position(QStringLiteral("Combt")));
     control(QStringLiteral("Command1"))->setEnabled(false);
     syncDetectAction();
 }
@@ -697,7 +760,7 @@ void frmMain::onRequestButton(const QString& button)
     if (!request.sends)
         return;
     // Told before the frame goes out, and only when it does.
-    if (m_oComm->PortOpen() && m_AllowMonitor)
+    if (m_oComm->PortOpen())
         for (const ValueNote& note : request.notes)
             AddMonitorLine(describe(note, QLocale()));
     m_requestLabel = request.label;
@@ -765,8 +828,7 @@ void frmMain::onOutcome(const RequestOutcome& reported)
         get<QLineEdit>(QStringLiteral("Slaveaddr"))->setText(QString::number(o.settingValue));
         o.addressFilledIn = true;
     }
-    if (m_AllowMonitor)
-        AddMonitorLine(describe(o));
+    AddMonitorLine(describe(o));
     const QString button = requestButtonFor(o.label);
     showStatus([o, button] { return statusText(relabelled(o, button)); });
     if (o.kind == K::Answered)

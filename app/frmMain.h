@@ -1,6 +1,7 @@
 #pragma once
 
 #include "detect/DetectView.h"
+#include "device/PortSettings.h"
 #include "protocol/FieldSource.h"
 #include "protocol/panels/ControlBuilder.h"
 #include "protocol/panels/GuardedComboBox.h"
@@ -99,32 +100,22 @@ public:
     float Nums() const;
     const QByteArray& RecvBytes() const;
     cComm& comm() const { return *m_oComm; }
-    AutoDetectSession& autoDetect() const { return *m_oAC; }
     RequestSession& session() const { return *m_session; }
     Timer& timer1() const;
-    QWidget* control(const QString& name) const { return m_controls.control(name); }
-    template <typename T> T* get(const QString& name) const { return m_controls.get<T>(name); }
+    // The line this window talks on. While the port is open: the COM number, rate and framing it is
+    // open at (the rate and framing lists are not locked and may already show others). While it is
+    // closed: what the selected entries of the port group's lists stand for. The station is the
+    // address box's, 1 when it holds none or the broadcast address. The port opens with it, the
+    // tool windows borrow it and the traffic log records it.
+    PortSettings lineSettings() const;
     QString monitorText() const;
     // The menu "工具"; the tool windows' entries come from Services::tools.
     QMenu* toolsMenu() const { return m_toolsMenu; }
-    QAction* detectAction() const { return m_detectAction; }
-    QAction* advancedAction() const { return m_advancedAction; }
-    QAction* stampAction() const { return m_stampAction; }
-    QAction* saveMonitorAction() const { return m_saveMonitorAction; }
-    QAction* trafficLogAction() const { return m_trafficLogAction; }
-    QAction* logFolderAction() const { return m_logFolderAction; }
-    QAction* keepDaysAction() const { return m_keepDaysAction; }
-    LanguageMenu* languageMenu() const { return m_languageMenu; }
     // The monitor's context menu: the text box's own entries, then "保存记录…"; the caller owns it.
     QMenu* createMonitorMenu();
     const MonitorLog& monitorLog() const { return m_monitorLog; }
-    TrafficLog* trafficLog() const { return m_trafficLog.get(); }
     // The tool window whose menu entry has that object name, once made; null before.
     QWidget* toolWindow(const QString& entryName) const;
-    QMenuBar* menuBar() const { return m_menuBar; }
-    QStatusBar* statusLine() const { return m_statusBar; }
-    // The area laid out in twips, below the menu bar and above the status line.
-    QWidget* clientArea() const { return m_client; }
 
     // Another window (named by borrower) polls on the open port: the port object's reading pauses, the
     // request buttons and the port's close are off, and the monitor says so; false gives it all back.
@@ -145,6 +136,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QWidget* control(const QString& name) const { return m_controls.control(name); }
+    template <typename T> T* get(const QString& name) const { return m_controls.get<T>(name); }
+    // The COM number of the port list's selected entry; nothing when none is selected.
+    std::optional<int> selectedPort() const;
+    int lineComNumber() const;
     void Load();
     void connectControls();
     void fillPortList(bool atStart = true);
@@ -234,7 +230,6 @@ private:
     QStatusBar* m_statusBar = nullptr;
     std::function<QString()> m_statusText; // what the status line says, in the current language
     bool m_unloaded = false;
-    bool m_AllowMonitor = false;
     QString m_requestLabel;                   // the label of the button whose request SendCommand sends next
     QHash<QString, QString> m_baseToolTips;   // the fields' own tool tips, before any note
     QHash<QString, QDateTime> m_readAt;       // when each field last got a valid reading

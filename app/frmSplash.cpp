@@ -58,11 +58,11 @@ QFont splashFont()
     return simSunFont(9);
 }
 
-void describe(QWidget* widget, const QString& name, const QString& designName)
+void describe(QWidget* widget, const QString& name, const QString& givenName)
 {
-    widget->setObjectName(designName);
+    widget->setObjectName(givenName);
     widget->setAccessibleName(name);
-    widget->setAccessibleDescription(designName);
+    widget->setAccessibleDescription(givenName);
 }
 
 bool isLeftClick(const QEvent* event)

@@ -194,7 +194,7 @@ int runLatency(const BenchOptions& options)
           << "  OnComm to CH1 shown                   " << SampleStats::of(onCommToShown).text() << "\n"
           << "  click to CH1 shown                    " << total.text() << "\n"
           << "    of which OnComm on the third poll   " << steady.text() << "\n"
-          << "floor the design sets:\n"
+          << "floor the fixed waits set:\n"
           << floor.describe()
           << QStringLiteral("  (module turnaround = 3.5 characters, at least %1 ms, + %2 ms processing + "
                             "--delay-ms %3)\n")
@@ -248,8 +248,9 @@ int runUnplug(const BenchOptions& options)
     const Period after = measurePeriod(1000 * (options.seconds > 0 ? options.seconds : 30),
                                        [&tool] { tool.sim().signal(SIGKILL); });
     const int lostLines = tool.window().monitorText().count(lostLine) - lostBefore;
-    const bool closedShown = !tool.window().comm().PortOpen() &&
-                             tool.window().get<QPushButton>(QStringLiteral("cmdOpenPort"))->isEnabled();
+    const bool closedShown =
+        !tool.window().comm().PortOpen() &&
+        tool.window().findChild<QPushButton*>(QStringLiteral("cmdOpenPort"))->isEnabled();
     const bool cpuMet = after.cpuPercent() < kIdleCpuTarget;
     out() << "after an unplug (simulator killed with SIGKILL): " << after.text() << "; target < "
           << kIdleCpuTarget << " %: " << verdict(cpuMet) << "\n"
@@ -326,8 +327,9 @@ double timeSweep(ToolRig& tool)
     QElapsedTimer clock;
     clock.start();
     tool.click(QStringLiteral("Command1"));
-    const bool done = runUntil([&] { return tool.window().control(QStringLiteral("Command1"))->isEnabled(); },
-                               kSweepTimeoutMs);
+    const bool done =
+        runUntil([&] { return tool.window().findChild<QWidget*>(QStringLiteral("Command1"))->isEnabled(); },
+                 kSweepTimeoutMs);
     return done ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The least time from a click on a read button to the value in its box that the tool's own design
-// allows, for a single-register read: the request and the reply on the wire, the module's turnaround,
+// The least time from a click on a read button to the value in its box that the tool's own fixed waits
+// allow, for a single-register read: the request and the reply on the wire, the module's turnaround,
 // the silence that ends the reply in cComm, then the window's reply timer. The simulator paces its
 // replies as a wire at the line's rate would carry them, so the floor on its pseudo-terminal is the
 // floor on a wire.

@@ -64,6 +64,19 @@ Outcome SioLine::setOnPort(const PortSettings& settings)
     return Outcome::of(K::Ok);
 }
 
+PortSettings SioLine::settingsOf(int comNumber, int baudCode, int mode)
+{
+    PortSettings s;
+    s.port = QStringLiteral("COM%1").arg(comNumber);
+    s.baud = sioBaudRateForCode(baudCode);
+    const int parity = mode & P_MASK;
+    s.parity = parity == P_ODD    ? PortSettings::Parity::Odd
+               : parity == P_EVEN ? PortSettings::Parity::Even
+                                  : PortSettings::Parity::None;
+    s.stopBits = (mode & STOP_MASK) == STOP_2 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
+    return s;
+}
+
 void SioLine::close()
 {
     m_poll->setEnabled(false);

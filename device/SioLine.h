@@ -35,6 +35,9 @@ public:
     PortSettings settings() const override { return m_settings; }
     // Whether an open() has set other line settings on the port than it had when it was first taken.
     bool changedPort() const { return m_changedPort; }
+    // The settings of a port that sio_ioctl set to this rate code and mode (parity | data bits | stop
+    // bits), named as the core names them; the port is "COM" and its number.
+    static PortSettings settingsOf(int comNumber, int baudCode, int mode);
 
 private:
     Outcome setOnPort(const PortSettings& settings);

@@ -24,8 +24,8 @@ struct DecodedReply;
 // One request at a time on the window's port object: sends the frame, waits for its reply and
 // decodes it under the code the request awaited (PendingCmd), then reports what became of it.
 //
-// The reply timer Timer1 runs as the window's design has it: each OnComm restarts it (300 ms), its
-// tick takes the bytes and parses them, and PendingCmd -1 (a sweep, which borrows Timer1) silences
+// The reply timer Timer1 paces the window's requests as it always has: each OnComm restarts it (300 ms),
+// its tick takes the bytes and parses them, and PendingCmd -1 (a sweep, which borrows Timer1) silences
 // both. Beside it a reply window, opened when a frame goes out and derived from the rate and the
 // request, decides that nothing came; a frame that completes after it closed is reported late and
 // dropped, and a request sent while another still waits replaces it, so that no reply is ever

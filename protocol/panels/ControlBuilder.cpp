@@ -20,40 +20,40 @@ QString tableText(const char* context, const char* source)
     return context ? QCoreApplication::translate(context, source) : QString::fromUtf8(source);
 }
 
-QStringList listItems(const ControlSpec& item, const char* context)
+QStringList listItems(const PanelRow& item, const char* context)
 {
     return tableText(context, item.items).split(QLatin1Char('|'));
 }
 
-QWidget* makeWidget(const ControlSpec& item, QWidget* parent, const char* context)
+QWidget* makeWidget(const PanelRow& item, QWidget* parent, const char* context)
 {
     const QString text = tableText(context, item.text);
     switch (item.kind) {
-    case ControlSpec::Kind::Frame:
+    case PanelRow::Kind::Frame:
         return new QGroupBox(text, parent);
-    case ControlSpec::Kind::Label: {
+    case PanelRow::Kind::Label: {
         auto* label = new QLabel(text, parent);
         if (item.centred)
             label->setAlignment(Qt::AlignCenter);
         return label;
     }
-    case ControlSpec::Kind::TextBox: {
+    case PanelRow::Kind::TextBox: {
         auto* box = new QLineEdit(text, parent);
         box->setAlignment(Qt::AlignCenter);
         return box;
     }
-    case ControlSpec::Kind::List: {
+    case PanelRow::Kind::List: {
         auto* list = new GuardedComboBox(parent);
         if (item.items)
             list->addItems(listItems(item, context));
         list->setCurrentIndex(-1);
         return list;
     }
-    case ControlSpec::Kind::Button:
+    case PanelRow::Kind::Button:
         return new QPushButton(text, parent);
-    case ControlSpec::Kind::CheckBox:
+    case PanelRow::Kind::CheckBox:
         return new QCheckBox(text, parent);
-    case ControlSpec::Kind::Monitor: {
+    case PanelRow::Kind::Monitor: {
         auto* monitor = new QPlainTextEdit(parent);
         monitor->setPlainText(text);
         monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -64,7 +64,7 @@ QWidget* makeWidget(const ControlSpec& item, QWidget* parent, const char* contex
     return nullptr;
 }
 
-void setCaption(QWidget* w, const ControlSpec& item, const char* context)
+void setCaption(QWidget* w, const PanelRow& item, const char* context)
 {
     const QString text = tableText(context, item.text);
     if (auto* frame = qobject_cast<QGroupBox*>(w))
@@ -75,7 +75,7 @@ void setCaption(QWidget* w, const ControlSpec& item, const char* context)
         button->setText(text);
 }
 
-void setListItems(QWidget* w, const ControlSpec& item, const char* context)
+void setListItems(QWidget* w, const PanelRow& item, const char* context)
 {
     auto* list = qobject_cast<QComboBox*>(w);
     if (!list || !item.items)
@@ -111,9 +111,9 @@ QFont ControlBuilder::fontFor(const QFont& base, double pointSize, bool bold)
     return font;
 }
 
-void ControlBuilder::build(std::span<const ControlSpec> table, const char* context)
+void ControlBuilder::build(std::span<const PanelRow> table, const char* context)
 {
-    for (const ControlSpec& item : table) {
+    for (const PanelRow& item : table) {
         QWidget* parent = item.parent ? control(QString::fromLatin1(item.parent)) : &m_window;
         Q_ASSERT_X(parent, "ControlBuilder::build", item.name);
         const char* itemContext = context && item.context ? item.context : context;
@@ -128,8 +128,8 @@ void ControlBuilder::build(std::span<const ControlSpec> table, const char* conte
 void ControlBuilder::retranslate()
 {
     for (const Translated& t : std::as_const(m_translated)) {
-        const ControlSpec& item = *t.item;
-        if (item.kind != ControlSpec::Kind::TextBox && item.kind != ControlSpec::Kind::Monitor)
+        const PanelRow& item = *t.item;
+        if (item.kind != PanelRow::Kind::TextBox && item.kind != PanelRow::Kind::Monitor)
             setCaption(t.widget, item, t.context);
         setListItems(t.widget, item, t.context);
         if (item.accessibleName)
@@ -146,7 +146,7 @@ void ControlBuilder::refont(double pointScale)
         widget->setFont(fontFor(m_baseFont, item->pointSize * m_pointScale, item->bold));
 }
 
-QWidget* ControlBuilder::create(const ControlSpec& item, QWidget* parent, const char* context) const
+QWidget* ControlBuilder::create(const PanelRow& item, QWidget* parent, const char* context) const
 {
     QWidget* w = makeWidget(item, parent, context);
     const QString name = QString::fromLatin1(item.name);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/panels/ControlSpec.h"
+#include "protocol/panels/PanelRow.h"
 
 #include <QHash>
 #include <QList>
@@ -19,7 +19,7 @@ public:
     // Creates every control of the table; frames must come before the controls they enclose. With
     // a context, the table's texts (marked with QT_TRANSLATE_NOOP in it) are shown translated; the
     // table must then outlive the builder.
-    void build(std::span<const ControlSpec> table, const char* context = nullptr);
+    void build(std::span<const PanelRow> table, const char* context = nullptr);
     // Sets captions, tool tips, accessible names and list entries again in the current language;
     // what a box or the monitor holds is the technician's and stays.
     void retranslate();
@@ -36,17 +36,17 @@ public:
 
 private:
     struct Translated {
-        const ControlSpec* item;
+        const PanelRow* item;
         const char* context;
         QWidget* widget;
     };
 
-    QWidget* create(const ControlSpec& item, QWidget* parent, const char* context) const;
+    QWidget* create(const PanelRow& item, QWidget* parent, const char* context) const;
 
     QWidget& m_window;
     const QFont& m_baseFont;
     QHash<QString, QWidget*> m_controls;
     QList<Translated> m_translated;
-    QList<std::pair<const ControlSpec*, QWidget*>> m_built;
+    QList<std::pair<const PanelRow*, QWidget*>> m_built;
     double m_pointScale = 1;
 };

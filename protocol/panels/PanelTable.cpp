@@ -4,7 +4,7 @@
 
 namespace {
 
-using K = ControlSpec::Kind;
+using K = PanelRow::Kind;
 
 constexpr double kCaption = 10.5; // frame captions, lists and the "all" buttons
 constexpr double kSmall = 9;      // the Reset buttons and the 0.01-degree check box
@@ -18,7 +18,7 @@ constexpr const char* kBaudItems =
     QT_TRANSLATE_NOOP("PanelTable", "不支持|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200");
 
 // clang-format off
-constexpr ControlSpec kPanels[] = {
+constexpr PanelRow kPanels[] = {
     {.kind = K::Frame, .name = "Frame3", .parent = nullptr, .x = 240, .y = 2025, .w = 2895, .h = 1860, .text = QT_TRANSLATE_NOOP("PanelTable", "实时温度(℃)"), .pointSize = kCaption},
     {.kind = K::TextBox, .name = "CH1", .parent = "Frame3", .x = 120, .y = 315, .w = 1215, .h = 375, .accessibleName = QT_TRANSLATE_NOOP("PanelTable", "CH1 温度")},
     {.kind = K::TextBox, .name = "CH2", .parent = "Frame3", .x = 105, .y = 765, .w = 1215, .h = 375, .accessibleName = QT_TRANSLATE_NOOP("PanelTable", "CH2 温度")},
@@ -89,7 +89,7 @@ constexpr ControlSpec kPanels[] = {
 
 } // namespace
 
-std::span<const ControlSpec> panelTable()
+std::span<const PanelRow> panelTable()
 {
     return kPanels;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "protocol/panels/ControlSpec.h"
+#include "protocol/panels/PanelRow.h"
 
 #include <span>
 
-// The parameter panels of the main window: one captioned frame per device parameter.
-std::span<const ControlSpec> panelTable();
+// The parameter panels of the main window: one captioned frame per device parameter. What each
+// control's given name stands for: ControlNames.md in this folder.
+std::span<const PanelRow> panelTable();
 // The context its texts are translated in.
 constexpr const char* kPanelContext = "PanelTable";
 

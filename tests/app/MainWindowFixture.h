@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -79,9 +80,13 @@ protected:
         return qobject_cast<W*>(w->toolWindow(entry));
     }
 
-    void click(const QString& button) { w->get<QPushButton>(button)->click(); }
-    QComboBox* combo(const QString& name) const { return w->get<QComboBox>(name); }
-    QLineEdit* box(const QString& name) const { return w->get<QLineEdit>(name); }
+    // The window's controls and menu entries, found by the object names they carry.
+    QWidget* control(const QString& name) const { return w->findChild<QWidget*>(name); }
+    QAction* action(const QString& name) const { return w->findChild<QAction*>(name); }
+    QStatusBar* statusLine() const { return w->findChild<QStatusBar*>(QStringLiteral("statusLine")); }
+    void click(const QString& button) { w->findChild<QPushButton*>(button)->click(); }
+    QComboBox* combo(const QString& name) const { return w->findChild<QComboBox*>(name); }
+    QLineEdit* box(const QString& name) const { return w->findChild<QLineEdit*>(name); }
     QStringList entries(const QString& name) const
     {
         QStringList out;

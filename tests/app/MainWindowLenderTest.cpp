@@ -46,7 +46,7 @@ TEST_F(MainWindowLending, ABorrowerThatReopensAtOtherSettingsLeavesThePortAsTheW
     EXPECT_EQ(sio.mode(1), windowMode);
     EXPECT_FALSE(w->portLent());
     EXPECT_TRUE(sio.isOpen(1));
-    EXPECT_TRUE(w->control(QStringLiteral("Command8"))->isEnabled());
+    EXPECT_TRUE(control(QStringLiteral("Command8"))->isEnabled());
     EXPECT_TRUE(w->monitorText().contains(QStringLiteral("批量配置已停止轮询: 串口交还主窗口")));
 }
 

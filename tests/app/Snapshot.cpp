@@ -27,13 +27,13 @@ int main(int argc, char** argv)
     frmMain::Services services;
     services.message = [](QMessageBox::Icon, const QString&, const QString&) {};
     frmMain w(clock, services);
-    w.get<QLineEdit>("CH1")->setText("25.3");
-    w.get<QLineEdit>("CH2")->setText("-12.5");
-    w.get<QLineEdit>("Slaveaddr")->setText("1");
+    w.findChild<QLineEdit*>("CH1")->setText("25.3");
+    w.findChild<QLineEdit*>("CH2")->setText("-12.5");
+    w.findChild<QLineEdit*>("Slaveaddr")->setText("1");
     if (args.contains(QStringLiteral("advanced")))
-        w.advancedAction()->setChecked(true);
-    w.get<QPushButton>("cmdOpenPort")->click();
-    w.get<QPushButton>("Command9")->click();
+        w.findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
+    w.findChild<QPushButton*>("cmdOpenPort")->click();
+    w.findChild<QPushButton*>("Command9")->click();
     clock.advance(1000);
     w.show();
     QApplication::processEvents();

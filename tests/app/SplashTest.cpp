@@ -515,19 +515,19 @@ TEST_F(SplashLayout, PictureFillsTheWindowAboveFrame1)
 TEST_F(SplashLayout, FontsAndAccessibleNames)
 {
     struct Row {
-        const char* designName;
+        const char* givenName;
         const char* accessibleName;
     };
     const Row rows[] = {
         {"frmSplash", "启动画面"}, {"Frame1", "版权信息"}, {"Label1", "软件名称"}, {"labURL", "厂商网址"}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.designName);
-        QWidget* w = QLatin1String(r.designName) == QLatin1String("frmSplash")
+        SCOPED_TRACE(r.givenName);
+        QWidget* w = QLatin1String(r.givenName) == QLatin1String("frmSplash")
                          ? m_splash.data()
-                         : m_splash->findChild<QWidget*>(QLatin1String(r.designName));
+                         : m_splash->findChild<QWidget*>(QLatin1String(r.givenName));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->accessibleName(), QString::fromUtf8(r.accessibleName));
-        EXPECT_EQ(w->accessibleDescription(), QLatin1String(r.designName));
+        EXPECT_EQ(w->accessibleDescription(), QLatin1String(r.givenName));
         EXPECT_EQ(w->font().pointSize(), 9);
         ASSERT_FALSE(w->font().families().isEmpty());
         EXPECT_EQ(w->font().families().first(), QStringLiteral("SimSun"));

@@ -33,10 +33,10 @@ TEST_F(frmMainDetect, FoundModuleIsLoggedAndSelected)
     box("just1")->setText("0.5");
     click("Command1");
     EXPECT_EQ(w->PendingCmd(), -1);
-    EXPECT_FALSE(w->control("Command1")->isEnabled());
+    EXPECT_FALSE(control("Command1")->isEnabled());
     EXPECT_EQ(box("just1")->text(), " ");
     EXPECT_EQ(combo("bt")->currentIndex(), 0);
-    ASSERT_TRUE(clock.advanceUntil([&] { return w->control("Command1")->isEnabled(); }, 120000, 10));
+    ASSERT_TRUE(clock.advanceUntil([&] { return control("Command1")->isEnabled(); }, 120000, 10));
 
     QStringList expected;
     for (int baud : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}) {
@@ -55,7 +55,7 @@ TEST_F(frmMainDetect, FoundModuleIsLoggedAndSelected)
     EXPECT_EQ(combo("Combt")->currentText(), "300");
     EXPECT_FALSE(w->comm().PortOpen());
     EXPECT_FALSE(sio.isOpen(2));
-    EXPECT_TRUE(w->control("cmdOpenPort")->isEnabled());
+    EXPECT_TRUE(control("cmdOpenPort")->isEnabled());
     EXPECT_EQ(w->PendingCmd(), -1);
     EXPECT_FALSE(w->timer1().isEnabled());
     EXPECT_EQ(w->timer1().interval(), 300);
@@ -65,7 +65,7 @@ TEST_F(frmMainDetect, ModuleAt19200IsSelectedWithItsOwnRate)
 {
     moduleBaud = 19200;
     click("Command1");
-    ASSERT_TRUE(clock.advanceUntil([&] { return w->control("Command1")->isEnabled(); }, 120000, 10));
+    ASSERT_TRUE(clock.advanceUntil([&] { return control("Command1")->isEnabled(); }, 120000, 10));
     EXPECT_EQ(combo("ComboPort")->currentText(), "COM2");
     EXPECT_EQ(combo("Combt")->currentText(), "19200");
     EXPECT_TRUE(monitorLines().contains("完成检测: COM-2, 波特率 = 19200, 通讯正常"));
@@ -76,7 +76,7 @@ TEST_F(frmMainDetect, NoModuleLeavesTheSelectionsAndTimer1At10ms)
     modulePort = 0;
     combo("Combt")->setCurrentText("9600");
     click("Command1");
-    ASSERT_TRUE(clock.advanceUntil([&] { return w->control("Command1")->isEnabled(); }, 300000, 10));
+    ASSERT_TRUE(clock.advanceUntil([&] { return control("Command1")->isEnabled(); }, 300000, 10));
     EXPECT_EQ(monitorLines().last(), "检测完成!");
     EXPECT_EQ(combo("ComboPort")->currentText(), "COM1");
     EXPECT_EQ(combo("Combt")->currentText(), "9600");
@@ -86,7 +86,7 @@ TEST_F(frmMainDetect, NoModuleLeavesTheSelectionsAndTimer1At10ms)
 TEST_F(frmMainDetect, ARequestAfterTheSweepIsAnsweredAndDecoded)
 {
     click("Command1");
-    ASSERT_TRUE(clock.advanceUntil([&] { return w->control("Command1")->isEnabled(); }, 120000, 10));
+    ASSERT_TRUE(clock.advanceUntil([&] { return control("Command1")->isEnabled(); }, 120000, 10));
     click("cmdOpenPort");
     ASSERT_TRUE(sio.isOpen(2));
     box("Slaveaddr")->setText("1");

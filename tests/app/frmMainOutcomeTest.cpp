@@ -51,7 +51,7 @@ protected:
     }
 
     QStringList monitorLines() const { return w->monitorText().split('\n', Qt::SkipEmptyParts); }
-    QString status() const { return w->statusLine()->currentMessage(); }
+    QString status() const { return statusLine()->currentMessage(); }
 
     std::vector<QByteArray> answers;
 };
@@ -180,7 +180,7 @@ TEST_F(frmMainOutcomes, AReadingThatIsNotClearedIsGreyedWhenItsRequestGetsNoRepl
 // The module's rate list is a reading like the others: greyed, not silently kept, when it goes stale.
 TEST_F(frmMainOutcomes, TheModuleRateListIsGreyedWhenItsReadGetsNoReply)
 {
-    auto* rates = w->get<QComboBox>("bt");
+    auto* rates = w->findChild<QComboBox*>("bt");
     request("Command7", {framed("01 03 02 00 05")});
     ASSERT_EQ(rates->currentText(), "9600");
     const QPalette fresh = rates->palette();
@@ -368,8 +368,8 @@ TEST_F(frmMainTools, EachToolEntryOpensOneWindowUnderItsTitle)
 
 TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
 {
-    ASSERT_EQ(w->menuBar()->actions().size(), 1);
-    EXPECT_EQ(w->menuBar()->actions()[0]->text(), "工具");
+    ASSERT_EQ(w->findChild<QMenuBar*>()->actions().size(), 1);
+    EXPECT_EQ(w->findChild<QMenuBar*>()->actions()[0]->text(), "工具");
     QStringList entries;
     for (const QAction* a : w->toolsMenu()->actions())
         entries << a->text();
@@ -377,22 +377,22 @@ TEST_F(frmMainTools, TheToolsMenuRunsTheSweepThroughTheHiddenButtonsHandler)
               (QStringList{"自动查找", "高级参数", "趋势与记录", "多模块测试", "网络连接…", "", "显示时间",
                            "保存记录…", "通讯记录", "通讯记录保存天数…", "打开日志文件夹", "",
                            "语言 / Language", "传感器校准", "模块档案", "批量配置", "", "关于"}));
-    EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
-    EXPECT_TRUE(w->detectAction()->isEnabled());
+    EXPECT_FALSE(control("Command1")->isVisibleTo(w.get()));
+    EXPECT_TRUE(action(QStringLiteral("actionAutoDetect"))->isEnabled());
 
     open(0);
-    EXPECT_FALSE(w->detectAction()->isEnabled()) << "not while the port is open";
+    EXPECT_FALSE(action(QStringLiteral("actionAutoDetect"))->isEnabled()) << "not while the port is open";
     click("cmdClosePort");
-    EXPECT_TRUE(w->detectAction()->isEnabled());
+    EXPECT_TRUE(action(QStringLiteral("actionAutoDetect"))->isEnabled());
 
     box("just1")->setText("0.5");
-    w->detectAction()->trigger();
+    action(QStringLiteral("actionAutoDetect"))->trigger();
     EXPECT_EQ(w->PendingCmd(), -1);
     EXPECT_EQ(box("just1")->text(), " ");
-    EXPECT_FALSE(w->control("Command1")->isEnabled());
-    EXPECT_FALSE(w->detectAction()->isEnabled()) << "not while a sweep runs";
-    ASSERT_TRUE(clock.advanceUntil([&] { return w->control("Command1")->isEnabled(); }, 300000, 10));
-    EXPECT_TRUE(w->detectAction()->isEnabled());
+    EXPECT_FALSE(control("Command1")->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("actionAutoDetect"))->isEnabled()) << "not while a sweep runs";
+    ASSERT_TRUE(clock.advanceUntil([&] { return control("Command1")->isEnabled(); }, 300000, 10));
+    EXPECT_TRUE(action(QStringLiteral("actionAutoDetect"))->isEnabled());
     const QStringList lines = w->monitorText().split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{AutoDetectSession::nothingFoundText(), AutoDetectSession::allOKText()}));
@@ -403,13 +403,13 @@ TEST_F(frmMainTools, AdvancedWidensTheWindowShowsTheHiddenPanelsAndIsRemembered)
     const int narrow = w->width();
     const int height = w->height();
     for (const char* name : {"Frame8", "Frame23", "Frame24", "temp_High"})
-        EXPECT_FALSE(w->control(name)->isVisibleTo(w.get())) << name;
-    w->advancedAction()->trigger();
-    EXPECT_TRUE(w->advancedAction()->isChecked());
+        EXPECT_FALSE(control(name)->isVisibleTo(w.get())) << name;
+    action(QStringLiteral("actionAdvanced"))->trigger();
+    EXPECT_TRUE(action(QStringLiteral("actionAdvanced"))->isChecked());
     EXPECT_EQ(w->height(), height);
-    EXPECT_EQ(w->clientArea()->width(), w->width());
+    EXPECT_EQ(control(QStringLiteral("frmMainClient"))->width(), w->width());
     for (const char* name : {"Frame8", "Frame23", "Frame24", "temp_High"}) {
-        QWidget* c = w->control(name);
+        QWidget* c = control(name);
         EXPECT_TRUE(c->isVisibleTo(w.get())) << name;
         EXPECT_LE(c->mapTo(w.get(), QPoint(c->width(), 0)).x(), w->width())
             << name << " lies inside the window";
@@ -419,21 +419,22 @@ TEST_F(frmMainTools, AdvancedWidensTheWindowShowsTheHiddenPanelsAndIsRemembered)
 
     w.reset();
     w = makeWindow();
-    EXPECT_TRUE(w->advancedAction()->isChecked());
-    EXPECT_TRUE(w->control("Frame8")->isVisibleTo(w.get()));
-    w->get<QCheckBox>("temp_High")->setChecked(true);
-    w->advancedAction()->trigger();
+    EXPECT_TRUE(action(QStringLiteral("actionAdvanced"))->isChecked());
+    EXPECT_TRUE(control("Frame8")->isVisibleTo(w.get()));
+    w->findChild<QCheckBox*>("temp_High")->setChecked(true);
+    action(QStringLiteral("actionAdvanced"))->trigger();
     EXPECT_EQ(w->width(), narrow);
-    EXPECT_FALSE(w->get<QCheckBox>("temp_High")->isChecked()) << "hidden, it must not change the reads";
+    EXPECT_FALSE(w->findChild<QCheckBox*>("temp_High")->isChecked())
+        << "hidden, it must not change the reads";
 }
 
 TEST_F(frmMainTools, PortGroupListsSayWhatTheyAre)
 {
-    EXPECT_EQ(w->control("StopBit")->accessibleName(), "串口停止位");
-    EXPECT_EQ(w->control("Parity")->accessibleName(), "串口校验位");
-    EXPECT_TRUE(w->control("Parity")->toolTip().contains("校验位"));
-    EXPECT_FALSE(w->control("Parity")->toolTip().contains("43000"));
-    EXPECT_TRUE(w->control("StopBit")->toolTip().contains("停止位"));
+    EXPECT_EQ(control("StopBit")->accessibleName(), "串口停止位");
+    EXPECT_EQ(control("Parity")->accessibleName(), "串口校验位");
+    EXPECT_TRUE(control("Parity")->toolTip().contains("校验位"));
+    EXPECT_FALSE(control("Parity")->toolTip().contains("43000"));
+    EXPECT_TRUE(control("StopBit")->toolTip().contains("停止位"));
     EXPECT_EQ(entries("Parity"), (QStringList{"None", "Odd", "Even"}));
     EXPECT_EQ(entries("StopBit"), (QStringList{"1", "2"}));
 }

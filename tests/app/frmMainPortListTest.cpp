@@ -84,7 +84,7 @@ TEST_F(frmMainPortList, AutoDetectSelectsThePortOfAnAdapterPluggedInAfterStart)
             sio.deliver(port, clock.now() + 5, reply);
     };
     click("Command1");
-    ASSERT_TRUE(clock.advanceUntil([&] { return w->control("Command1")->isEnabled(); }, 120000, 10));
+    ASSERT_TRUE(clock.advanceUntil([&] { return control("Command1")->isEnabled(); }, 120000, 10));
     EXPECT_EQ(combo("ComboPort")->currentText(), "COM5") << qPrintable(w->monitorText());
     EXPECT_EQ(combo("Combt")->currentText(), "300");
     click("cmdOpenPort");

@@ -47,6 +47,11 @@ protected:
     }
     QString stamp(qint64 atMs) const { return kStart.addMSecs(atMs).toString("HH:mm:ss.zzz "); }
     QString file(const QString& name) const { return dir.filePath(name); }
+    // Today's traffic log, where the technician finds it.
+    QString trafficFile() const
+    {
+        return QDir(trafficFolder).filePath(TrafficLog::fileNameFor(kStart.date()));
+    }
 
     bool answer = true;
 };
@@ -60,7 +65,7 @@ TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEn
     EXPECT_EQ(unstamped, " 发送: \n" + GetHEXString(framed("01 03 00 28 00 01")) + "\n接收: \n" +
                              GetHEXString(framed("01 03 02 00 FD")) + "\n");
 
-    w->stampAction()->setChecked(true);
+    action(QStringLiteral("actionMonitorTime"))->setChecked(true);
     click("Command23");
     const qint64 sentAt = clock.now();
     readCh1();
@@ -74,7 +79,7 @@ TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEn
     EXPECT_EQ(lines[3], GetHEXString(framed("01 03 02 00 FD")));
     EXPECT_NE(lines[2].left(13), lines[0].mid(1, 13)) << "the reply's own time, not the request's";
 
-    w->stampAction()->setChecked(false);
+    action(QStringLiteral("actionMonitorTime"))->setChecked(false);
     click("Command23");
     readCh1();
     EXPECT_EQ(w->monitorText(), unstamped);
@@ -83,11 +88,11 @@ TEST_F(frmMainRecord, StampsOffLeaveTheMonitorAsItWasAndOnPutTheTimeBeforeEachEn
 TEST_F(frmMainRecord, StampsAreRemembered)
 {
     start();
-    EXPECT_FALSE(w->stampAction()->isChecked()) << "off by default";
-    w->stampAction()->setChecked(true);
+    EXPECT_FALSE(action(QStringLiteral("actionMonitorTime"))->isChecked()) << "off by default";
+    action(QStringLiteral("actionMonitorTime"))->setChecked(true);
     w.reset();
     start();
-    EXPECT_TRUE(w->stampAction()->isChecked());
+    EXPECT_TRUE(action(QStringLiteral("actionMonitorTime"))->isChecked());
     EXPECT_EQ(settings->value("Config/MonitorTime").toString(), "1");
 }
 
@@ -99,8 +104,8 @@ TEST_F(frmMainRecord, SaveWritesWhatTheMonitorHoldsWithStampsAsUtf8)
     w.reset();
     start(); // the window takes the services as it is made
     readCh1();
-    ASSERT_FALSE(w->stampAction()->isChecked());
-    w->saveMonitorAction()->trigger();
+    ASSERT_FALSE(action(QStringLiteral("actionMonitorTime"))->isChecked());
+    action(QStringLiteral("actionSaveMonitor"))->trigger();
 
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -123,13 +128,13 @@ TEST_F(frmMainRecord, SaveThatFailsSaysSoAndCancelWritesNothing)
     QString path = file("no-such-folder/monitor.txt");
     saveMonitorPath = [&] { return path; };
     start();
-    w->saveMonitorAction()->trigger();
+    action(QStringLiteral("actionSaveMonitor"))->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(messages[0].text.contains(path));
 
     path.clear();
-    w->saveMonitorAction()->trigger();
+    action(QStringLiteral("actionSaveMonitor"))->trigger();
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -142,11 +147,11 @@ TEST_F(frmMainRecord, ContextMenuKeepsCopyAndSelectAllAndOffersSave)
         names << a->objectName();
     EXPECT_TRUE(names.contains("edit-copy")) << names.join(',').toStdString();
     EXPECT_TRUE(names.contains("select-all")) << names.join(',').toStdString();
-    EXPECT_TRUE(menu->actions().contains(w->saveMonitorAction()));
-    EXPECT_EQ(w->saveMonitorAction()->text(), "保存记录…");
+    EXPECT_TRUE(menu->actions().contains(action(QStringLiteral("actionSaveMonitor"))));
+    EXPECT_EQ(action(QStringLiteral("actionSaveMonitor"))->text(), "保存记录…");
 
     // The monitor's own select-all still takes everything it holds.
-    auto* monitor = w->get<QPlainTextEdit>("txtMonitor");
+    auto* monitor = w->findChild<QPlainTextEdit*>("txtMonitor");
     monitor->selectAll();
     EXPECT_EQ(monitor->textCursor().selectedText().size(), monitor->toPlainText().size());
 }
@@ -160,8 +165,8 @@ TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
     answer = false;
     readCh1();
 
-    ASSERT_NE(w->trafficLog(), nullptr);
-    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    ASSERT_TRUE(QFile::exists(trafficFile()));
+    const TrafficLogReader::Result r = TrafficLogReader::read(trafficFile());
     ASSERT_EQ(r.entries.size(), 4);
     EXPECT_EQ(r.entries[0].outcome, TrafficEntry::Outcome::Sent);
     EXPECT_EQ(r.entries[0].bytes, framed("01 03 00 28 00 01"));
@@ -184,7 +189,7 @@ TEST_F(frmMainRecord, TrafficLogGetsEveryFrameWithItsLine)
     openFolder = [&](const QString& folder) { shown = folder; };
     w.reset();
     start();
-    w->logFolderAction()->trigger();
+    action(QStringLiteral("actionLogFolder"))->trigger();
     EXPECT_EQ(shown, trafficFolder);
 }
 
@@ -197,7 +202,7 @@ TEST_F(frmMainRecord, TrafficLogTakesTheParityAndStopBitsOfThePortGroup)
     combo("StopBit")->setCurrentIndex(1); // 2
     open(0, "19200");
     readCh1();
-    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    const TrafficLogReader::Result r = TrafficLogReader::read(trafficFile());
     ASSERT_FALSE(r.entries.isEmpty());
     EXPECT_EQ(lineSettingsText(r.entries[0]), "19200 8O2");
 }
@@ -209,7 +214,7 @@ TEST_F(frmMainRecord, AFrameThatAnswersNoRequestIsLoggedAtTheRateThePortIsOpenAt
     combo("Combt")->setCurrentText("19200"); // chosen, not yet opened at
     sio.deliver(1, clock.now() + 20, framed("01 03 02 00 FD"));
     clock.advance(2000);
-    const TrafficLogReader::Result r = TrafficLogReader::read(w->trafficLog()->currentPath());
+    const TrafficLogReader::Result r = TrafficLogReader::read(trafficFile());
     ASSERT_EQ(r.entries.size(), 1);
     EXPECT_EQ(lineSettingsText(r.entries[0]), "9600 8N1");
 }
@@ -218,13 +223,13 @@ TEST_F(frmMainRecord, TrafficLogOffWritesNothingAndIsRemembered)
 {
     trafficFolder = file("traffic");
     start();
-    EXPECT_TRUE(w->trafficLogAction()->isChecked()) << "on by default";
-    w->trafficLogAction()->setChecked(false);
+    EXPECT_TRUE(action(QStringLiteral("actionTrafficLog"))->isChecked()) << "on by default";
+    action(QStringLiteral("actionTrafficLog"))->setChecked(false);
     readCh1();
-    EXPECT_FALSE(QFile::exists(w->trafficLog()->currentPath()));
+    EXPECT_FALSE(QFile::exists(trafficFile()));
     w.reset();
     start();
-    EXPECT_FALSE(w->trafficLogAction()->isChecked());
+    EXPECT_FALSE(action(QStringLiteral("actionTrafficLog"))->isChecked());
 }
 
 TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
@@ -242,20 +247,21 @@ TEST_F(frmMainRecord, KeepDaysAreAskedAppliedAtOnceAndRemembered)
         return reply;
     };
     start();
-    EXPECT_EQ(w->trafficLog()->keepDays(), 14) << "the default";
     EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 14);
 
-    w->keepDaysAction()->trigger();
-    EXPECT_EQ(asked, 14);
+    action(QStringLiteral("actionKeepDays"))->trigger();
+    EXPECT_EQ(asked, 14) << "the default";
     EXPECT_EQ(QDir(trafficFolder).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(settings->value("Config/TrafficKeepDays").toString(), "3");
 
-    reply.reset(); // cancelled
-    w->keepDaysAction()->trigger();
-    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+    reply.reset();
+    action(QStringLiteral("actionKeepDays"))->trigger(); // cancelled
+    action(QStringLiteral("actionKeepDays"))->trigger();
+    EXPECT_EQ(asked, 3) << "a cancel keeps the days";
     w.reset();
     start();
-    EXPECT_EQ(w->trafficLog()->keepDays(), 3);
+    action(QStringLiteral("actionKeepDays"))->trigger();
+    EXPECT_EQ(asked, 3) << "remembered";
 }
 
 TEST_F(frmMainRecord, UnwritableLogFolderIsSaidOnceInTheMonitorAndRequestsGoOn)

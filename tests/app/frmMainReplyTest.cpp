@@ -104,7 +104,7 @@ const TextCase kTexts[] = {
 TEST_F(frmMainReplies, ValuesAreShownInTheirBoxes)
 {
     for (const TextCase& c : kTexts) {
-        w->get<QCheckBox>("temp_High")->setChecked(c.ticked);
+        w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
         request(c.button, readReply(c.data));
         for (const auto& [name, text] : c.expected)
             EXPECT_EQ(box(name)->text(), text) << c.name;
@@ -114,14 +114,14 @@ TEST_F(frmMainReplies, ValuesAreShownInTheirBoxes)
 
 TEST_F(frmMainReplies, BothTemperaturesInHundredthsAreMarkedOutside25Degrees)
 {
-    w->get<QCheckBox>("temp_High")->setChecked(true);
+    w->findChild<QCheckBox*>("temp_High")->setChecked(true);
     request("Command12", readReply("09 C3 09 D0"));
     EXPECT_EQ(box("CH1")->text(), "24.99");
     EXPECT_EQ(box("CH2")->text(), "25.12");
     EXPECT_EQ(textColour("CH1"), QApplication::palette().color(QPalette::ButtonText));
     EXPECT_EQ(textColour("CH2"), kRed);
 
-    w->get<QCheckBox>("temp_High")->setChecked(false);
+    w->findChild<QCheckBox*>("temp_High")->setChecked(false);
     request("Command12", readReply("00 FA 01 04"));
     EXPECT_EQ(box("CH1")->text(), "25");
     EXPECT_EQ(box("CH2")->text(), "26");
@@ -147,7 +147,7 @@ TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndAreLoggedAsCheckE
         box("CH1")->setText("kept");
         click("Command23");
         answers.push_back(frame);
-        w->get<QPushButton>("Command25")->click(); // a read that clears nothing
+        w->findChild<QPushButton*>("Command25")->click(); // a read that clears nothing
         clock.advance(1000);
         EXPECT_EQ(box("NtcTemp")->text(), "1") << GetHEXString(frame).toStdString();
         EXPECT_EQ(w->monitorText(),

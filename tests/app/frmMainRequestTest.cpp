@@ -83,7 +83,7 @@ TEST_F(frmMainRequests, EveryButtonSendsItsFrameLogsItAndSetsItsCode)
     for (const ButtonCase& c : kButtons) {
         SetUp();
         open(0);
-        w->get<QCheckBox>("temp_High")->setChecked(c.ticked);
+        w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
         sio.clearCalls();
         click(c.button);
         const QByteArray expected = framed(c.text);
@@ -104,7 +104,7 @@ TEST_F(frmMainRequests, WithThePortClosedFieldsAreStillClearedAndTheCodeSetButNo
 {
     for (const ButtonCase& c : kButtons) {
         SetUp();
-        w->get<QCheckBox>("temp_High")->setChecked(c.ticked);
+        w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
         click(c.button);
         EXPECT_EQ(sio.countOf("sio_write"), 0) << c.button;
         ASSERT_EQ(messages.size(), 1u) << c.button;
@@ -118,7 +118,7 @@ TEST_F(frmMainRequests, WithThePortClosedFieldsAreStillClearedAndTheCodeSetButNo
     }
 }
 
-TEST_F(frmMainRequests, FramesOfTheDesignExamplesByteForByte)
+TEST_F(frmMainRequests, EachButtonSendsItsFrameByteForByte)
 {
     open(0);
     struct Case {

@@ -25,21 +25,21 @@ TEST_F(frmMainShell, CaptionSizeAndInitialMonitor)
 {
     EXPECT_EQ(w->windowTitle(), "KT70 热敏电阻变送器 调试软 WWW.VELTRONA.EXAMPLE V1.1");
     // The client area keeps its size in twips; the menu bar and the status line add their heights.
-    const QWidget* client = w->clientArea();
+    const QWidget* client = control(QStringLiteral("frmMainClient"));
     EXPECT_EQ(w->width(), qRound(10245 * w->logicalDpiX() / 1440.0));
     EXPECT_EQ(client->width(), w->width());
     EXPECT_EQ(client->height(), qRound(7680 * w->logicalDpiY() / 1440.0));
-    EXPECT_EQ(w->height(), w->menuBar()->height() + client->height() + w->statusLine()->height());
-    EXPECT_EQ(client->y(), w->menuBar()->height());
-    EXPECT_GT(w->menuBar()->height(), 0);
-    EXPECT_GT(w->statusLine()->height(), 0);
-    EXPECT_EQ(w->control("Label5")->parentWidget(), client);
-    // A first start says which rate it chose after the design's four lines.
+    EXPECT_EQ(w->height(), w->findChild<QMenuBar*>()->height() + client->height() + statusLine()->height());
+    EXPECT_EQ(client->y(), w->findChild<QMenuBar*>()->height());
+    EXPECT_GT(w->findChild<QMenuBar*>()->height(), 0);
+    EXPECT_GT(statusLine()->height(), 0);
+    EXPECT_EQ(control("Label5")->parentWidget(), client);
+    // A first start says which rate it chose after the monitor's four opening lines.
     EXPECT_EQ(w->monitorText(), "本软件不支持43000波特率\n自动查找功能只能接一个设备\n"
                                 "传感器B值可随便设置正负温测量，\n温度精确到一位小数点\n"
                                 "没有记住的波特率: 已选择模块常用的 9600\n");
     EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 14.25);
-    EXPECT_FALSE(w->control("Command1")->isVisibleTo(w.get()));
+    EXPECT_FALSE(control("Command1")->isVisibleTo(w.get()));
 }
 
 TEST_F(frmMainShell, PortsAreListedAscendingAndAFirstStartSelectsFirstPortAnd9600)
@@ -72,16 +72,16 @@ TEST_F(frmMainShell, OpenAndCloseKeepTheButtonsInStepWithThePort)
 {
     open(2);
     EXPECT_TRUE(sio.isOpen(12)) << "the entry COM12 opens port 12";
-    EXPECT_FALSE(w->control("ComboPort")->isEnabled());
-    EXPECT_FALSE(w->control("cmdOpenPort")->isEnabled());
-    EXPECT_TRUE(w->control("cmdClosePort")->isEnabled());
-    EXPECT_FALSE(w->control("Command1")->isEnabled());
+    EXPECT_FALSE(control("ComboPort")->isEnabled());
+    EXPECT_FALSE(control("cmdOpenPort")->isEnabled());
+    EXPECT_TRUE(control("cmdClosePort")->isEnabled());
+    EXPECT_FALSE(control("Command1")->isEnabled());
     click("cmdClosePort");
     EXPECT_FALSE(sio.isOpen(12));
-    EXPECT_TRUE(w->control("ComboPort")->isEnabled());
-    EXPECT_TRUE(w->control("cmdOpenPort")->isEnabled());
-    EXPECT_FALSE(w->control("cmdClosePort")->isEnabled());
-    EXPECT_TRUE(w->control("Command1")->isEnabled());
+    EXPECT_TRUE(control("ComboPort")->isEnabled());
+    EXPECT_TRUE(control("cmdOpenPort")->isEnabled());
+    EXPECT_FALSE(control("cmdClosePort")->isEnabled());
+    EXPECT_TRUE(control("Command1")->isEnabled());
 }
 
 TEST_F(frmMainShell, UnsupportedRateLeavesThePortClosedButStoresBothSelections)
@@ -89,10 +89,10 @@ TEST_F(frmMainShell, UnsupportedRateLeavesThePortClosedButStoresBothSelections)
     open(1, "56000");
     EXPECT_FALSE(w->comm().PortOpen());
     EXPECT_EQ(sio.countOf("sio_open", 3), 1) << "only the probe at load";
-    EXPECT_TRUE(w->control("ComboPort")->isEnabled());
-    EXPECT_TRUE(w->control("cmdOpenPort")->isEnabled());
-    EXPECT_FALSE(w->control("cmdClosePort")->isEnabled());
-    EXPECT_FALSE(w->control("Command1")->isEnabled());
+    EXPECT_TRUE(control("ComboPort")->isEnabled());
+    EXPECT_TRUE(control("cmdOpenPort")->isEnabled());
+    EXPECT_FALSE(control("cmdClosePort")->isEnabled());
+    EXPECT_FALSE(control("Command1")->isEnabled());
     EXPECT_EQ(settings->value("Config/ComPort").toString(), "1");
     EXPECT_EQ(settings->value("Config/Baudrate").toString(), "9");
     EXPECT_TRUE(messages.empty());
@@ -111,7 +111,7 @@ TEST_F(frmMainShell, AddMonitorLineAppendsAndScrollsToTheEnd)
     w->AddMonitorLine("a");
     w->AddMonitorLine("b\r\nc");
     EXPECT_EQ(w->monitorText(), " a\nb\nc\n");
-    const auto* monitor = w->get<QPlainTextEdit>("txtMonitor");
+    const auto* monitor = w->findChild<QPlainTextEdit*>("txtMonitor");
     EXPECT_EQ(monitor->textCursor().position(), monitor->document()->characterCount() - 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(frmMainShell, PollingTimerIsLentToThePortObjectAndTimer1Waits300ms)
     EXPECT_EQ(w->comm().DataLen(), 2) << "the port object polls on the window's timer";
 }
 
-TEST_F(frmMainShell, EveryControlHasAnAccessibleNameAndItsDesignNameAsDescription)
+TEST_F(frmMainShell, EveryControlHasAnAccessibleNameAndItsGivenNameAsDescription)
 {
     for (QWidget* c : w->findChildren<QWidget*>()) {
         if (c->objectName().isEmpty() || c->accessibleDescription().isEmpty())
@@ -136,9 +136,9 @@ TEST_F(frmMainShell, EveryControlHasAnAccessibleNameAndItsDesignNameAsDescriptio
             EXPECT_FALSE(c->accessibleName().isEmpty()) << qPrintable(c->objectName());
         }
     }
-    EXPECT_EQ(w->control("Slaveaddr")->accessibleName(), "站地址");
-    EXPECT_EQ(w->control("cmdOpenPort")->accessibleDescription(), "cmdOpenPort");
-    EXPECT_EQ(w->control("CH1")->accessibleName(), "CH1 温度");
+    EXPECT_EQ(control("Slaveaddr")->accessibleName(), "站地址");
+    EXPECT_EQ(control("cmdOpenPort")->accessibleDescription(), "cmdOpenPort");
+    EXPECT_EQ(control("CH1")->accessibleName(), "CH1 温度");
 }
 
 TEST_F(frmMainShell, UnloadClosesThePort)

@@ -44,7 +44,7 @@ protected:
     bool requestButtonsEnabled(bool enabled) const
     {
         for (const QString& button : requestButtons())
-            if (w->control(button)->isEnabled() != enabled)
+            if (control(button)->isEnabled() != enabled)
                 return false;
         return true;
     }
@@ -68,7 +68,7 @@ TEST_F(frmMainTrend, WhileTheTrendPollsTheMainWindowNeitherReadsNorSends)
     ASSERT_EQ(trend->run().state(), TrendRun::State::Polling) << qPrintable(trend->noteText());
     EXPECT_TRUE(w->portLent());
     EXPECT_TRUE(requestButtonsEnabled(false));
-    EXPECT_FALSE(w->control("cmdClosePort")->isEnabled());
+    EXPECT_FALSE(control("cmdClosePort")->isEnabled());
     EXPECT_TRUE(w->monitorText().contains(QStringLiteral("趋势与记录正在轮询")));
 
     sio.clearCalls();
@@ -82,7 +82,7 @@ TEST_F(frmMainTrend, WhileTheTrendPollsTheMainWindowNeitherReadsNorSends)
     trend->stop();
     EXPECT_FALSE(w->portLent());
     EXPECT_TRUE(requestButtonsEnabled(true));
-    EXPECT_TRUE(w->control("cmdClosePort")->isEnabled());
+    EXPECT_TRUE(control("cmdClosePort")->isEnabled());
     EXPECT_TRUE(w->monitorText().contains(QStringLiteral("串口交还主窗口")));
     sio.clearCalls();
     clock.advance(200);

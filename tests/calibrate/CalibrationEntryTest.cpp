@@ -61,7 +61,7 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
     const int writesBefore = sio.countOf(QStringLiteral("sio_write"), 1);
     clickStart(c);
     EXPECT_TRUE(w->portLent());
-    EXPECT_FALSE(w->control(QStringLiteral("Command8"))->isEnabled()) << "the main window may still send";
+    EXPECT_FALSE(control(QStringLiteral("Command8"))->isEnabled()) << "the main window may still send";
     EXPECT_TRUE(w->monitorText().contains(QStringLiteral("传感器校准正在轮询")));
     clock.advance(50);
     // The calibration window asks station 7 with function 03 over the main window's port.
@@ -76,7 +76,7 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
 
     c->close();
     EXPECT_FALSE(w->portLent());
-    EXPECT_TRUE(w->control(QStringLiteral("Command8"))->isEnabled());
+    EXPECT_TRUE(control(QStringLiteral("Command8"))->isEnabled());
 }
 
 TEST_F(CalibrationEntry, AnotherWindowsLenderIsRefusedWhileThePortIsLent)

@@ -67,7 +67,7 @@ TEST_F(BatchWindowEndToEnd, BorrowsThePortFollowsTheModuleAndGivesThePortBackAsI
     EXPECT_FALSE(window->portLent());
     EXPECT_TRUE(window->monitorText().contains(QStringLiteral("批量配置已停止轮询: 串口交还主窗口")));
     EXPECT_EQ(sio_getbaud(com()), 9600) << "given back at the rate the window opened it with";
-    EXPECT_TRUE(window->get<QPushButton>(QStringLiteral("cmdClosePort"))->isEnabled());
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("cmdClosePort"))->isEnabled());
 
     // Nothing of the tool holds the port any more: the window closes and opens it again, at the
     // module's new line, and reads it there.

@@ -12,7 +12,7 @@ TEST_F(DetectEndToEnd, SweepFindsTheModuleAtItsPortAndRate)
     ASSERT_TRUE(window);
     combo("Combt")->setCurrentText("300");
     click("Command1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->control("Command1")->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget*>("Command1")->isEnabled(); }, 30000));
     EXPECT_EQ(combo("ComboPort")->currentText(), "COM3");
     EXPECT_EQ(combo("Combt")->currentText(), "19200");
     EXPECT_TRUE(window->monitorText().contains("完成检测: COM-3, 波特率 = 19200, 通讯正常"));

@@ -41,7 +41,8 @@ TEST_F(OutcomesEndToEnd, BackToBackPressesAtASlowModuleNeverShowAnotherRegisters
     click("Command8");
     ASSERT_TRUE(waitForLine("无应答: 读取CH1 (地址 1, 9600)")) << qPrintable(window->monitorText());
     click("Command9");
-    EXPECT_EQ(window->statusLine()->currentMessage(), "读取CH2: 等待线路安静后发送");
+    EXPECT_EQ(window->findChild<QStatusBar*>(QStringLiteral("statusLine"))->currentMessage(),
+              "读取CH2: 等待线路安静后发送");
     ASSERT_TRUE(waitForLine("迟到的应答, 已丢弃: 01 03 02 01 F4")) << qPrintable(window->monitorText());
     ASSERT_TRUE(waitForLine("无应答: 读取CH2 (地址 1, 9600)")) << qPrintable(window->monitorText());
     EXPECT_TRUE(

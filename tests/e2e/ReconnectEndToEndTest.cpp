@@ -56,9 +56,10 @@ protected:
 
     bool readChannel1()
     {
-        window->get<QLineEdit>("CH1")->setText(" ");
-        window->get<QPushButton>("Command8")->click();
-        return QTest::qWaitFor([&] { return window->get<QLineEdit>("CH1")->text() == "25.3"; }, kWaitMs);
+        window->findChild<QLineEdit*>("CH1")->setText(" ");
+        window->findChild<QPushButton*>("Command8")->click();
+        return QTest::qWaitFor([&] { return window->findChild<QLineEdit*>("CH1")->text() == "25.3"; },
+                               kWaitMs);
     }
 
     FakePortTree tree;
@@ -77,9 +78,9 @@ protected:
 
 TEST_F(ReconnectEndToEnd, UnpluggedAdapterBackUnderAnotherNameIsReopenedAndAnswers)
 {
-    window->get<QComboBox>("ComboPort")->setCurrentText("COM1");
-    window->get<QComboBox>("Combt")->setCurrentText("9600");
-    window->get<QPushButton>("cmdOpenPort")->click();
+    window->findChild<QComboBox*>("ComboPort")->setCurrentText("COM1");
+    window->findChild<QComboBox*>("Combt")->setCurrentText("9600");
+    window->findChild<QPushButton*>("cmdOpenPort")->click();
     ASSERT_TRUE(window->comm().PortOpen());
     ASSERT_TRUE(readChannel1());
 
@@ -88,7 +89,7 @@ TEST_F(ReconnectEndToEnd, UnpluggedAdapterBackUnderAnotherNameIsReopenedAndAnswe
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->monitorText().contains("等待同一适配器"); }, kWaitMs))
         << qPrintable(window->monitorText());
     EXPECT_TRUE(window->monitorText().contains("串口 COM1 已断开"));
-    EXPECT_TRUE(window->get<QPushButton>("cmdOpenPort")->isEnabled());
+    EXPECT_TRUE(window->findChild<QPushButton*>("cmdOpenPort")->isEnabled());
 
     adapter.tty = QStringLiteral("ttyUSB1");
     ASSERT_TRUE(plugSimulator(second, adapter)) << qPrintable(second.errorString());
@@ -96,9 +97,9 @@ TEST_F(ReconnectEndToEnd, UnpluggedAdapterBackUnderAnotherNameIsReopenedAndAnswe
     EXPECT_TRUE(window->monitorText().contains("串口 COM1 已重新连接 (FTDI FT232R USB UART, S/N A1B2C3, " +
                                                tree.dev() + "/ttyUSB1), 线路设置不变"))
         << qPrintable(window->monitorText());
-    EXPECT_FALSE(window->get<QPushButton>("cmdOpenPort")->isEnabled());
-    EXPECT_TRUE(window->get<QPushButton>("cmdClosePort")->isEnabled());
-    EXPECT_FALSE(window->get<QPushButton>("Command1")->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>("cmdOpenPort")->isEnabled());
+    EXPECT_TRUE(window->findChild<QPushButton*>("cmdClosePort")->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>("Command1")->isEnabled());
     EXPECT_EQ(window->comm().CommParam().Port, 1);
     EXPECT_EQ(sio_getbaud(1), 9600);
     EXPECT_TRUE(readChannel1());
@@ -111,14 +112,14 @@ TEST_F(ReconnectEndToEnd, PortHeldByAnotherProcessIsNamedInTheMonitor)
     holder.start(QStringLiteral(KT70_PORTHOLDER_PATH), {first.devicePath()});
     ASSERT_TRUE(holder.waitForReadyRead(kWaitMs));
     const qint64 pid = holder.processId();
-    window->get<QComboBox>("ComboPort")->setCurrentText("COM1");
-    window->get<QPushButton>("cmdOpenPort")->click();
+    window->findChild<QComboBox*>("ComboPort")->setCurrentText("COM1");
+    window->findChild<QPushButton*>("cmdOpenPort")->click();
     const QString monitor = window->monitorText();
     holder.kill();
     holder.waitForFinished(kWaitMs);
 
     EXPECT_FALSE(window->comm().PortOpen());
-    EXPECT_TRUE(window->get<QPushButton>("cmdOpenPort")->isEnabled());
+    EXPECT_TRUE(window->findChild<QPushButton*>("cmdOpenPort")->isEnabled());
     const QString expected = QStringLiteral("串口 COM1 (%1/ttyUSB0) 被其他程序占用: 进程 %2 kt70_portholder")
                                  .arg(tree.dev())
                                  .arg(pid);
@@ -143,7 +144,7 @@ TEST_F(ReconnectEndToEnd, PortHeldAtStartIsListedWithItsHolderAndOpensOnceLetGo)
     services.portHolders = [&](int port) { return holderMonitorLines(inventory.identify(port), diagnosis); };
     window = std::make_unique<frmMain>(clock, services);
 
-    auto* ports = window->get<QComboBox>("ComboPort");
+    auto* ports = window->findChild<QComboBox*>("ComboPort");
     EXPECT_NE(ports->findText("COM1"), -1) << "a held port stays in the list";
     const QString expected = QStringLiteral("串口 COM1 (%1/ttyUSB0) 被其他程序占用: 进程 %2 kt70_portholder")
                                  .arg(tree.dev())
@@ -153,8 +154,8 @@ TEST_F(ReconnectEndToEnd, PortHeldAtStartIsListedWithItsHolderAndOpensOnceLetGo)
     holder.kill();
     holder.waitForFinished(kWaitMs);
     ports->setCurrentText("COM1");
-    window->get<QComboBox>("Combt")->setCurrentText("9600");
-    window->get<QPushButton>("cmdOpenPort")->click();
+    window->findChild<QComboBox*>("Combt")->setCurrentText("9600");
+    window->findChild<QPushButton*>("cmdOpenPort")->click();
     ASSERT_TRUE(window->comm().PortOpen());
     EXPECT_TRUE(readChannel1());
 }

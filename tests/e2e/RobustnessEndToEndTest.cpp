@@ -61,8 +61,8 @@ TEST_F(RobustnessEndToEnd, UnpluggedPortIsReportedClosedAndOpensAgainWhenTheDevi
     ASSERT_TRUE(sim.stop());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->comm().PortOpen(); }, 3000));
     EXPECT_EQ(window->monitorText().count("已断开"), 1);
-    EXPECT_TRUE(window->control("cmdOpenPort")->isEnabled());
-    EXPECT_FALSE(window->control("cmdClosePort")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget*>("cmdOpenPort")->isEnabled());
+    EXPECT_FALSE(window->findChild<QWidget*>("cmdClosePort")->isEnabled());
 
     // Idle again: no busy loop on the dead device.
     const auto before = processCpuTime();

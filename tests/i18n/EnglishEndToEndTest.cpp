@@ -32,8 +32,10 @@ TEST_F(EnglishEndToEnd, SensorFaultReadsFaultAndTheLogIsEnglish)
     EXPECT_EQ(box("CH2")->text(), "Fault");
     EXPECT_TRUE(window->monitorText().contains("Sent: \n01 03 00 28 00 02"))
         << qPrintable(window->monitorText());
-    EXPECT_TRUE(window->statusLine()->currentMessage().startsWith("Read CH1 and CH2: answered in "))
-        << qPrintable(window->statusLine()->currentMessage());
+    EXPECT_TRUE(window->findChild<QStatusBar*>(QStringLiteral("statusLine"))
+                    ->currentMessage()
+                    .startsWith("Read CH1 and CH2: answered in "))
+        << qPrintable(window->findChild<QStatusBar*>(QStringLiteral("statusLine"))->currentMessage());
 }
 
 } // namespace

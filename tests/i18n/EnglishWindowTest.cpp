@@ -36,7 +36,7 @@ protected:
 TEST_F(EnglishWindow, NoChineseAnywhereAfterRequestsAndRefusals)
 {
     w = makeWindow();
-    w->advancedAction()->setChecked(true);
+    action(QStringLiteral("actionAdvanced"))->setChecked(true);
     open();
     click("Command9"); // no module answers: the monitor and the status line say so
     clock.advance(1000);
@@ -65,8 +65,8 @@ TEST_F(EnglishWindow, NoChineseAnywhereAfterRequestsAndRefusals)
 TEST_F(EnglishWindow, EveryCaptionFitsItsControl)
 {
     w = makeWindow();
-    w->advancedAction()->setChecked(true);
-    w->control("Command1")->setVisible(true);
+    action(QStringLiteral("actionAdvanced"))->setChecked(true);
+    control("Command1")->setVisible(true);
     open();
     click("Command12");
     clock.advance(1000);
@@ -78,7 +78,7 @@ TEST_F(EnglishWindow, EveryCaptionFitsItsControl)
 TEST_F(EnglishWindow, ClippedCaptionIsReported)
 {
     w = makeWindow();
-    w->get<QPushButton>("Command2")->setText("Read the offset of channel one");
+    w->findChild<QPushButton*>("Command2")->setText("Read the offset of channel one");
     const QStringList clipped = clippedTexts(*w);
     ASSERT_EQ(clipped.size(), 1) << qPrintable(clipped.join('\n'));
     EXPECT_TRUE(clipped.front().startsWith("Command2 ")) << qPrintable(clipped.front());

@@ -46,7 +46,8 @@ protected:
         w.reset();
         Translator::apply(Translator::Language::Chinese);
     }
-    void choose(Choice choice) { w->languageMenu()->action(choice)->trigger(); }
+    LanguageMenu* languageMenu() const { return w->findChild<LanguageMenu*>(QStringLiteral("menuLanguage")); }
+    void choose(Choice choice) { languageMenu()->action(choice)->trigger(); }
 };
 
 TEST_F(LanguageSwitch, EnglishAtRunTimeRetranslatesAndChineseRestoresEveryText)
@@ -68,19 +69,19 @@ TEST_F(LanguageSwitch, EnglishAtRunTimeRetranslatesAndChineseRestoresEveryText)
                     {"Command8", "Read CH1"}, {"Command19", "Write all"}, {"Command3", "Write"},
                     {"Command6", "Set"},      {"Command2", "Read"},       {"Command1", "Auto-\ndetect"}};
     for (const auto& c : captions)
-        EXPECT_EQ(w->get<QAbstractButton>(c.control)->text(), c.english) << c.control;
-    EXPECT_EQ(w->get<QGroupBox>("Frame1")->title(), "Port");
-    EXPECT_EQ(w->get<QGroupBox>("Frame7")->title(), "Baud rate");
-    EXPECT_EQ(w->get<QGroupBox>("Frame15")->title(), "Station");
+        EXPECT_EQ(w->findChild<QAbstractButton*>(c.control)->text(), c.english) << c.control;
+    EXPECT_EQ(w->findChild<QGroupBox*>("Frame1")->title(), "Port");
+    EXPECT_EQ(w->findChild<QGroupBox*>("Frame7")->title(), "Baud rate");
+    EXPECT_EQ(w->findChild<QGroupBox*>("Frame15")->title(), "Station");
     EXPECT_EQ(combo("bt")->itemText(0), "n/a");
     EXPECT_EQ(combo("bt")->currentIndex(), btPosition);
     EXPECT_EQ(combo("Combt")->toolTip(), "43000 not supported");
     EXPECT_EQ(w->toolsMenu()->title(), "Tools");
-    EXPECT_EQ(w->languageMenu()->title(), "Language");
-    EXPECT_EQ(w->detectAction()->toolTip(), "Close the port first");
+    EXPECT_EQ(languageMenu()->title(), "Language");
+    EXPECT_EQ(action(QStringLiteral("actionAutoDetect"))->toolTip(), "Close the port first");
     EXPECT_TRUE(w->windowTitle().startsWith("KT70 Thermistor Transmitter Tool "))
         << qPrintable(w->windowTitle());
-    EXPECT_EQ(w->statusLine()->currentMessage(), "Read CH2 (station 0, 9600): no reply");
+    EXPECT_EQ(statusLine()->currentMessage(), "Read CH2 (station 0, 9600): no reply");
     EXPECT_EQ(w->monitorText(), monitor);
 
     click("Command9"); // what is written from now on is English
@@ -105,14 +106,14 @@ TEST_F(LanguageSwitch, TheStatusLineOfAnExceptionIsSaidAgainInTheNewLanguage)
     };
     click("Command9");
     clock.advance(1000);
-    EXPECT_EQ(w->statusLine()->currentMessage(), "读取CH2: 异常应答, 异常码 02 非法数据地址");
+    EXPECT_EQ(statusLine()->currentMessage(), "读取CH2: 异常应答, 异常码 02 非法数据地址");
 
     choose(Choice::English);
-    const QString switched = w->statusLine()->currentMessage();
+    const QString switched = statusLine()->currentMessage();
     EXPECT_FALSE(hasCjk(switched)) << qPrintable(switched);
     click("Command9");
     clock.advance(1000);
-    EXPECT_EQ(switched, w->statusLine()->currentMessage());
+    EXPECT_EQ(switched, statusLine()->currentMessage());
 }
 
 // The same for what a failed send and a refused write hold: the library's status and the failed check.
@@ -144,14 +145,14 @@ TEST_F(LanguageSwitch, TheStatusLineOfAFailedSendOrARefusedWriteIsSaidAgainInThe
         }
         click(c.button);
         clock.advance(1000);
-        EXPECT_EQ(w->statusLine()->currentMessage(), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(statusLine()->currentMessage(), QString::fromUtf8(c.chinese));
 
         choose(Choice::English);
-        const QString switched = w->statusLine()->currentMessage();
+        const QString switched = statusLine()->currentMessage();
         EXPECT_FALSE(hasCjk(switched)) << qPrintable(switched);
         click(c.button);
         clock.advance(1000);
-        EXPECT_EQ(switched, w->statusLine()->currentMessage());
+        EXPECT_EQ(switched, statusLine()->currentMessage());
         sio.onWrite = nullptr;
         w.reset();
     }
@@ -194,7 +195,8 @@ TEST_F(LanguageSwitch, EnglishDrawsInALatinFaceAndChineseKeepsTheCjkFace)
     choose(Choice::English);
     const QMap<QString, DrawnFace> switched = drawnFaces(*w);
     expectFaces(switched, true, "switched to English");
-    EXPECT_TRUE(QFontInfo(w->get<QAbstractButton>("Command12")->font()).family().startsWith("DejaVu Sans"));
+    EXPECT_TRUE(
+        QFontInfo(w->findChild<QAbstractButton*>("Command12")->font()).family().startsWith("DejaVu Sans"));
     // Every control keeps its size relative to the others, and its weight.
     const double scale = switched["Command12"].points / chinese["Command12"].points;
     for (auto it = chinese.cbegin(); it != chinese.cend(); ++it) {
@@ -229,12 +231,12 @@ TEST_F(LanguageSwitch, CLocaleUnderAutomaticGivesTheChineseTexts)
 TEST_F(LanguageSwitch, RememberedChoiceIsTickedInTheMenu)
 {
     w = makeWindow();
-    EXPECT_TRUE(w->languageMenu()->action(Choice::Automatic)->isChecked());
+    EXPECT_TRUE(languageMenu()->action(Choice::Automatic)->isChecked());
     choose(Choice::English);
     w.reset();
     w = makeWindow();
-    EXPECT_TRUE(w->languageMenu()->action(Choice::English)->isChecked());
-    EXPECT_FALSE(w->languageMenu()->action(Choice::Automatic)->isChecked());
+    EXPECT_TRUE(languageMenu()->action(Choice::English)->isChecked());
+    EXPECT_FALSE(languageMenu()->action(Choice::Automatic)->isChecked());
     EXPECT_EQ(w->toolsMenu()->title(), "Tools");
 }
 

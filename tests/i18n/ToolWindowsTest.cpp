@@ -79,7 +79,10 @@ protected:
     TrendWindow* trend() const { return qobject_cast<TrendWindow*>(w->toolWindow("actionTrend")); }
     ChamberWindow* chamber() const { return qobject_cast<ChamberWindow*>(w->toolWindow("actionChamber")); }
 
-    void choose(Choice choice) { w->languageMenu()->action(choice)->trigger(); }
+    void choose(Choice choice)
+    {
+        w->findChild<LanguageMenu*>(QStringLiteral("menuLanguage"))->action(choice)->trigger();
+    }
 
     // Texts that are made from what a window did, not only its captions.
     void provokeNotes()

@@ -12,17 +12,17 @@
 
 namespace {
 
-const ControlSpec* find(const char* name)
+const PanelRow* find(const char* name)
 {
     const auto table = panelTable();
     const auto it = std::find_if(table.begin(), table.end(),
-                                 [&](const ControlSpec& c) { return std::strcmp(c.name, name) == 0; });
+                                 [&](const PanelRow& c) { return std::strcmp(c.name, name) == 0; });
     return it == table.end() ? nullptr : &*it;
 }
 
 TEST(PanelTableTest, ModuleBaudListShowsEveryPositionOfTheModulesList)
 {
-    const ControlSpec* bt = find("bt");
+    const PanelRow* bt = find("bt");
     ASSERT_NE(bt, nullptr);
     const QString items = QString::fromUtf8(bt->items);
     EXPECT_EQ(items, QStringLiteral("不支持|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200"));
@@ -33,7 +33,7 @@ TEST(PanelTableTest, ModuleBaudListShowsEveryPositionOfTheModulesList)
 // The items are a translated text, so they are written out; they must still be the module's positions.
 TEST(PanelTableTest, ModuleBaudItemsAreTheRegisterMapsPositions)
 {
-    const ControlSpec* bt = find("bt");
+    const PanelRow* bt = find("bt");
     ASSERT_NE(bt, nullptr);
     const QStringList items = QString::fromUtf8(bt->items).split(QLatin1Char('|'));
     ASSERT_EQ(std::size_t(items.size()), kModuleBaudPositions.size());

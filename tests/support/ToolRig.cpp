@@ -54,17 +54,17 @@ bool ToolRig::openPort(int baud)
 
 void ToolRig::click(const QString& button)
 {
-    m_window->get<QPushButton>(button)->click();
+    m_window->findChild<QPushButton*>(button)->click();
 }
 
 QLineEdit* ToolRig::box(const QString& name) const
 {
-    return m_window->get<QLineEdit>(name);
+    return m_window->findChild<QLineEdit*>(name);
 }
 
 QComboBox* ToolRig::combo(const QString& name) const
 {
-    return m_window->get<QComboBox>(name);
+    return m_window->findChild<QComboBox*>(name);
 }
 
 QWidget* ToolRig::openTool(const QString& entry)

@@ -2,9 +2,10 @@
 
 #include <QtGlobal>
 
-// One control of a window, as the window's layout table gives it. Places and sizes are in twips
-// (1/1440 inch), relative to the window's client area or to the enclosing frame.
-struct ControlSpec {
+// One row of a window's layout table (the panel table, the shell table): one control with its kind,
+// given name, place, texts and look. Places and sizes are in twips (1/1440 inch), relative to the
+// window's client area or to the enclosing frame. ControlNames.md says what each given name is.
+struct PanelRow {
     enum class Kind { Frame, Label, TextBox, List, Button, CheckBox, Monitor };
 
     Kind kind;
