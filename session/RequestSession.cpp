@@ -177,7 +177,7 @@ void RequestSession::onSent()
 
 void RequestSession::onLate(const QByteArray& bytes)
 {
-    // Came while a held request waited: said and dropped before it goes out.
+    // What the engine found on the line as it sent a held request: said and dropped before it goes out.
     m_Timer1->setEnabled(false);
     m_RecvBytes = bytes;
     RequestOutcome late;
@@ -219,7 +219,7 @@ void RequestSession::onFinished(const TransactionResult& result)
         report(outcomeFor(RequestOutcome::Kind::NoReply, request));
         return;
     }
-    resolve(request, result.outcome, m_RecvBytes);
+    resolve(request, result.outcome, result.reply.bytes());
 }
 
 void RequestSession::cancel()
