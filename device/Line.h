@@ -39,6 +39,13 @@ public:
     // True where each reply carries its request's own mark (Modbus TCP's transaction id): a late reply
     // can never be taken for a later request, so the line need not settle after a miss.
     virtual bool marksReplies() const { return false; }
+    // True where each readyRead() hands over one whole frame that the line itself delimited (the
+    // window's port object ends a frame by silence and its reply timer): that frame is the reply,
+    // whatever it says, and is never searched for one.
+    virtual bool deliversWholeFrames() const { return false; }
+    // While bytes of a frame are in that the line has not handed over yet: how much longer the frame's
+    // end may take. The engine stretches a request's timeout by it, a bounded number of times.
+    virtual std::optional<std::chrono::milliseconds> stillReceiving() const { return std::nullopt; }
 
 signals:
     void readyRead();

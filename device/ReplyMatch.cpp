@@ -4,11 +4,15 @@ namespace {
 
 using E = Outcome::Echo;
 
-E readMismatch(const Frame& request, const Frame& reply)
+E readMismatch(const Frame& request, const Frame& reply, RegisterCount count)
 {
-    if (reply.size() != Frame::kReadReplyOverhead + reply.byteCount())
+    const int bytes = reply.byteCount();
+    if (reply.size() != Frame::kReadReplyOverhead + bytes)
         return E::Length;
-    return reply.byteCount() == 2 * request.count() ? E::None : E::Count;
+    if (bytes == 2 * request.count())
+        return E::None;
+    const bool wholeRegistersFewer = bytes > 0 && bytes % 2 == 0 && bytes < 2 * request.count();
+    return count == RegisterCount::AtMost && wholeRegistersFewer ? E::None : E::Count;
 }
 
 E writeMismatch(const Frame& request, const Frame& reply)
@@ -24,7 +28,7 @@ E writeMismatch(const Frame& request, const Frame& reply)
 
 } // namespace
 
-Outcome::Echo replyMismatch(const Frame& request, const Frame& reply)
+Outcome::Echo replyMismatch(const Frame& request, const Frame& reply, RegisterCount count)
 {
     // Station 0 asks whoever is on the line; a module answers with its own address or with 0.
     if (request.station() != 0 && reply.station() != request.station())
@@ -35,7 +39,7 @@ Outcome::Echo replyMismatch(const Frame& request, const Frame& reply)
         return reply.size() == Frame::kExceptionLength ? E::None : E::Length;
     switch (request.function()) {
     case Frame::kReadHolding:
-        return readMismatch(request, reply);
+        return readMismatch(request, reply, count);
     case Frame::kWriteSingle:
     case Frame::kWriteMultiple:
         return writeMismatch(request, reply);
@@ -45,10 +49,17 @@ Outcome::Echo replyMismatch(const Frame& request, const Frame& reply)
     }
 }
 
-bool carriesFewerRegisters(const Frame& request, const Frame& reply)
+Outcome checkReply(const Frame& request, const Frame& reply, RegisterCount count)
 {
-    const int bytes = reply.byteCount();
-    return request.function() == Frame::kReadHolding && !reply.isException() &&
-           replyMismatch(request, reply) == E::Count && bytes > 0 && bytes % 2 == 0 &&
-           bytes < 2 * request.count();
+    if (!reply.checksumOk())
+        return Outcome::of(Outcome::Kind::CheckFailed);
+    Outcome o;
+    o.echo = replyMismatch(request, reply, count);
+    if (o.echo != E::None) {
+        o.kind = Outcome::Kind::EchoMismatch;
+        return o;
+    }
+    o.kind = reply.isException() ? Outcome::Kind::Exception : Outcome::Kind::Ok;
+    o.exceptionCode = reply.exceptionCode();
+    return o;
 }

@@ -23,6 +23,9 @@ bool isWrite(quint8 function)
     return function == Frame::kWriteSingle || function == Frame::kWriteMultiple;
 }
 
+// How often a timeout is stretched while the line still receives a frame.
+constexpr int kMaxStretches = 10;
+
 // Outcomes after which the request's own reply may still be on its way.
 bool replyStillOwed(Outcome::Kind kind)
 {
@@ -52,7 +55,9 @@ struct TransactionEngine::Pending {
     quint32 sentAt = 0;
     int scanFrom = 0; // offsets before it cannot start the reply
     bool checkFailed = false;
-    bool awaiting = false; // sent (or being sent): bytes from now on may be the reply
+    bool awaiting = false;     // sent (or being sent): bytes from now on may be the reply
+    bool endedByFrame = false; // a whole frame from the line ended it: no reply is owed any more
+    int stretches = 0;
     std::optional<Outcome::Echo> mismatch;
     Frame mismatchFrame;
 
@@ -134,6 +139,31 @@ void TransactionEngine::cancelAll()
         finish(Outcome::of(Outcome::Kind::Cancelled));
     for (auto& p : queue)
         deliver(*p, Outcome::of(Outcome::Kind::Cancelled), {});
+}
+
+void TransactionEngine::replace()
+{
+    auto queue = std::move(m_queue);
+    m_queue.clear();
+    if (m_current)
+        finish(Outcome::of(Outcome::Kind::Replaced)); // no miss: the replacer accounts for its reply
+    for (auto& p : queue)
+        deliver(*p, Outcome::of(Outcome::Kind::Cancelled), {});
+}
+
+void TransactionEngine::noteMiss(const Frame& request, quint32 sentAt)
+{
+    m_settle.noteMiss(request.station(), framing(), sentAt);
+}
+
+void TransactionEngine::noteStray()
+{
+    m_settle.noteStray(m_clock.tickCount());
+}
+
+milliseconds TransactionEngine::waitBeforeSending(const Frame& request)
+{
+    return m_settle.waitFor(request.station(), framing(), m_clock.tickCount());
 }
 
 milliseconds TransactionEngine::timeoutFor(const Frame& request) const
@@ -243,6 +273,7 @@ void TransactionEngine::sendCurrent()
         return;
     p.buffer.clear();
     p.scanFrom = 0;
+    p.stretches = 0;
     ++p.attempts;
     const QByteArray bytes = p.request.frame.bytes();
     p.sentAt = m_clock.tickCount();
@@ -267,8 +298,24 @@ void TransactionEngine::onReadyRead()
     const QByteArray bytes = m_line.readAll();
     if (!m_current || !m_current->awaiting)
         return reportLate(bytes); // nothing is asked: noise, or a reply that came too late
+    if (m_line.deliversWholeFrames())
+        return judgeWholeFrame(bytes);
     m_current->buffer.append(bytes);
     scan();
+}
+
+// The line delimited the frame: it is the reply, and says at once what became of the request.
+void TransactionEngine::judgeWholeFrame(const QByteArray& bytes)
+{
+    Pending& p = *m_current;
+    const Frame frame = Frame::fromBytes(bytes);
+    const Outcome verdict = checkReply(p.request.frame, frame, m_options.registerCount);
+    p.endedByFrame = true;
+    if (verdict.kind == Outcome::Kind::CheckFailed || verdict.kind == Outcome::Kind::EchoMismatch)
+        m_settle.noteStray(m_clock.tickCount()); // not this request's reply: the line is not quiet
+    else
+        emit received(frame.bytes());
+    finish(verdict, frame);
 }
 
 // Tries every start offset: the first valid frame that answers the request wins, whatever lies before it.
@@ -293,24 +340,22 @@ void TransactionEngine::scan()
         if (ruledOut)
             continue;
         const Frame frame = Frame::fromBytes(p.buffer.mid(at, *length));
-        if (!frame.checksumOk()) {
+        const Outcome verdict = checkReply(request, frame, m_options.registerCount);
+        if (verdict.kind == Outcome::Kind::CheckFailed) {
             p.checkFailed = p.checkFailed || looksLikeReply(request, p.buffer, at, *length);
             continue;
         }
-        const Outcome::Echo echo = replyMismatch(request, frame);
         const int end = at + *length;
-        if (echo == Outcome::Echo::None) {
+        if (verdict.kind != Outcome::Kind::EchoMismatch) {
             if (at > 0) {
                 m_settle.noteStray(m_clock.tickCount());
                 emit skipped(p.buffer.left(at));
             }
             p.skipped += at;
             emit received(frame.bytes());
-            Outcome o = Outcome::of(frame.isException() ? Outcome::Kind::Exception : Outcome::Kind::Ok);
-            o.exceptionCode = frame.exceptionCode();
-            return finish(o, frame, p.buffer.mid(end));
+            return finish(verdict, frame, p.buffer.mid(end));
         }
-        p.mismatch = echo;
+        p.mismatch = verdict.echo;
         p.mismatchFrame = frame;
         m_settle.noteStray(m_clock.tickCount());
         emit skipped(p.buffer.left(end));
@@ -328,6 +373,14 @@ void TransactionEngine::onTimeout()
     if (!m_current)
         return;
     Pending& p = *m_current;
+    // A frame is still coming in that the line has not handed over: its end decides.
+    if (const std::optional<milliseconds> more = m_line.stillReceiving();
+        more && p.stretches < kMaxStretches) {
+        ++p.stretches;
+        m_timer->setInterval(int(std::max<qint64>(1, more->count())));
+        m_timer->setEnabled(true);
+        return;
+    }
     Outcome o = Outcome::of(Outcome::Kind::NoReply);
     if (const std::optional<Outcome> fault = m_line.replyFault()) {
         o = *fault;
@@ -337,7 +390,7 @@ void TransactionEngine::onTimeout()
         if (!p.mismatch && !p.buffer.isEmpty()) {
             if (const int at = Frame::checkedFrameAtEnd(p.buffer); at >= 0) {
                 const Frame other = Frame::fromBytes(p.buffer.mid(at));
-                const Outcome::Echo echo = replyMismatch(p.request.frame, other);
+                const Outcome::Echo echo = replyMismatch(p.request.frame, other, m_options.registerCount);
                 if (echo != Outcome::Echo::None) {
                     p.mismatch = echo;
                     p.mismatchFrame = other;
@@ -382,7 +435,8 @@ void TransactionEngine::finish(Outcome outcome, const Frame& reply, const QByteA
     m_holdTimer->setEnabled(false);
     m_holding = false;
     const std::unique_ptr<Pending> done = std::move(m_current);
-    if (done->attempts > 0 && done->awaiting && replyStillOwed(outcome.kind) && !m_line.marksReplies())
+    if (done->attempts > 0 && done->awaiting && !done->endedByFrame && replyStillOwed(outcome.kind) &&
+        !m_line.marksReplies())
         m_settle.noteMiss(done->request.frame.station(), framing(), done->sentAt);
     deliver(*done, outcome, reply);
     // What followed the reply in the same arrival answers nothing; logged whole, after the reply.

@@ -4,6 +4,7 @@
 #include "device/Frame.h"
 #include "device/LineSettle.h"
 #include "device/Outcome.h"
+#include "device/ReplyMatch.h"
 #include "device/ReplyTiming.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ struct EngineOptions {
     int retries = 0;
     // Treat writes to station 0 as broadcasts that no station answers: they complete once sent.
     bool broadcastAtStationZero = true;
+    // How a read's reply is held to the count it asked for; the window takes fewer registers (AtMost).
+    RegisterCount registerCount = RegisterCount::Exact;
 };
 
 struct TransactionRequest {
@@ -73,6 +76,17 @@ public:
 
     // Drops queued requests and the one in flight; each reports Cancelled.
     void cancelAll();
+    // Ends the request in flight as Replaced and drops the queue (Cancelled), without holding the line
+    // for the replaced request's reply: the front that replaced it says with noteMiss() when that reply
+    // is no longer expected (the window takes the next frame as the replaced request's).
+    void replace();
+    // A request this engine sent at sentAt and that was replaced got no reply either: the line settles
+    // for it as for a request of its own that got none.
+    void noteMiss(const Frame& request, quint32 sentAt);
+    // Bytes came that answered nothing, seen by a front that watches the line's frames itself.
+    void noteStray();
+    // How long a request to the station of request would wait now for the line to settle.
+    std::chrono::milliseconds waitBeforeSending(const Frame& request);
     bool isBusy() const { return bool(m_current); }
     // The request at the head waits for the line to settle after a missed reply.
     bool isHolding() const { return m_holding; }
@@ -114,6 +128,7 @@ private:
     void reportLate(const QByteArray& bytes);
     LineSettle::Framing framing() const;
     void onReadyRead();
+    void judgeWholeFrame(const QByteArray& bytes);
     void onTimeout();
     void onLost();
     void scan();

@@ -5,24 +5,20 @@
 #include "device/Frame.h"
 #include "device/RegisterMap.h"
 #include "device/ReplyMatch.h"
+#include "device/TransactionEngine.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ReplyDecoder.h"
 #include "protocol/ReplyMatch.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
+#include "session/CommLine.h"
 
-#include <QCoreApplication>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 
 constexpr int kBitsPerCharacter = 11; // start, eight data bits, parity or a second stop bit, stop
-constexpr int kMaxWindowExtensions = 10;
-// What the port object needs to announce a frame whose last byte has come: its silence and two polls.
-constexpr qint32 kAnnounceMs = cComm::kRecvTimeoutMs + 2 * qint32(cComm::kPollInterval.count());
 
 bool isWrite(const Frame& request)
 {
@@ -42,28 +38,42 @@ qint32 since(quint32 now, quint32 then)
     return qint32(now - then);
 }
 
+// The engine as the window runs it: the reply window per request, a write to station 0 awaits its
+// answer (the module answers under its own address), and a read reply of fewer registers is decoded
+// as far as it goes.
+EngineOptions windowEngineOptions()
+{
+    EngineOptions o;
+    o.turnaround = RequestSession::kTurnaround;
+    o.broadcastAtStationZero = false;
+    o.registerCount = RegisterCount::AtMost;
+    return o;
+}
+
 } // namespace
 
 RequestSession::RequestSession(Clock& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_Timer1(clock.createTimer()), m_window(clock.createTimer()),
-      m_hold(clock.createTimer())
+    : QObject(parent), m_clock(clock), m_Timer1(clock.createTimer()), m_line(std::make_unique<CommLine>()),
+      m_engine(std::make_unique<TransactionEngine>(*m_line, clock, windowEngineOptions()))
 {
-    m_hold->setEnabled(false);
-    connect(m_hold.get(), &Timer::Tick, this, &RequestSession::onHoldTick);
     m_Timer1->setEnabled(false);
     m_Timer1->setInterval(int(kReplyDelay.count()));
     connect(m_Timer1.get(), &Timer::Tick, this, &RequestSession::onTimer1Tick);
-    m_window->setEnabled(false);
-    connect(m_window.get(), &Timer::Tick, this, &RequestSession::onWindowClosed);
+    connect(m_engine.get(), &TransactionEngine::sent, this, &RequestSession::onSent);
+    connect(m_engine.get(), &TransactionEngine::late, this, &RequestSession::onLate);
 }
 
-RequestSession::~RequestSession() = default;
+RequestSession::~RequestSession()
+{
+    m_shutDown = true; // the engine's last words reach no one
+}
 
 void RequestSession::attach(cComm* comm)
 {
     if (m_comm)
         disconnect(m_comm, nullptr, this, nullptr);
     m_comm = comm;
+    m_line->attach(comm);
     if (comm)
         connect(comm, &cComm::OnComm, this, &RequestSession::onComm);
 }
@@ -72,11 +82,10 @@ void RequestSession::shutdown()
 {
     m_shutDown = true;
     m_Timer1->setEnabled(false);
-    m_window->setEnabled(false);
-    m_hold->setEnabled(false);
+    m_engine->cancelAll();
     attach(nullptr);
     m_current.reset();
-    m_held.reset();
+    m_submitted.reset();
     m_cancelled.clear();
 }
 
@@ -84,7 +93,7 @@ qint32 RequestSession::replyWindowMs(int requestBytes, int replyBytes, qint32 ba
 {
     const double characterMs = baud > 0 ? 1000.0 * kBitsPerCharacter / baud : 0;
     const qint32 onTheLine = qint32(std::ceil(characterMs * (requestBytes + replyBytes)));
-    return onTheLine + qint32(kTurnaround.count()) + kAnnounceMs;
+    return onTheLine + qint32(kTurnaround.count()) + CommLine::announceMs();
 }
 
 int RequestSession::expectedReplyBytes(const QByteArray& request)
@@ -101,13 +110,6 @@ int RequestSession::expectedReplyBytes(const Frame& request)
 int RequestSession::lineBaud() const
 {
     return m_comm ? sioBaudRateForCode(m_comm->CommParam().Baud) : 0;
-}
-
-LineSettle::Framing RequestSession::framing() const
-{
-    if (!m_comm)
-        return {};
-    return {lineBaud(), m_comm->CommParam().Parity, m_comm->CommParam().StopBits};
 }
 
 RequestOutcome RequestSession::outcomeFor(RequestOutcome::Kind kind, const InFlight& request) const
@@ -136,93 +138,100 @@ RequestSession::SendResult RequestSession::send(const Frame& frame, const QStrin
         ParseReply();
     }
     cancel();
-    const InFlight request{frame, label, m_PendingCmd, lineBaud(), 0, std::nullopt, 0};
-    // After a missed reply, a request that could take it for its own goes out once the line is quiet.
-    const std::chrono::milliseconds wait = m_settle.waitFor(frame.station(), framing(), m_clock.tickCount());
-    if (wait.count() > 0) {
-        m_held = request;
-        holdUntilSettled(wait);
-        report(outcomeFor(RequestOutcome::Kind::WaitingForLine, request));
-        return SendResult::Held;
+    InFlight request{frame, label, m_PendingCmd, lineBaud(), 0, std::nullopt};
+    // Sent at once: whatever arrived unasked (the rest of a sweep, a reply cut off by this press) must
+    // not be joined to its reply, and is nobody's. A replaced request whose reply was coming in loses it
+    // here: the next frame is then not its reply.
+    if (m_engine->waitBeforeSending(frame).count() == 0) {
+        if (m_comm->DataLen() > 0 && !m_cancelled.empty())
+            m_cancelled.pop_back();
+        m_comm->GetData();
     }
-    return sendNow(request);
+    const qint32 windowMs = replyWindowMs(int(frame.size()), expectedReplyBytes(frame), request.baud);
+    m_submitted = request;
+    m_writeFailed = false;
+    // The engine sends at once (onSent) or holds it; one request is with it at a time.
+    m_engine->submit(TransactionRequest{frame, 0, std::chrono::milliseconds(windowMs)},
+                     [this](const TransactionResult& result) { onFinished(result); });
+    if (m_writeFailed)
+        return SendResult::WriteFailed;
+    if (!m_submitted)
+        return SendResult::Sent;
+    // After a missed reply, a request that could take it for its own goes out once the line is quiet.
+    report(outcomeFor(RequestOutcome::Kind::WaitingForLine, *m_submitted));
+    return SendResult::Held;
 }
 
-RequestSession::SendResult RequestSession::sendNow(const InFlight& pressed)
+void RequestSession::onSent()
 {
-    // Whatever arrived unasked (a late reply, noise, the rest of a sweep) must not be joined to the
-    // reply of this request. A replaced request whose reply was coming in loses it here: the next
-    // frame is then not its reply.
-    if (m_comm->DataLen() > 0 && !m_cancelled.empty())
-        m_cancelled.pop_back();
-    m_comm->GetData();
-    InFlight request = pressed;
+    if (!m_submitted)
+        return;
+    InFlight request = *m_submitted;
+    m_submitted.reset();
     request.sentAt = m_clock.tickCount();
-    const QByteArray& bytes = request.frame.bytes();
-    const qint32 written = m_comm->SendData(bytes);
-    if (written != bytes.size()) {
+    RequestOutcome sent = outcomeFor(RequestOutcome::Kind::Sent, request);
+    sent.frame = request.frame.bytes();
+    m_current = request;
+    report(sent);
+}
+
+void RequestSession::onLate(const QByteArray& bytes)
+{
+    // What the engine found on the line as it sent a held request: said and dropped before it goes out.
+    m_Timer1->setEnabled(false);
+    m_RecvBytes = bytes;
+    RequestOutcome late;
+    late.kind = RequestOutcome::Kind::LateReply;
+    late.frame = bytes;
+    report(late);
+}
+
+void RequestSession::onFinished(const TransactionResult& result)
+{
+    if (m_shutDown)
+        return;
+    using K = Outcome::Kind;
+    if (m_submitted && result.outcome.kind == K::WriteFailed) {
+        const InFlight request = *m_submitted;
+        m_submitted.reset();
+        m_writeFailed = true;
         RequestOutcome failed = outcomeFor(RequestOutcome::Kind::SendFailed, request);
-        failed.frame = bytes;
-        failed.sendStatus = written;
+        failed.frame = request.frame.bytes();
+        failed.sendStatus = m_line->lastWriteStatus();
         failed.detail = detailText(failed);
         report(failed);
-        return SendResult::WriteFailed;
-    }
-    RequestOutcome sent = outcomeFor(RequestOutcome::Kind::Sent, request);
-    sent.frame = bytes;
-    report(sent);
-
-    const qint32 windowMs = replyWindowMs(int(bytes.size()), expectedReplyBytes(request.frame), request.baud);
-    request.windowEnds = request.sentAt + quint32(windowMs);
-    m_current = request;
-    m_windowExtensions = 0;
-    m_window->setEnabled(false);
-    m_window->setInterval(windowMs);
-    m_window->setEnabled(true);
-    return SendResult::Sent;
-}
-
-void RequestSession::holdUntilSettled(std::chrono::milliseconds wait)
-{
-    m_hold->setEnabled(false);
-    m_hold->setInterval(int(std::max<qint64>(1, wait.count())));
-    m_hold->setEnabled(true);
-}
-
-void RequestSession::onHoldTick()
-{
-    m_hold->setEnabled(false);
-    if (!m_held)
-        return;
-    if (m_shutDown || !m_comm || !m_comm->PortOpen()) {
-        m_held.reset();
         return;
     }
-    // A late reply that came while the request waited is said and dropped before the request goes out.
-    if (!m_current && m_comm->DataLen() > 0) {
-        m_Timer1->setEnabled(false);
-        ParseReply();
+    if (m_submitted && result.outcome.kind == K::NotOpen) {
+        m_submitted.reset(); // the port went while the request waited for the line
+        return;
     }
-    const std::chrono::milliseconds wait =
-        m_settle.waitFor(m_held->frame.station(), framing(), m_clock.tickCount());
-    if (wait.count() > 0)
-        return holdUntilSettled(wait);
-    const InFlight request = *m_held;
-    m_held.reset();
-    sendNow(request);
+    if (!m_current)
+        return; // replaced or cancelled: said when it happened
+    const InFlight request = *m_current;
+    m_current.reset();
+    if (result.outcome.kind == K::NoReply) {
+        // The line is quiet: the replaced requests got no reply either. Their replies, and this one's,
+        // may still come: the line has to settle before a request that could take them goes out.
+        for (const InFlight& replaced : m_cancelled)
+            m_engine->noteMiss(replaced.frame, replaced.sentAt);
+        m_cancelled.clear();
+        report(outcomeFor(RequestOutcome::Kind::NoReply, request));
+        return;
+    }
+    resolve(request, result.outcome, result.reply.bytes());
 }
 
 void RequestSession::cancel()
 {
-    m_hold->setEnabled(false);
-    m_held.reset();
-    if (!m_current)
-        return;
-    m_window->setEnabled(false);
-    report(outcomeFor(RequestOutcome::Kind::Cancelled, *m_current));
-    // The module answers in order: the next frame is this request's reply, not the next one's.
-    m_cancelled.push_back(*m_current);
-    m_current.reset();
+    m_submitted.reset(); // a held request is dropped
+    if (m_current) {
+        report(outcomeFor(RequestOutcome::Kind::Cancelled, *m_current));
+        // The module answers in order: the next frame is this request's reply, not the next one's.
+        m_cancelled.push_back(*m_current);
+        m_current.reset();
+    }
+    m_engine->replace();
 }
 
 void RequestSession::onComm()
@@ -233,11 +242,9 @@ void RequestSession::onComm()
     m_Timer1->setEnabled(true);
     // A frame while no request waits for one answers nothing: the line is not quiet yet.
     if (!m_current || m_current->completedAt)
-        m_settle.noteStray(m_clock.tickCount());
-    if (m_current && !m_current->completedAt && m_window->isEnabled()) {
+        m_engine->noteStray();
+    if (m_current && !m_current->completedAt)
         m_current->completedAt = m_clock.tickCount();
-        m_window->setEnabled(false);
-    }
 }
 
 void RequestSession::onTimer1Tick()
@@ -245,29 +252,6 @@ void RequestSession::onTimer1Tick()
     m_Timer1->setEnabled(false);
     if (m_PendingCmd != -1)
         ParseReply();
-}
-
-void RequestSession::onWindowClosed()
-{
-    m_window->setEnabled(false);
-    if (!m_current)
-        return;
-    // Bytes are still coming in: the frame is on its way, its end decides.
-    if (m_comm && m_comm->DataLen() > 0 && m_windowExtensions < kMaxWindowExtensions) {
-        ++m_windowExtensions;
-        m_window->setInterval(kAnnounceMs);
-        m_window->setEnabled(true);
-        return;
-    }
-    const InFlight request = *m_current;
-    m_current.reset();
-    // The line is quiet: the replaced requests got no reply either. Their replies, and this one's, may
-    // still come: the line has to settle before a request that could take them goes out.
-    for (const InFlight& replaced : m_cancelled)
-        m_settle.noteMiss(replaced.frame.station(), framing(), replaced.sentAt);
-    m_cancelled.clear();
-    m_settle.noteMiss(request.frame.station(), framing(), request.sentAt);
-    report(outcomeFor(RequestOutcome::Kind::NoReply, request));
 }
 
 void RequestSession::ParseReply()
@@ -279,7 +263,7 @@ void RequestSession::ParseReply()
     m_RecvBytes = m_comm->GetData();
     if (nothingCame)
         return;
-    if (takenByCancelled(m_RecvBytes, nothingCame))
+    if (takenByCancelled(m_RecvBytes))
         return;
     if (!m_current || !m_current->completedAt) {
         RequestOutcome late;
@@ -288,58 +272,47 @@ void RequestSession::ParseReply()
         report(late);
         return;
     }
-    const InFlight request = *m_current;
-    m_current.reset();
-    resolve(request, m_RecvBytes);
+    m_line->deliver(m_RecvBytes); // the engine judges it, and onFinished says what became of it
 }
 
-bool RequestSession::takenByCancelled(const QByteArray& bytes, bool nothingCame)
+bool RequestSession::takenByCancelled(const QByteArray& bytes)
 {
-    if (m_cancelled.empty() || nothingCame)
+    if (m_cancelled.empty())
         return false;
     const InFlight replaced = m_cancelled.front();
     m_cancelled.erase(m_cancelled.begin());
     RequestOutcome late = outcomeFor(RequestOutcome::Kind::LateReply, replaced);
     late.frame = bytes;
     report(late);
-    // The frame that stopped the current request's window was not its reply: the window goes on.
-    if (m_current && m_current->completedAt) {
+    // The frame that came in the current request's window was not its reply: the window goes on.
+    if (m_current)
         m_current->completedAt.reset();
-        const qint32 left = std::max<qint32>(since(m_current->windowEnds, m_clock.tickCount()), 1);
-        m_window->setInterval(left);
-        m_window->setEnabled(true);
-    }
     return true;
 }
 
-void RequestSession::resolve(const InFlight& request, const QByteArray& bytes)
+void RequestSession::resolve(const InFlight& request, const Outcome& verdict, const QByteArray& bytes)
 {
     const Frame reply = Frame::fromBytes(bytes);
-    if (!reply.checksumOk()) {
-        m_settle.noteStray(m_clock.tickCount());
+    if (verdict.kind == Outcome::Kind::CheckFailed) {
         RequestOutcome bad = outcomeFor(RequestOutcome::Kind::BadCheck, request);
         bad.frame = bytes;
         report(bad);
         return;
     }
-    Outcome::Echo echo = replyMismatch(request.frame, reply);
-    if (carriesFewerRegisters(request.frame, reply))
-        echo = Outcome::Echo::None; // decoded as far as it goes
-    if (echo != Outcome::Echo::None && !echoDiffers(request.frame, echo)) {
-        m_settle.noteStray(m_clock.tickCount());
+    if (verdict.kind == Outcome::Kind::EchoMismatch && !echoDiffers(request.frame, verdict.echo)) {
         RequestOutcome wrong = outcomeFor(RequestOutcome::Kind::WrongReply, request);
         wrong.frame = bytes;
-        wrong.detail = describeMismatch(echo, request.frame, reply);
-        wrong.echo = echo;
+        wrong.detail = describeMismatch(verdict.echo, request.frame, reply);
+        wrong.echo = verdict.echo;
         // Logged as every checked frame is, but decoded under no code.
         wrong.lines = decodeReply(bytes, 0, false, m_Nums).monitorLines;
         report(wrong);
         return;
     }
-    resolveChecked(request, reply, echo);
+    resolveChecked(request, reply, verdict);
 }
 
-void RequestSession::resolveChecked(const InFlight& request, const Frame& reply, Outcome::Echo echo)
+void RequestSession::resolveChecked(const InFlight& request, const Frame& reply, const Outcome& verdict)
 {
     const bool tempHigh = m_tempHigh && m_tempHigh();
     const DecodedReply reading = decodeReply(reply.bytes(), request.pendingCmd, tempHigh, m_Nums);
@@ -349,9 +322,9 @@ void RequestSession::resolveChecked(const InFlight& request, const Frame& reply,
     RequestOutcome o = outcomeFor(RequestOutcome::Kind::Answered, request);
     o.frame = reply.bytes();
     o.lines = reading.monitorLines;
-    if (reply.isException()) {
+    if (verdict.kind == Outcome::Kind::Exception) {
         o.kind = RequestOutcome::Kind::Exception;
-        o.exceptionCode = reply.exceptionCode();
+        o.exceptionCode = verdict.exceptionCode;
         o.detail = detailText(o);
         report(o);
         return;
@@ -361,9 +334,9 @@ void RequestSession::resolveChecked(const InFlight& request, const Frame& reply,
         return;
     }
     const bool single = request.frame.function() == Frame::kWriteSingle;
-    if (echo != Outcome::Echo::None) {
+    if (verdict.kind == Outcome::Kind::EchoMismatch) {
         o.kind = RequestOutcome::Kind::WriteRefused;
-        o.echo = echo;
+        o.echo = verdict.echo;
         o.refusal =
             single ? RequestOutcome::Refusal::EchoDiffers : RequestOutcome::Refusal::AddressCountDiffer;
         o.detail = detailText(o);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "device/Frame.h"
-#include "device/LineSettle.h"
 #include "device/Outcome.h"
 #include "device/ReplyTiming.h"
 #include "session/RequestOutcome.h"
@@ -17,21 +16,25 @@
 #include <vector>
 
 class Clock;
+class CommLine;
 class Timer;
+class TransactionEngine;
 class cComm;
 struct DecodedReply;
+struct TransactionResult;
 
 // One request at a time on the window's port object: sends the frame, waits for its reply and
 // decodes it under the code the request awaited (PendingCmd), then reports what became of it.
 //
-// The reply timer Timer1 paces the window's requests as it always has: each OnComm restarts it (300 ms),
-// its tick takes the bytes and parses them, and PendingCmd -1 (a sweep, which borrows Timer1) silences
-// both. Beside it a reply window, opened when a frame goes out and derived from the rate and the
-// request, decides that nothing came; a frame that completes after it closed is reported late and
-// dropped, and a request sent while another still waits replaces it, so that no reply is ever
-// decoded into the fields of a request it does not answer. After a request that got no reply, the
-// next one that could take that reply for its own waits until the line has settled (LineSettle, as in
-// the device core's engine); the replies are matched by the core's rule (replyMismatch).
+// The exchange itself runs on the device core's TransactionEngine, over the port object as its line
+// (CommLine): the engine sends, times the reply window, judges the reply by the core's rule (a read
+// reply of fewer registers than asked is decoded as far as it goes) and holds a request that could take
+// a late reply until the line has settled. What stays here are the window's facts. The reply timer
+// Timer1 paces the window's requests as it always has: each OnComm restarts it (300 ms), its tick takes the bytes
+// and hands them to the engine as one frame, and PendingCmd -1 (a sweep, which borrows Timer1) silences
+// both. A request sent while another still waits replaces it, and the next frame is taken as the
+// replaced request's reply and reported late, so that no reply is ever decoded into the fields of a
+// request it does not answer.
 class RequestSession : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +72,7 @@ public:
     Timer& timer1() const { return *m_Timer1; }
     bool waiting() const { return m_current.has_value(); }
     // A request waits for the line to settle before it goes out.
-    bool holding() const { return m_held.has_value(); }
+    bool holding() const { return m_submitted.has_value(); }
 
     // The reply window of a request of requestBytes whose reply has replyBytes, at baud bit/s:
     // both frames on the line (11 bits a character), the module's turnaround and the time the port
@@ -93,35 +96,31 @@ private:
         int baud = 0;
         quint32 sentAt = 0;
         std::optional<quint32> completedAt; // the OnComm of its reply
-        quint32 windowEnds = 0;
     };
 
     void onComm();
     void onTimer1Tick();
-    void onWindowClosed();
-    void onHoldTick();
+    void onSent();
+    void onLate(const QByteArray& bytes);
+    void onFinished(const TransactionResult& result);
 
-    SendResult sendNow(const InFlight& request);
-    void holdUntilSettled(std::chrono::milliseconds wait);
-    LineSettle::Framing framing() const;
     RequestOutcome outcomeFor(RequestOutcome::Kind kind, const InFlight& request) const;
-    void resolve(const InFlight& request, const QByteArray& bytes);
-    void resolveChecked(const InFlight& request, const Frame& reply, Outcome::Echo echo);
-    bool takenByCancelled(const QByteArray& bytes, bool nothingCame);
+    void resolve(const InFlight& request, const Outcome& verdict, const QByteArray& bytes);
+    void resolveChecked(const InFlight& request, const Frame& reply, const Outcome& verdict);
+    bool takenByCancelled(const QByteArray& bytes);
     void report(const RequestOutcome& o) { emit outcome(o); }
     int lineBaud() const;
 
     Clock& m_clock;
     QPointer<cComm> m_comm;
     std::unique_ptr<Timer> m_Timer1;
-    std::unique_ptr<Timer> m_window;
-    std::unique_ptr<Timer> m_hold;
-    LineSettle m_settle{ReplyTiming::settleFor(kTurnaround)};
-    std::optional<InFlight> m_held; // pressed while the line settles after a missed reply
+    std::unique_ptr<CommLine> m_line;
+    std::unique_ptr<TransactionEngine> m_engine;
     std::function<bool()> m_tempHigh;
+    std::optional<InFlight> m_submitted; // handed to the engine, not yet sent (held until the line settles)
     std::optional<InFlight> m_current;
     std::vector<InFlight> m_cancelled; // replaced before their reply came, oldest first
-    int m_windowExtensions = 0;
+    bool m_writeFailed = false;
     bool m_shutDown = false;
 
     qint32 m_PendingCmd = 0;

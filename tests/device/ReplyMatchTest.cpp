@@ -48,14 +48,60 @@ TEST(ReplyMatch, EveryMismatchKindAndTheRepliesThatAnswer)
 }
 
 // What the window still decodes of a read that the engine refuses: whole registers, fewer than asked.
-TEST(ReplyMatch, FewerRegistersThanAskedAreTheWindowsOnlyLeniency)
+TEST(ReplyMatch, FewerRegistersThanAskedAnswerOnlyUnderAtMost)
 {
     const Frame readBoth = Frame::readHolding(1, 0x0028, 2);
-    EXPECT_TRUE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 02 00 FD"))));
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 04 00 FD 00 F8"))));
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 01 00")))) << "half a register";
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 06 00 FD 00 F8 00 01"))));
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("02 03 02 00 FD"))));
+    const struct {
+        const char* name;
+        const char* reply;
+        E exact;
+        E atMost;
+    } cases[] = {
+        {"one of two", "01 03 02 00 FD", E::Count, E::None},
+        {"both", "01 03 04 00 FD 00 F8", E::None, E::None},
+        {"half a register", "01 03 01 00", E::Count, E::Count},
+        {"more than asked", "01 03 06 00 FD 00 F8 00 01", E::Count, E::Count},
+        {"no register", "01 03 00", E::Count, E::Count},
+        {"other station", "02 03 02 00 FD", E::Station, E::Station},
+        {"byte count against length", "01 03 04 00 FD", E::Length, E::Length},
+    };
+    for (const auto& c : cases) {
+        const Frame reply = Frame::fromBytes(crcd(c.reply));
+        EXPECT_EQ(replyMismatch(readBoth, reply), c.exact) << c.name;
+        EXPECT_EQ(replyMismatch(readBoth, reply, RegisterCount::Exact), c.exact) << c.name;
+        EXPECT_EQ(replyMismatch(readBoth, reply, RegisterCount::AtMost), c.atMost) << c.name;
+    }
+}
+
+// The verdict on a frame as a whole, the same for the window and the engine.
+TEST(ReplyMatch, CheckReplyNamesWhatTheFrameSays)
+{
+    using K = Outcome::Kind;
+    QByteArray garbled = crcd("01 03 02 00 FD");
+    garbled[3] = char(0x01);
+    const struct {
+        const char* name;
+        QByteArray reply;
+        K kind;
+        E echo;
+        quint8 exceptionCode;
+    } cases[] = {
+        {"answered", crcd("01 03 02 00 FD"), K::Ok, E::None, 0},
+        {"exception with its code", crcd("01 83 02"), K::Exception, E::None, 2},
+        {"garbled", garbled, K::CheckFailed, E::None, 0},
+        {"too short to check", QByteArray("\x01\x03", 2), K::CheckFailed, E::None, 0},
+        {"other station", crcd("07 03 02 00 FD"), K::EchoMismatch, E::Station, 0},
+        {"exception of another function", crcd("01 86 02"), K::EchoMismatch, E::Function, 0},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = checkReply(kReadCh1, Frame::fromBytes(c.reply));
+        EXPECT_EQ(o.kind, c.kind) << c.name;
+        EXPECT_EQ(o.echo, c.echo) << c.name;
+        EXPECT_EQ(o.exceptionCode, c.exceptionCode) << c.name;
+    }
+    const Frame oneOfTwo = Frame::fromBytes(crcd("01 03 02 00 FD"));
+    EXPECT_EQ(checkReply(Frame::readHolding(1, 0x0028, 2), oneOfTwo).kind, K::EchoMismatch);
+    EXPECT_EQ(checkReply(Frame::readHolding(1, 0x0028, 2), oneOfTwo, RegisterCount::AtMost).kind, K::Ok);
 }
 
 } // namespace

@@ -217,6 +217,33 @@ INSTANTIATE_TEST_SUITE_P(
                                    crcd("01 10 01 F4 00 01"), E::Count}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A read answered with fewer registers than it asked for: passed over by default, taken at once where
+// the option says the count is a limit (the window's rule).
+TEST_F(Engine, FewerRegistersAnswerOnlyUnderTheAtMostOption)
+{
+    const Frame readBoth = Frame::readHolding(1, 0x0028, 2);
+    for (const RegisterCount count : {RegisterCount::Exact, RegisterCount::AtMost}) {
+        EngineOptions options;
+        options.registerCount = count;
+        engine.setOptions(options);
+        done.clear();
+        clock.advance(2000); // past any settle time the previous round left
+        line.script({{10, kCh1Reply}});
+        const qint64 sentAt = clock.now();
+        submit(readBoth);
+        clock.advance(engine.timeoutFor(readBoth).count());
+        const Finished& f = only();
+        if (count == RegisterCount::AtMost) {
+            EXPECT_EQ(f.result.outcome.kind, K::Ok);
+            EXPECT_EQ(f.at - sentAt, 10) << "a reply is complete when its last byte is in";
+            EXPECT_EQ(f.result.reply.registers(), QVector<quint16>{0x00FD});
+        } else {
+            EXPECT_EQ(f.result.outcome.kind, K::EchoMismatch);
+            EXPECT_EQ(f.result.outcome.echo, E::Count);
+        }
+    }
+}
+
 TEST_F(Engine, WrongStationThenTheRightOneWins)
 {
     line.script({{10, crcd("02 03 02 00 11")}, {20, kCh1Reply}});
