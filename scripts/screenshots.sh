@@ -3,15 +3,16 @@
 #   scripts/screenshots.sh [BUILD_DIR]
 # The main window reads kt70sim on a pseudo-terminal, offscreen, in Chinese and in English and with the
 # advanced panels; the tool windows are drawn on the simulator's register model and a virtual clock, so
-# that a twenty-minute trend or a two-hour chamber run is drawn in seconds. PDFs go through pdftoppm,
-# every PNG through optipng. Look at each picture before committing it.
+# that a twenty-minute trend or a two-hour chamber run is drawn in seconds, and 关于 / About with the
+# places of a user on Linux. PDFs go through pdftoppm, every PNG through optipng. Look at each picture
+# before committing it; times, paths and reply times differ from one run to the next.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${KT70_BUILD_DIR:-$here/build}}" && pwd)
 img=$here/docs/img
 "$here/scripts/deps.sh" docs
 cmake --build "$build" --parallel 3 --target kt70_live_snapshot trend_snapshot chamber_snapshot \
-  batch_snapshot kt70_calib_snapshot history_snapshot kt70sim
+  batch_snapshot kt70_calib_snapshot history_snapshot about_snapshot kt70sim
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,6 +38,8 @@ cp "$work"/calibration-[123]-*.png "$img/"
 shot calibration-4-certificate.png pdftoppm -png -r 70 -singlefile "$work/calibration-certificate.pdf" \
   "$img/calibration-4-certificate"
 shot history.png "$build/tests/history/history_snapshot" "$img"
+shot about-zh.png "$build/tests/about/about_snapshot" "$img/about-zh.png"
+shot about-en.png "$build/tests/about/about_snapshot" "$img/about-en.png" en
 
 optipng -quiet -o2 -strip all "$img"/*.png
 du -ch "$img"/*.png | tail -n 1 >&2
