@@ -7,6 +7,7 @@
 #include "ctl/TextTable.h"
 
 #include "calibrate/CalibrationHistory.h"
+#include "device/RegisterMap.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryJson.h"
 #include "history/HistoryStore.h"
@@ -65,7 +66,7 @@ void printTable(const QVector<HistoryEvent>& events, bool withModule)
                         toolText(e),      who(e),           dash(HistoryCsv::valuesText(e.values)),
                         dash(e.filePath), dash(e.summary)};
         if (withModule)
-            row.prepend(moduleIdText(e.moduleId));
+            row.prepend(moduleIdShown(e.moduleId));
         table.addRow(row);
     }
     Console::out(table.text());
@@ -194,7 +195,7 @@ ExitCode HistoryCommand::timeline()
     if (!openExisting(m_invocation, store, &missing) && !missing)
         return ExitCode::UsageOrBadValue;
     if (filter.moduleId && (missing || !store.knows(*filter.moduleId))) {
-        Console::message(QStringLiteral("no history for module %1").arg(moduleIdText(*filter.moduleId)));
+        Console::message(QStringLiteral("no history for module %1").arg(moduleIdShown(*filter.moduleId)));
         return kNoHistory;
     }
     if (m_invocation.isSet(kCertificate))

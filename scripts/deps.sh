@@ -3,6 +3,7 @@
 # already there. Works as root or through sudo.
 #   scripts/deps.sh run    what building and running the tool need (scripts/build.sh, scripts/run.sh)
 #   scripts/deps.sh test   that and the test toolchain (scripts/test.sh; the default)
+#   scripts/deps.sh docs   that and what drawing the pictures of docs/ needs (scripts/screenshots.sh)
 # Without GoogleTest the build leaves the test suite out, so the run set builds the programs alone.
 set -euo pipefail
 
@@ -24,12 +25,16 @@ TEST_PACKAGES=(
   poppler-utils
   python3-pymodbus python3-serial-asyncio libmodbus-dev
 )
+DOCS_PACKAGES=(
+  optipng
+)
 
 set_name=${1:-test}
 case "$set_name" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  docs) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DOCS_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test|docs]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -9,7 +9,8 @@
 set -euo pipefail
 shopt -s nullglob
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/build.sh" >&2 # stdout is kt70ctl's with --ctl
+# KT70_NO_BUILD=1 takes the build as it is (the docs' example test runs this script from a built tree).
+[ "${KT70_NO_BUILD:-0}" = 1 ] || "$here/scripts/build.sh" >&2 # stdout is kt70ctl's with --ctl
 build=${KT70_BUILD_DIR:-$here/build}
 
 ctl=0
@@ -80,7 +81,7 @@ done
 demo_conf=${XDG_CONFIG_HOME:-$HOME/.config}/kt70tool-demo/kt70tool.conf
 if [ ! -f "$demo_conf" ]; then
   mkdir -p "$(dirname "$demo_conf")"
-  printf '[Config]\nComPort=0\nBaudrate=5\n' >"$demo_conf"
+  printf '[Config]\nComPort=0\nComNumber=1\nBaudrate=5\n' >"$demo_conf"
 fi
 demo_home=${XDG_DATA_HOME:-$HOME/.local/share}/kt70tool-demo
 mkdir -p "$demo_home/records" "$demo_home/data"

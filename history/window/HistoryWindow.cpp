@@ -1,6 +1,7 @@
 #include "history/window/HistoryWindow.h"
 
 #include "device/DeviceClient.h"
+#include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryStore.h"
@@ -185,10 +186,10 @@ bool HistoryWindow::showModule(const QString& idText)
     m_chart->setEvents(m_events);
     m_export->setEnabled(!m_events.isEmpty());
     if (m_events.isEmpty()) {
-        say(tr("模块 %1 没有档案").arg(moduleIdText(*id)), true);
+        say(tr("模块 %1 没有档案").arg(moduleIdShown(*id)), true);
         return false;
     }
-    say(tr("模块 %1: %2 条记录").arg(moduleIdText(*id)).arg(m_events.size()));
+    say(tr("模块 %1: %2 条记录").arg(moduleIdShown(*id)).arg(m_events.size()));
     return true;
 }
 

@@ -119,8 +119,8 @@ TEST_F(CtlHistory, RefusalsAndTheirExitCodes)
         const char* says;
     };
     const Case cases[] = {
-        {{"0x1234"}, 2, "no history for module 0x1234"},
-        {{"4660"}, 2, "no history for module 0x1234"},
+        {{"0x1234"}, 2, "no history for module 4660 (0x1234)"},
+        {{"4660"}, 2, "no history for module 4660 (0x1234)"},
         {{"12ab"}, 1, "not \"12ab\""},
         {{"70000"}, 1, "not \"70000\""},
         {{"0x5A3C", "--kind", "baked"}, 1, "--kind takes"},
