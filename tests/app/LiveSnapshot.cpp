@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     }
     QStringList buttons = kReadButtons;
     if (args.contains(QStringLiteral("advanced"))) {
-        rig.window().advancedAction()->setChecked(true);
+        rig.window().findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
         buttons += kAdvancedReadButtons;
     }
     const QString heading = replyHeading();
