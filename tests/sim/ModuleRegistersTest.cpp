@@ -315,6 +315,40 @@ TEST(ModuleRegistersLine, StartsWithTheGivenLineAndItsPosition)
     }
 }
 
+// Every reading row of the map reads its own channel's bath: the simulator keeps a bath and a sensor for
+// each channel the map has, and none of its rows reads another's.
+TEST(ModuleRegistersMap, EveryReadingRowReadsItsOwnChannel)
+{
+    ModuleSetup setup;
+    setup.drift = false;
+    for (std::size_t c = 0; c < ModuleSetup::kChannels; ++c)
+        setup.channelCelsius[c] = 10.0 * double(c + 1) + 0.37; // 10.37, 20.37 ...
+    ModuleRegisters r(setup);
+    int rows = 0;
+    for (const ParamInfo& row : allParams()) {
+        if (row.channel == 0 || row.writable)
+            continue;
+        ++rows;
+        const double celsius = setup.channelCelsius[std::size_t(row.channel - 1)];
+        const quint16 word = r.read(row.reg);
+        switch (row.quantity) {
+        case Quantity::Temperature:
+            EXPECT_EQ(qint16(word), qRound(celsius * 10)) << row.name;
+            break;
+        case Quantity::FineTemperature:
+            EXPECT_EQ(qint16(word), qRound(celsius * 100)) << row.name;
+            break;
+        case Quantity::Resistance:
+            EXPECT_EQ(word, quint16(std::round(SensorMath::resistanceOhms(celsius, 10000.0, 3950.0))))
+                << row.name;
+            break;
+        default:
+            ADD_FAILURE() << row.name << ": a reading of a channel the test does not know";
+        }
+    }
+    EXPECT_EQ(rows, 3 * ModuleRegisters::kChannels);
+}
+
 TEST(ModuleRegistersMap, BlocksAndTheirEdges)
 {
     const struct {
