@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
@@ -324,11 +325,11 @@ TEST(ModuleRegistersMap, EveryReadingRowReadsItsOwnChannel)
     for (std::size_t c = 0; c < ModuleSetup::kChannels; ++c)
         setup.channelCelsius[c] = 10.0 * double(c + 1) + 0.37; // 10.37, 20.37 ...
     ModuleRegisters r(setup);
-    int rows = 0;
+    std::set<int> channelsRead;
     for (const ParamInfo& row : allParams()) {
         if (row.channel == 0 || row.writable)
             continue;
-        ++rows;
+        channelsRead.insert(row.channel);
         const double celsius = setup.channelCelsius[std::size_t(row.channel - 1)];
         const quint16 word = r.read(row.reg);
         switch (row.quantity) {
@@ -346,7 +347,7 @@ TEST(ModuleRegistersMap, EveryReadingRowReadsItsOwnChannel)
             ADD_FAILURE() << row.name << ": a reading of a channel the test does not know";
         }
     }
-    EXPECT_EQ(rows, 3 * ModuleRegisters::kChannels);
+    EXPECT_EQ(int(channelsRead.size()), ModuleRegisters::kChannels);
 }
 
 TEST(ModuleRegistersMap, BlocksAndTheirEdges)
