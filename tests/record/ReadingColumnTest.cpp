@@ -46,7 +46,7 @@ TEST(ReadingColumn, OtherNamesAreNoColumn)
         EXPECT_EQ(ReadingColumn::fromName(QString::fromLatin1(row.name)).has_value(), temperature)
             << row.name;
     }
-    for (const char* name : {"CH1", " ch1", "ch1 ", "ch3", "", "ch1-fine2"})
+    for (const char* name : {"CH1", " ch1", "ch1 ", "ch0", "", "ch1-fine2"})
         EXPECT_FALSE(ReadingColumn::fromName(QString::fromLatin1(name))) << '"' << name << '"';
 }
 
