@@ -26,7 +26,7 @@ TEST(Framing, ParityPositionsLettersAndTexts)
         EXPECT_EQ(parityFromLetter(QLatin1Char(c.letter)), c.parity) << c.text;
         EXPECT_EQ(framingText(c.parity, c.stopBits), QLatin1String(c.text));
     }
-    for (const char other : {'M', 'S', 'n', ' ', '8'})
+    for (const char other : {'M', 'S', 'n', ' ', '8', '\0'})
         EXPECT_EQ(parityFromLetter(QLatin1Char(other)), std::nullopt) << other;
 }
 
