@@ -25,19 +25,6 @@ double valueOf(quint16 reg, quint16 word)
     return word;
 }
 
-QChar parityLetter(TrafficEntry::Parity parity)
-{
-    switch (parity) {
-    case TrafficEntry::Parity::Even:
-        return QLatin1Char('E');
-    case TrafficEntry::Parity::Odd:
-        return QLatin1Char('O');
-    case TrafficEntry::Parity::None:
-        break;
-    }
-    return QLatin1Char('N');
-}
-
 bool isWriteRequest(const Frame& frame)
 {
     return frame.function() == Frame::kWriteSingle || frame.function() == Frame::kWriteMultiple;
@@ -156,10 +143,9 @@ QString WindowWriteHistory::lineText(const SessionTraffic::Line& line, int stati
 {
     const QString port =
         line.device.isEmpty() ? line.port : QStringLiteral("%1 (%2)").arg(line.port, line.device);
-    return QStringLiteral("%1 at %2 8%3%4, station %5")
+    return QStringLiteral("%1 at %2 %3, station %4")
         .arg(port)
         .arg(line.baud)
-        .arg(parityLetter(line.parity))
-        .arg(line.stopBits)
+        .arg(framingText(line.parity, line.stopBits))
         .arg(station);
 }

@@ -2,8 +2,8 @@
 
 #include "fileio/BoundedRead.h"
 
-#include "ctl/Profile.h"
-
+#include "device/LineChange.h"
+#include "device/Profile.h"
 #include "device/RegisterMap.h"
 
 #include <QCryptographicHash>
@@ -208,33 +208,11 @@ PortSettings FactoryLine::over(PortSettings fallback) const
     return fallback;
 }
 
-void BatchProfile::follow(PortSettings& s, const PlannedWrite& w)
-{
-    switch (w.param) {
-    case Param::Address:
-        s.station = quint8(w.raw);
-        break;
-    case Param::Baud:
-        s.baud = int(w.value);
-        break;
-    case Param::Parity:
-        s.parity = PortSettings::parityFromText(QString::fromLatin1(kModuleParityPositions[w.raw].text))
-                       .value_or(PortSettings::Parity::None);
-        break;
-    case Param::Stop:
-        // A PC port has no 1.5 stop bits; 2 reaches a module set to 1.5.
-        s.stopBits = w.value > 1.0 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
-        break;
-    default:
-        break;
-    }
-}
-
 PortSettings BatchProfile::target(const PortSettings& factoryLine) const
 {
     PortSettings s = factoryLine;
     for (const PlannedWrite& w : plan.writes)
-        follow(s, w);
+        s = settingsAfterWrite(s, w.param, w.raw);
     return s;
 }
 

@@ -2,7 +2,7 @@
 
 #include "batch/ProfileRefusal.h"
 
-#include "ctl/WritePlan.h"
+#include "device/WritePlan.h"
 
 #include "device/Param.h"
 #include "device/PortSettings.h"
@@ -57,8 +57,6 @@ struct BatchProfile {
     // The line the module talks on once the plan is in, starting from the factory line.
     PortSettings target(const PortSettings& factoryLine) const;
     bool changesLine() const;
-    // Where one write of the plan moves the line: station, rate, parity or stop bits.
-    static void follow(PortSettings& settings, const PlannedWrite& write);
 
     // The profile in json; fileName gives the default name.
     static BatchProfileResult parse(const QByteArray& json, const QString& fileName);

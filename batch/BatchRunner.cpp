@@ -4,6 +4,7 @@
 
 #include "device/DeviceClient.h"
 #include "device/Line.h"
+#include "device/LineChange.h"
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 
@@ -259,8 +260,7 @@ void BatchRunner::onWritten(const WriteResult& result)
     if (UnitValue* v = m_unit.value(w.param))
         v->written = w.value;
     if (info(w.param).changesLine && !deferred(w.param)) {
-        PortSettings moved = m_current;
-        BatchProfile::follow(moved, w);
+        const PortSettings moved = settingsAfterWrite(m_current, w.param, w.raw);
         if (moved == m_current)
             return writeNext();
         m_moved = w;

@@ -4,8 +4,8 @@
 
 #include "ctl/Console.h"
 #include "ctl/PlanWriter.h"
-#include "ctl/Profile.h"
 #include "ctl/Session.h"
+#include "device/Profile.h"
 
 #include "fileio/BoundedRead.h"
 

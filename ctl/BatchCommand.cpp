@@ -3,8 +3,8 @@
 #include "ctl/Console.h"
 #include "ctl/MonitorMqtt.h"
 #include "ctl/OpenFailure.h"
-#include "ctl/Profile.h"
 #include "ctl/Session.h"
+#include "device/Profile.h"
 
 #include "batch/BatchProfile.h"
 #include "batch/BatchRunner.h"

@@ -1,9 +1,9 @@
 #include "ctl/DumpCommand.h"
 
 #include "ctl/Console.h"
-#include "ctl/Profile.h"
 #include "ctl/ReadingFormat.h"
 #include "ctl/Session.h"
+#include "device/Profile.h"
 
 #include "device/RegisterMap.h"
 

@@ -3,6 +3,7 @@
 #include "ctl/Console.h"
 #include "ctl/Session.h"
 
+#include "device/LineChange.h"
 #include "device/RegisterMap.h"
 
 namespace {
@@ -17,28 +18,6 @@ QString shown(const Reading& r)
 QString name(Param p)
 {
     return QString::fromLatin1(info(p).name);
-}
-
-// The settings the module talks at once it has taken the write.
-PortSettings movedBy(PortSettings s, const PlannedWrite& w)
-{
-    switch (w.param) {
-    case Param::Baud:
-        s.baud = int(w.value);
-        break;
-    case Param::Parity:
-        s.parity = w.raw == 1   ? PortSettings::Parity::Odd
-                   : w.raw == 2 ? PortSettings::Parity::Even
-                                : PortSettings::Parity::None;
-        break;
-    case Param::Stop:
-        // A PC port has no 1.5 stop bits; 2 reaches a module set to 1.5.
-        s.stopBits = w.value > 1.0 ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
-        break;
-    default:
-        break;
-    }
-    return s;
 }
 
 // "station 7", "19200 bit/s", "even parity", "2 stop bits".
@@ -123,7 +102,7 @@ ExitCode PlanWriter::writeLineSetting(const PlannedWrite& w)
     const WriteResult written = m_session.client().writeBlocking(w.param, w.value, false);
     if (!written.outcome.ok())
         return report(w, written.outcome, std::nullopt);
-    const PortSettings moved = movedBy(m_session.settings(), w);
+    const PortSettings moved = settingsAfterWrite(m_session.settings(), w.param, w.raw);
     const Outcome reopened = m_session.reopen(moved);
     if (!reopened.ok()) {
         Console::message(QStringLiteral("%1 written; cannot reopen %2: %3")

@@ -2,7 +2,7 @@
 
 #include "ctl/ExitCode.h"
 #include "ctl/WriteHistory.h"
-#include "ctl/WritePlan.h"
+#include "device/WritePlan.h"
 
 #include "device/Reading.h"
 

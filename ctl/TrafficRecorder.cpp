@@ -18,19 +18,6 @@ using Direction = TrafficEntry::Direction;
 using Logged = TrafficEntry::Outcome;
 using K = Outcome::Kind;
 
-TrafficEntry::Parity parityOf(PortSettings::Parity parity)
-{
-    switch (parity) {
-    case PortSettings::Parity::Odd:
-        return TrafficEntry::Parity::Odd;
-    case PortSettings::Parity::Even:
-        return TrafficEntry::Parity::Even;
-    case PortSettings::Parity::None:
-        break;
-    }
-    return TrafficEntry::Parity::None;
-}
-
 bool isWrite(quint8 function)
 {
     return function == Frame::kWriteSingle || function == Frame::kWriteMultiple;
@@ -110,7 +97,7 @@ TrafficEntry TrafficRecorder::entry(Direction direction, const QByteArray& bytes
     e.port = s.port;
     e.device = m_device;
     e.baud = s.baud;
-    e.parity = parityOf(s.parity);
+    e.parity = s.parity;
     e.stopBits = s.stopBits == PortSettings::StopBits::Two ? 2 : 1;
     e.bytes = bytes;
     e.outcome = outcome;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctl/WritePlan.h"
+#include "device/WritePlan.h"
 
 #include "device/Reading.h"
 #include "history/HistoryEvent.h"

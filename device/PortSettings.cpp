@@ -29,11 +29,7 @@ QString PortSettings::text() const
         return port.startsWith(QLatin1String("rtu+tcp:"), Qt::CaseInsensitive)
                    ? QStringLiteral("RTU over TCP")
                    : QStringLiteral("Modbus TCP");
-    const char parityLetter = parity == Parity::Odd ? 'O' : parity == Parity::Even ? 'E' : 'N';
-    return QStringLiteral("%1 8%2%3")
-        .arg(baud)
-        .arg(QLatin1Char(parityLetter))
-        .arg(stopBits == StopBits::Two ? 2 : 1);
+    return QStringLiteral("%1 %2").arg(baud).arg(framing());
 }
 
 std::optional<PortSettings::Parity> PortSettings::parityFromText(const QString& text)
@@ -60,5 +56,5 @@ std::optional<PortSettings::StopBits> PortSettings::stopBitsFromText(const QStri
 
 QString PortSettings::framing() const
 {
-    return isNetwork() ? text() : text().section(QLatin1Char(' '), 1);
+    return isNetwork() ? text() : framingText(parity, stopBits == StopBits::Two ? 2 : 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Framing.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -9,7 +11,7 @@
 // How the PC side of the line is set up. Data bits are always 8. A PC port has no 1.5 stop bits; a
 // module set to 1.5 is reached with 2.
 struct PortSettings {
-    enum class Parity { None, Odd, Even };
+    using Parity = ::Parity;
     enum class StopBits { One, Two };
 
     QString port;    // "COM3", a device path such as /dev/ttyUSB0, or a gateway's "tcp://HOST:PORT"

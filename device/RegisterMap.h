@@ -156,6 +156,24 @@ constexpr quint16 registerOf(Param param)
 {
     return info(param).reg;
 }
+// The row of a quantity for one input (channel 1, 2 ...; 0 for the module's own), if the map has one.
+constexpr std::optional<Param> paramOf(Quantity quantity, int channel)
+{
+    for (const ParamInfo& p : RegisterTable::kParams) {
+        if (p.quantity == quantity && p.channel == channel)
+            return p.param;
+    }
+    return std::nullopt;
+}
+// How many inputs the module has: the highest channel of the map's rows. Whatever keeps a value per
+// channel (the simulator's baths and sensors) is sized by it.
+constexpr int channelCount()
+{
+    int channels = 0;
+    for (const ParamInfo& p : RegisterTable::kParams)
+        channels = p.channel > channels ? p.channel : channels;
+    return channels;
+}
 std::optional<Param> findParam(const QString& name);
 std::optional<Param> paramAtRegister(quint16 reg);
 

@@ -1,5 +1,6 @@
 #include "protocol/FrameCodec.h"
 
+#include "base/HexText.h"
 #include "device/Frame.h"
 
 #include <QStringList>
@@ -90,8 +91,7 @@ bool CheckCRC(const QByteArray& Data, int Nums)
 
 QString GetHEXString(const QByteArray& bData)
 {
-    // One pass over the bytes: the monitor writes this for every frame sent and received.
-    return QString::fromLatin1(bData.toHex(' ').toUpper());
+    return hexBytes(bData);
 }
 
 QByteArray AppendCRC(QByteArray message)

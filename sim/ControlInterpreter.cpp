@@ -25,8 +25,12 @@ struct Verb {
 
 std::optional<QList<int>> channelsOf(const QString& text)
 {
-    if (text == QLatin1String("all"))
-        return QList<int>{0, 1};
+    if (text == QLatin1String("all")) {
+        QList<int> every;
+        for (int c = 0; c < ModuleRegisters::kChannels; ++c)
+            every << c;
+        return every;
+    }
     if (text == QLatin1String("1") || text == QLatin1String("2"))
         return QList<int>{text.toInt() - 1};
     return std::nullopt;

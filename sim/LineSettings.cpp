@@ -11,37 +11,24 @@ static_assert(kModuleBaudPositions.size() == LineSettings::kBaudPositions);
 
 constexpr int kBitsPerCharacter = 11; // start, 8 data, parity or second stop, stop
 
-QChar parityLetter(LineSettings::Parity parity)
-{
-    switch (parity) {
-    case LineSettings::Parity::Odd:
-        return QLatin1Char('O');
-    case LineSettings::Parity::Even:
-        return QLatin1Char('E');
-    case LineSettings::Parity::None:
-        break;
-    }
-    return QLatin1Char('N');
-}
-
-QString stopText(LineSettings::StopBits stop)
+double stopBitsOf(LineSettings::StopBits stop)
 {
     switch (stop) {
     case LineSettings::StopBits::OneAndHalf:
-        return QStringLiteral("1.5");
+        return 1.5;
     case LineSettings::StopBits::Two:
-        return QStringLiteral("2");
+        return 2;
     case LineSettings::StopBits::One:
         break;
     }
-    return QStringLiteral("1");
+    return 1;
 }
 
 } // namespace
 
 QString LineSettings::text() const
 {
-    return QStringLiteral("%1 8%2%3").arg(baud).arg(parityLetter(parity)).arg(stopText(stopBits));
+    return QStringLiteral("%1 %2").arg(baud).arg(framingText(parity, stopBitsOf(stopBits)));
 }
 
 quint32 LineSettings::baudAtPosition(int position)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Framing.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -9,7 +11,7 @@
 // The module's serial line: its rate and framing as the configuration registers hold them.
 // Data bits are always 8.
 struct LineSettings {
-    enum class Parity { None = 0, Odd = 1, Even = 2 };        // values = parity positions
+    using Parity = ::Parity;                                  // values = parity positions
     enum class StopBits { One = 0, OneAndHalf = 1, Two = 2 }; // values = stop-bit positions
 
     quint32 baud = 9600;

@@ -57,9 +57,11 @@ quint16 regOf(Param p)
     return info(p).reg;
 }
 
-quint16 channelReg(Param first, int channel)
+// The register of a per-channel quantity for channel index c (0 for channel 1), if the map has one.
+std::optional<quint16> channelReg(Quantity quantity, int c)
 {
-    return quint16(regOf(first) + channel);
+    const std::optional<Param> p = paramOf(quantity, c + 1);
+    return p ? std::optional(regOf(*p)) : std::nullopt;
 }
 
 bool inBlock(quint16 reg)
@@ -77,12 +79,15 @@ qint16 clampToSigned(qint32 value)
     return qint16(std::clamp(value, qint32(-32768), qint32(32767)));
 }
 
-// Slow, bounded wander: two sine terms per sensor, zero at power-up, at most a quarter degree.
+// Slow, bounded wander: two sine terms per sensor, zero at power-up, at most a quarter degree. The
+// channels take their terms in turn, should the map have more of them than this table.
 struct DriftTerms {
     double slowPeriodS;
     double fastPeriodS;
 };
-constexpr DriftTerms kDrift[] = {{240.0, 61.0}, {300.0, 47.0}, {420.0, 90.0}}; // channel 1, 2, board
+constexpr DriftTerms kChannelDrift[] = {{240.0, 61.0}, {300.0, 47.0}}; // channel 1, 2
+constexpr DriftTerms kBoardDrift = {420.0, 90.0};
+constexpr int kBoard = -1; // wander()'s phase of the board's sensor
 constexpr double kSlowAmplitude = 0.2;
 constexpr double kFastAmplitude = 0.05;
 
@@ -98,8 +103,10 @@ ModuleRegisters::ModuleRegisters(const ModuleSetup& setup)
     m_settings[regOf(Param::Stop)] = quint16(setup.line.stopBits);
     m_settings[regOf(Param::Parity)] = quint16(setup.line.parity);
     for (int c = 0; c < kChannels; ++c) {
-        m_settings[channelReg(Param::Offset1, c)] = 0;
-        m_settings[channelReg(Param::B1, c)] = kDefaultBValue;
+        if (const std::optional<quint16> offset = channelReg(Quantity::Offset, c))
+            m_settings[*offset] = 0;
+        if (const std::optional<quint16> b = channelReg(Quantity::BValue, c))
+            m_settings[*b] = kDefaultBValue;
     }
 }
 
@@ -188,7 +195,7 @@ quint16 ModuleRegisters::read(quint16 reg) const
     case Kind::Setting:
         return m_settings.value(reg);
     case Kind::BoardTenths:
-        return quint16(clampToSigned(qRound((m_setup.boardCelsius + wander(2)) * 10)));
+        return quint16(clampToSigned(qRound((m_setup.boardCelsius + wander(kBoard)) * 10)));
     case Kind::HardwareId:
         return m_hardwareId;
     case Kind::Hundredths:
@@ -235,14 +242,18 @@ double ModuleRegisters::channelCelsius(int channel) const
     return bathCelsius(channel) + m_noiseNow[std::size_t(channel)];
 }
 
+// A channel without an offset register reads as it measures; one without a B value register converts
+// with the default B value.
 qint16 ModuleRegisters::offsetTenths(int channel) const
 {
-    return qint16(m_settings.value(channelReg(Param::Offset1, channel)));
+    const std::optional<quint16> reg = channelReg(Quantity::Offset, channel);
+    return reg ? qint16(m_settings.value(*reg)) : 0;
 }
 
 quint16 ModuleRegisters::bValue(int channel) const
 {
-    return m_settings.value(channelReg(Param::B1, channel));
+    const std::optional<quint16> reg = channelReg(Quantity::BValue, channel);
+    return reg ? m_settings.value(*reg) : kDefaultBValue;
 }
 
 // The module converts the sensor's exact resistance (not the whole ohms of its register, which would cost
@@ -281,7 +292,8 @@ double ModuleRegisters::wander(int phase) const
     if (!m_setup.drift)
         return 0.0;
     const double t = std::chrono::duration<double>(m_elapsed).count();
-    const DriftTerms& d = kDrift[phase];
+    const DriftTerms& d =
+        phase == kBoard ? kBoardDrift : kChannelDrift[std::size_t(phase) % std::size(kChannelDrift)];
     return kSlowAmplitude * std::sin(2 * M_PI * t / d.slowPeriodS) +
            kFastAmplitude * std::sin(2 * M_PI * t / d.fastPeriodS);
 }

@@ -19,14 +19,17 @@ struct SensorSetup {
     double b = 3950.0;
 };
 
-// How the simulated module starts: its line, station, sensors and the baths they sit in.
+// How the simulated module starts: its line, station, sensors and the baths they sit in. One entry per
+// input of the register map; channel 1 is [0].
 struct ModuleSetup {
+    static constexpr std::size_t kChannels = channelCount();
+
     quint16 station = 1;
     LineSettings line;
-    std::array<double, 2> channelCelsius{25.3, 24.6}; // bath temperatures
-    std::array<bool, 2> sensorFault{false, false};
-    std::array<SensorSetup, 2> sensors{};
-    std::array<double, 2> noise{0.0, 0.0}; // standard deviation of each reading, degrees
+    std::array<double, kChannels> channelCelsius{25.3, 24.6}; // bath temperatures
+    std::array<bool, kChannels> sensorFault{};
+    std::array<SensorSetup, kChannels> sensors{};
+    std::array<double, kChannels> noise{}; // standard deviation of each reading, degrees
     double nominalR25 = 10000.0;           // the R25 the module converts with
     quint32 seed = 1;                      // of the noise
     double boardCelsius = 31.2;
@@ -44,7 +47,7 @@ public:
     static constexpr quint16 kOpenSensorOhms = kFaultResistance;
     static constexpr double kNominalOhms = 10000.0; // NTC resistance at 25 °C
     static constexpr quint16 kDefaultBValue = 3950;
-    static constexpr int kChannels = 2;
+    static constexpr int kChannels = int(ModuleSetup::kChannels);
     // Baths stay inside this range, however long they ramp; the readings then fit in 16 bits.
     static constexpr double kMinCelsius = -200.0;
     static constexpr double kMaxCelsius = 300.0;

@@ -49,10 +49,7 @@ std::optional<ReadyLine> ReadyLine::parse(const QString& text)
     r.device = m.captured(2);
     r.link = m.captured(3);
     r.line.baud = m.captured(5).toUInt();
-    const QChar parity = m.captured(6).at(0);
-    r.line.parity = parity == QLatin1Char('O')   ? LineSettings::Parity::Odd
-                    : parity == QLatin1Char('E') ? LineSettings::Parity::Even
-                                                 : LineSettings::Parity::None;
+    r.line.parity = parityFromLetter(m.captured(6).at(0)).value_or(Parity::None);
     r.line.stopBits = *stopBitsFromText(m.captured(7));
     for (const QString& n : m.captured(8).split(QLatin1Char(','), Qt::SkipEmptyParts))
         r.stations << quint16(n.toUInt());

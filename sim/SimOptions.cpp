@@ -217,7 +217,7 @@ bool takeLine(const QCommandLineParser& p, LineSettings& line, QString& error)
     return true;
 }
 
-bool takeFaults(const QCommandLineParser& p, std::array<bool, 2>& faults, QString& error)
+bool takeFaults(const QCommandLineParser& p, std::array<bool, ModuleSetup::kChannels>& faults, QString& error)
 {
     for (const QString& v : p.values(QStringLiteral("fault"))) {
         if (v != QLatin1String("1") && v != QLatin1String("2")) {

@@ -1,5 +1,7 @@
 #include "trafficlog/TrafficEntry.h"
 
+#include "base/HexText.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
@@ -40,8 +42,6 @@ constexpr std::array kDirections{
     DirectionRow{TrafficEntry::Direction::Received, "rx"},
     DirectionRow{TrafficEntry::Direction::Event, "ev"},
 };
-
-constexpr std::array kParityLetters{'N', 'E', 'O'}; // in the order of TrafficEntry::Parity
 
 enum Column { Time, Dir, Port, Device, Line, Station, Bytes, Outcome, Code, Value, Detail, ColumnCount };
 
@@ -113,7 +113,7 @@ bool parseLineSettings(const QString& text, TrafficEntry& e)
     if (!m.hasMatch())
         return false;
     e.baud = m.captured(1).toInt();
-    e.parity = TrafficEntry::Parity(QByteArrayView("NEO").indexOf(m.captured(2).at(0).toLatin1()));
+    e.parity = parityFromLetter(m.captured(2).at(0)).value_or(TrafficEntry::Parity::None);
     e.stopBits = m.captured(3).toInt();
     return true;
 }
@@ -183,15 +183,7 @@ QString lineSettingsText(const TrafficEntry& e)
 {
     if (e.baud <= 0)
         return {};
-    return QStringLiteral("%1 8%2%3")
-        .arg(e.baud)
-        .arg(QLatin1Char(kParityLetters[int(e.parity)]))
-        .arg(e.stopBits);
-}
-
-QString hexBytes(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    return QStringLiteral("%1 %2").arg(e.baud).arg(framingText(e.parity, e.stopBits));
 }
 
 QByteArray logHeaderLine()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Framing.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -27,7 +29,7 @@ struct TrafficEntry {
         Note,         // anything else worth keeping (port opened, closed ...)
         LogFull,      // the size cap was reached: the log stops here for the day
     };
-    enum class Parity { None, Even, Odd };
+    using Parity = ::Parity;
 
     qint64 utcMs = -1;    // milliseconds since 1970 UTC; -1 until stamped
     int utcOffsetSec = 0; // the local time's offset from UTC when it was stamped
@@ -57,8 +59,6 @@ std::optional<TrafficEntry::Outcome> outcomeFromKeyword(const QString& keyword);
 QString directionKeyword(TrafficEntry::Direction direction);
 // "9600 8N1", empty when the rate is not known.
 QString lineSettingsText(const TrafficEntry& entry);
-// "01 03 00 00 00 02 C4 0B".
-QString hexBytes(const QByteArray& bytes);
 
 // One log line without its line end: tab-separated fields, tab, line ends and backslash escaped.
 QByteArray toLogLine(const TrafficEntry& entry);

@@ -1,5 +1,7 @@
 #include "trafficlog/TrafficLogReader.h"
 
+#include "base/HexText.h"
+
 #include <QFile>
 #include <QStringList>
 #include <algorithm>

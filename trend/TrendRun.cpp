@@ -144,10 +144,7 @@ bool TrendRun::openRecord(QString* why)
 QString TrendRun::framingText() const
 {
     const PortSettings line = m_lender.settings();
-    const QChar parity = line.parity == PortSettings::Parity::None  ? QLatin1Char('N')
-                         : line.parity == PortSettings::Parity::Odd ? QLatin1Char('O')
-                                                                    : QLatin1Char('E');
-    return QStringLiteral("8%1%2").arg(parity).arg(line.stopBits == PortSettings::StopBits::Two ? 2 : 1);
+    return ::framingText(line.parity, line.stopBits == PortSettings::StopBits::Two ? 2 : 1);
 }
 
 void TrendRun::onPolled(const PollRow& row)

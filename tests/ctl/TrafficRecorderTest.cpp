@@ -1,6 +1,7 @@
 // What kt70ctl --log writes: the engine's traffic over a scripted line on the virtual clock, read back
 // from the log file.
 #include "ctl/TrafficRecorder.h"
+#include "base/HexText.h"
 #include "device/TransactionEngine.h"
 #include "trafficlog/LogError.h"
 #include "trafficlog/LogShow.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
@@ -313,6 +314,40 @@ TEST(ModuleRegistersLine, StartsWithTheGivenLineAndItsPosition)
         EXPECT_EQ(r.read(registerOf(Param::Parity)), 1);
         EXPECT_EQ(r.line().baud, c.baud) << "the rate itself is kept even without a position";
     }
+}
+
+// Every reading row of the map reads its own channel's bath: the simulator keeps a bath and a sensor for
+// each channel the map has, and none of its rows reads another's.
+TEST(ModuleRegistersMap, EveryReadingRowReadsItsOwnChannel)
+{
+    ModuleSetup setup;
+    setup.drift = false;
+    for (std::size_t c = 0; c < ModuleSetup::kChannels; ++c)
+        setup.channelCelsius[c] = 10.0 * double(c + 1) + 0.37; // 10.37, 20.37 ...
+    ModuleRegisters r(setup);
+    std::set<int> channelsRead;
+    for (const ParamInfo& row : allParams()) {
+        if (row.channel == 0 || row.writable)
+            continue;
+        channelsRead.insert(row.channel);
+        const double celsius = setup.channelCelsius[std::size_t(row.channel - 1)];
+        const quint16 word = r.read(row.reg);
+        switch (row.quantity) {
+        case Quantity::Temperature:
+            EXPECT_EQ(qint16(word), qRound(celsius * 10)) << row.name;
+            break;
+        case Quantity::FineTemperature:
+            EXPECT_EQ(qint16(word), qRound(celsius * 100)) << row.name;
+            break;
+        case Quantity::Resistance:
+            EXPECT_EQ(word, quint16(std::round(SensorMath::resistanceOhms(celsius, 10000.0, 3950.0))))
+                << row.name;
+            break;
+        default:
+            ADD_FAILURE() << row.name << ": a reading of a channel the test does not know";
+        }
+    }
+    EXPECT_EQ(int(channelsRead.size()), ModuleRegisters::kChannels);
 }
 
 TEST(ModuleRegistersMap, BlocksAndTheirEdges)

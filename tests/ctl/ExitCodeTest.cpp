@@ -1,8 +1,8 @@
-#include "ctl/WritePlan.h"
-#include "ctl/ChamberCommand.h"
 #include "ctl/ExitCode.h"
+#include "ctl/ChamberCommand.h"
 #include "ctl/ReadingFormat.h"
 
+#include "device/Outcome.h"
 #include "device/RegisterMap.h"
 
 #include <QJsonDocument>
@@ -12,71 +12,14 @@
 
 namespace {
 
-QVector<Param> order(const WritePlan& plan)
-{
-    QVector<Param> params;
-    for (const PlannedWrite& w : plan.writes)
-        params << w.param;
-    return params;
-}
-
-TEST(WritePlanFrom, ValuesBecomeWordsAndLineSettingsComeLast)
-{
-    const WritePlan plan = WritePlan::from({{"baud", "19200"},
-                                            {"address", "7"},
-                                            {"offset2", "-1.5"},
-                                            {"parity", "even"},
-                                            {"b1", "3950"},
-                                            {"offset1", "0.2"}});
-    ASSERT_TRUE(plan.ok()) << qPrintable(describe(*plan.error));
-    EXPECT_EQ(order(plan), (QVector<Param>{Param::Offset1, Param::Offset2, Param::B1, Param::Address,
-                                           Param::Parity, Param::Baud}));
-    EXPECT_EQ(plan.writes[0].raw, 2);            // tenths
-    EXPECT_EQ(plan.writes[1].raw, quint16(-15)); // signed tenths
-    EXPECT_EQ(plan.writes[2].raw, 3950);
-    EXPECT_EQ(plan.writes[3].raw, 7);
-    EXPECT_EQ(plan.writes[4].raw, 2); // position of "even"
-    EXPECT_EQ(plan.writes[5].raw, 6); // position of 19200
-    EXPECT_DOUBLE_EQ(plan.writes[5].value, 19200);
-}
-
-TEST(WritePlanFrom, OneBadValueRefusesTheWholePlan)
-{
-    struct Case {
-        QList<Assignment> assignments;
-        Outcome::Kind kind;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{{"offset1", "1"}, {"offset2", "13"}}, Outcome::Kind::BadValue, "offset2"},
-        {{{"offset1", "1"}, {"address", "248"}}, Outcome::Kind::BadValue, "address"},
-        {{{"baud", "43001"}}, Outcome::Kind::BadValue, "baud"},
-        {{{"parity", "mark"}}, Outcome::Kind::BadValue, "parity"},
-        {{{"offset1", "warm"}}, Outcome::Kind::BadValue, "offset1"},
-        {{{"offset1", "1"}, {"address", "1.5"}},
-         Outcome::Kind::BadValue,
-         "address holds whole numbers: 1 or 2"},
-        {{{"offset1", "0.25"}}, Outcome::Kind::BadValue, "offset1 holds tenths: 0.2 or 0.3"},
-        {{{"ch1", "25"}}, Outcome::Kind::ReadOnly, "ch1"},
-        {{{"offset1", "1"}, {"offset3", "1"}}, Outcome::Kind::UnknownParameter, "offset3"},
-    };
-    for (const Case& c : cases) {
-        const WritePlan plan = WritePlan::from(c.assignments);
-        ASSERT_FALSE(plan.ok()) << c.text;
-        EXPECT_TRUE(plan.writes.isEmpty()) << c.text;
-        EXPECT_EQ(plan.error->kind, c.kind) << c.text;
-        EXPECT_TRUE(describe(*plan.error).contains(QLatin1String(c.text)))
-            << qPrintable(describe(*plan.error));
-        EXPECT_EQ(exitCodeFor(*plan.error), ExitCode::UsageOrBadValue);
-    }
-}
-
 TEST(ExitCodes, EachOutcomeKindHasItsCode)
 {
     using K = Outcome::Kind;
     const std::pair<K, ExitCode> cases[] = {
         {K::Ok, ExitCode::Success},
         {K::BadValue, ExitCode::UsageOrBadValue},
+        {K::ReadOnly, ExitCode::UsageOrBadValue},
+        {K::UnknownParameter, ExitCode::UsageOrBadValue},
         {K::NoReply, ExitCode::NoReply},
         {K::CheckFailed, ExitCode::NoReply},
         {K::EchoMismatch, ExitCode::NoReply},

@@ -1,5 +1,5 @@
-#include "ctl/Assignment.h"
-#include "ctl/Profile.h"
+#include "device/Assignment.h"
+#include "device/Profile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // What a profile file may hold, for apply and batch alike.
-#include "ctl/Profile.h"
-#include "ctl/DuplicateKey.h"
+#include "device/Profile.h"
+#include "device/DuplicateKey.h"
 
 #include "batch/BatchProfile.h"
 

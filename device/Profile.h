@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctl/Assignment.h"
+#include "device/Assignment.h"
 
 #include <QByteArray>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "ctl/WritePlan.h"
+#include "device/WritePlan.h"
 
 #include "device/RegisterMap.h"
 

@@ -1,4 +1,4 @@
-#include "ctl/DuplicateKey.h"
+#include "device/DuplicateKey.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ctl/Assignment.h"
+#include "device/Assignment.h"
 
 AssignmentsResult parseAssignments(const QStringList& words)
 {

@@ -1,6 +1,6 @@
-#include "ctl/Profile.h"
+#include "device/Profile.h"
 
-#include "ctl/DuplicateKey.h"
+#include "device/DuplicateKey.h"
 
 #include "device/RegisterMap.h"
 
