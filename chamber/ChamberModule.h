@@ -3,7 +3,7 @@
 #include "chamber/ChamberFailure.h"
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
-#include "toolkit/plot/PlotDecimator.h"
+#include "toolkit/PlotDecimator.h"
 #include "trend/RunStatistics.h"
 
 #include <optional>

@@ -5,7 +5,7 @@
 #include "record/PollCsvWriter.h"
 #include "record/PollRow.h"
 #include "record/ReadingColumn.h"
-#include "toolkit/plot/PlotDecimator.h"
+#include "toolkit/PlotDecimator.h"
 #include "trend/RunStatistics.h"
 #include "trend/SoakCriteria.h"
 #include "trend/SoakJudge.h"

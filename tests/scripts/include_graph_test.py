@@ -58,7 +58,7 @@ class IncludeGraph(unittest.TestCase):
                                       'core room ctl includes window room app'),
             'a window folder': ({'device/Frame.cpp': '#include "batch/window/BatchWindow.h"\n'},
                                 'core room device includes window room batch/window'),
-            'the plot room': ({'record/Csv.cpp': '#include "toolkit/plot/PlotDecimator.h"\n'},
+            'the plot room': ({'record/Csv.cpp': '#include "toolkit/plot/SegmentedSeries.h"\n'},
                               'core room record includes window room toolkit/plot'),
             'a room holding widget code': ({'ctl/Cal.cpp': '#include "calibrate/Run.h"\n',
                                             'calibrate/Window.cpp': '#include <QMenu>\n'},

@@ -1,5 +1,5 @@
 // Plot decimation: bounded memory over long runs, spikes kept, never a line across a miss.
-#include "toolkit/plot/PlotDecimator.h"
+#include "toolkit/PlotDecimator.h"
 
 #include <gtest/gtest.h>
 

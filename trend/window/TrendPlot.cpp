@@ -1,6 +1,6 @@
 #include "trend/window/TrendPlot.h"
 
-#include "toolkit/plot/PlotDecimator.h"
+#include "toolkit/PlotDecimator.h"
 #include "toolkit/plot/SegmentedSeries.h"
 
 #include <QChart>

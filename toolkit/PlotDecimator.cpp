@@ -1,4 +1,4 @@
-#include "toolkit/plot/PlotDecimator.h"
+#include "toolkit/PlotDecimator.h"
 
 #include <algorithm>
 #include <cmath>
