@@ -30,8 +30,8 @@ struct TransactionResult;
 // (CommLine): the engine sends, times the reply window, judges the reply by the core's rule (a read
 // reply of fewer registers than asked is decoded as far as it goes) and holds a request that could take
 // a late reply until the line has settled. What stays here are the window's facts. The reply timer
-// Timer1 paces the window's requests as it always has: each OnComm restarts it (300 ms), its tick takes the bytes
-// and hands them to the engine as one frame, and PendingCmd -1 (a sweep, which borrows Timer1) silences
+// Timer1 paces the window's requests as it always has: each OnComm restarts it (300 ms), its tick takes the
+// bytes and hands them to the engine as one frame, and PendingCmd -1 (a sweep, which borrows Timer1) silences
 // both. A request sent while another still waits replaces it, and the next frame is taken as the
 // replaced request's reply and reported late, so that no reply is ever decoded into the fields of a
 // request it does not answer.

@@ -1,7 +1,7 @@
 // What the window's exchange tells the engine it runs on: a request it replaced and that got no reply
 // either keeps the line as a miss of its own does, and a frame that ended a request owes nothing.
-#include "protocol/FrameCodec.h"
 #include "base/Timer.h"
+#include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
 #include "session/RequestSession.h"
 #include "tests/support/FakeSio.h"
