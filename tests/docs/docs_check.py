@@ -29,12 +29,6 @@ SHELL_LANGUAGES = {"sh", "bash", "shell"}
 BLOCK_TIMEOUT_S = 30
 SIM_READY_TIMEOUT_S = 5
 
-# Links to pages that are written after this test: each names why it may be missing for now.
-PENDING_PAGES = {
-    "docs/architecture.md": "written by the lead once the rooms have moved",
-}
-
-
 def pages(source):
     return [source / "README.md"] + sorted((source / "docs").glob("*.md"))
 
@@ -111,8 +105,6 @@ def check_links(source):
                 relative = resolved.relative_to(source.resolve()).as_posix()
             except ValueError:
                 faults.append(f"{name}: leads out of the repository")
-                continue
-            if relative in PENDING_PAGES:
                 continue
             if not resolved.exists():
                 faults.append(f"{name}: no such file")
