@@ -10,6 +10,7 @@
 #include "ctl/Session.h"
 #include "ctl/StopRequest.h"
 #include "ctl/TextTable.h"
+#include "device/RegisterMap.h"
 
 #include <QEventLoop>
 
@@ -149,7 +150,7 @@ void printVerdicts(const ChamberRun& run)
     TextTable table({QStringLiteral("STATION"), QStringLiteral("ID"), QStringLiteral("VERDICT"),
                      QStringLiteral("FIRST FAILED")});
     for (const ChamberModule& m : run.modules())
-        table.addRow({QString::number(m.station()), m.id() ? QString::number(*m.id()) : QStringLiteral("-"),
+        table.addRow({QString::number(m.station()), m.id() ? moduleIdShown(*m.id()) : QStringLiteral("-"),
                       verdictWord(m.verdict()), verdictDetail(run, m)});
     Console::out(table.text());
 }

@@ -95,7 +95,9 @@ TEST_F(CtlEndToEnd, ReadsValuesInTheirUnitsInEachForm)
     // The line options may come first; all parameters when none is named.
     const CtlRun::Result table = ctlRun->run(port() + words({"read"}));
     ASSERT_EQ(table.exitCode, 0) << describeRun(table);
-    EXPECT_TRUE(table.out.contains(QStringLiteral("ch1          -7.5    °C\n"))) << qPrintable(table.out);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("ch1          -7.5           °C\n")))
+        << qPrintable(table.out);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("id           4660 (0x1234)\n"))) << qPrintable(table.out);
     EXPECT_TRUE(table.out.contains(QStringLiteral("b2           3950\n"))) << qPrintable(table.out);
     EXPECT_EQ(table.out.count(QLatin1Char('\n')), 17); // header and sixteen parameters
 
@@ -641,7 +643,13 @@ TEST_P(CtlSlowModule, EveryCommandReachesItWithTheDefaults)
     const CtlRun::Result chamber =
         ctl({"chamber", "--stations", "1", "--interval", "500ms", "--duration", "1s"});
     ASSERT_EQ(chamber.exitCode, 7) << describeRun(chamber);
-    EXPECT_TRUE(chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +%1 +NOT JUDGED").arg(0x5A3C))))
+    EXPECT_TRUE(
+        chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +23100 \\(0x5A3C\\) +NOT JUDGED"))))
+        << qPrintable(chamber.out);
+    // One station is counted as one in the first cycle's capacity line.
+    EXPECT_TRUE(chamber.out.contains(QLatin1String("first cycle: the module took up to ")))
+        << qPrintable(chamber.out);
+    EXPECT_TRUE(chamber.out.contains(QLatin1String(" ms to answer; 1 station needs ")))
         << qPrintable(chamber.out);
 }
 
