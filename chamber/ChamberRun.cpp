@@ -52,10 +52,10 @@ std::optional<QString> ChamberRun::refusal(const ChamberSetup& setup, int statio
 {
     if (setup.interval >= shortest)
         return std::nullopt;
-    return QStringLiteral("an interval of %1 ms is too short for %2 stations at %3 bit/s: the line carries "
+    return QStringLiteral("an interval of %1 ms is too short for %2 at %3 bit/s: the line carries "
                           "one cycle in %4 ms at the least%5")
         .arg(setup.interval.count())
-        .arg(stations)
+        .arg(stations == 1 ? QStringLiteral("1 station") : QStringLiteral("%1 stations").arg(stations))
         .arg(setup.line.baud)
         .arg(shortest.count())
         .arg(basis);

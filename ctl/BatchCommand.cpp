@@ -45,8 +45,7 @@ QString batchId()
 
 QString verdictLine(int number, const UnitRecord& u)
 {
-    const QString id =
-        u.moduleId ? QStringLiteral(", ID %1").arg(plainText(Param::Id, *u.moduleId)) : QString();
+    const QString id = u.moduleId ? QStringLiteral(", ID %1").arg(moduleIdShown(*u.moduleId)) : QString();
     const QString seen = u.duplicate ? QStringLiteral(" (ID seen before)") : QString();
     if (u.pass)
         return QStringLiteral("unit %1: PASS%2%3").arg(number).arg(id, seen);

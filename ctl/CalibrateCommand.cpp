@@ -243,7 +243,7 @@ ExitCode CalibrateCommand::capture(Session& session, CalibrationStore& store, qu
     Console::line(
         QStringLiteral("channel %1 of module %2: captured %3, σ %4 °C over %5 readings%6; %7 point(s) kept")
             .arg(m_setup.channel)
-            .arg(moduleId)
+            .arg(moduleIdShown(moduleId))
             .arg(pointText(point))
             .arg(run.live().stdDev.value_or(0.0), 0, 'f', 3)
             .arg(run.live().count)
@@ -267,7 +267,7 @@ ExitCode CalibrateCommand::apply(Session& session, CalibrationStore& store, quin
     Console::line(QStringLiteral("channel %1 of module %2: from %3 and %4, B %5 (%6 exact), offset %7; "
                                  "the offset zeroes the error at %8")
                       .arg(m_setup.channel)
-                      .arg(moduleId)
+                      .arg(moduleIdShown(moduleId))
                       .arg(pointText(p1), pointText(p2))
                       .arg(result.settings.bValue)
                       .arg(result.exactB, 0, 'f', 1)
@@ -362,7 +362,7 @@ ExitCode CalibrateCommand::show(Session& session, CalibrationStore& store, quint
     const std::vector<CalibrationPoint> points = store.points(moduleId, m_setup.channel);
     Console::line(QStringLiteral("channel %1 of module %2: %3 point(s), apply uses the last two")
                       .arg(m_setup.channel)
-                      .arg(moduleId)
+                      .arg(moduleIdShown(moduleId))
                       .arg(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
         Console::line(QStringLiteral("  %1  %2  %3")
@@ -409,7 +409,7 @@ ExitCode CalibrateCommand::clear(CalibrationStore& store, quint16 moduleId)
     }
     Console::line(QStringLiteral("channel %1 of module %2: %3 point(s) forgotten")
                       .arg(m_setup.channel)
-                      .arg(moduleId)
+                      .arg(moduleIdShown(moduleId))
                       .arg(count));
     return ExitCode::Success;
 }

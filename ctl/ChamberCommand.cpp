@@ -10,6 +10,7 @@
 #include "ctl/Session.h"
 #include "ctl/StopRequest.h"
 #include "ctl/TextTable.h"
+#include "device/RegisterMap.h"
 
 #include <QEventLoop>
 
@@ -149,7 +150,7 @@ void printVerdicts(const ChamberRun& run)
     TextTable table({QStringLiteral("STATION"), QStringLiteral("ID"), QStringLiteral("VERDICT"),
                      QStringLiteral("FIRST FAILED")});
     for (const ChamberModule& m : run.modules())
-        table.addRow({QString::number(m.station()), m.id() ? QString::number(*m.id()) : QStringLiteral("-"),
+        table.addRow({QString::number(m.station()), m.id() ? moduleIdShown(*m.id()) : QStringLiteral("-"),
                       verdictWord(m.verdict()), verdictDetail(run, m)});
     Console::out(table.text());
 }
@@ -259,10 +260,12 @@ ExitCode ChamberCommand::run()
     // The first cycle shows what the modules take to answer: the capacity is said again with it.
     QObject::connect(&run, &ChamberRun::turnaroundMeasured, [&] {
         const int stations = int(run.modules().size());
-        Console::line(QStringLiteral("first cycle: the modules took up to %1 ms to answer; %2 stations need "
-                                     "%3 ms a cycle at the least")
+        const bool one = stations == 1;
+        Console::line(QStringLiteral("first cycle: %1 up to %2 ms to answer; %3 %4 ms a cycle at the least")
+                          .arg(one ? QStringLiteral("the module took") : QStringLiteral("the modules took"))
                           .arg(double(run.measuredTurnaround()->count()) / 1000.0, 0, 'f', 1)
-                          .arg(stations)
+                          .arg(one ? QStringLiteral("1 station needs")
+                                   : QStringLiteral("%1 stations need").arg(stations))
                           .arg(run.shortestInterval(stations).count()));
         // The run goes on, its cycles back to back: what the first cycle showed includes this process's
         // own delays, and a long run is not stopped over them.

@@ -227,7 +227,7 @@ ExitCode HistoryCommand::certificate(HistoryStore& store, quint16 moduleId)
     });
     if (!last) {
         Console::message(
-            QStringLiteral("module %1 has no calibration in its history").arg(moduleIdText(moduleId)));
+            QStringLiteral("module %1 has no calibration in its history").arg(moduleIdShown(moduleId)));
         return kNoHistory;
     }
     const QString path = m_invocation.value(kCertificate);

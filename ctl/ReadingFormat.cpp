@@ -26,6 +26,14 @@ QString unit(const Reading& r, bool raw)
 
 namespace ReadingFormat {
 
+QString tableText(const Reading& r, bool raw)
+{
+    // A person reads the ID as the windows show it; CSV and JSON keep the one form scripts parse.
+    if (r.param == Param::Id && !raw && !r.fault)
+        return moduleIdShown(r.raw);
+    return valueText(r, raw);
+}
+
 QString valueText(const Reading& r, bool raw)
 {
     if (raw)
@@ -54,7 +62,7 @@ QString table(const QVector<Reading>& readings, bool raw)
 {
     TextTable t({QStringLiteral("PARAM"), QStringLiteral("VALUE"), QStringLiteral("UNIT")});
     for (const Reading& r : readings)
-        t.addRow({name(r), valueText(r, raw),
+        t.addRow({name(r), tableText(r, raw),
                   r.fault && !raw ? QStringLiteral("(sensor open or shorted)") : unit(r, raw)});
     return t.text();
 }

@@ -15,6 +15,8 @@ enum class Style { Table, Json, Csv };
 
 // "25.3", "9600", "even", "fault"; the raw word with raw.
 QString valueText(const Reading& r, bool raw);
+// The value in the table: as valueText, but the module ID as "23100 (0x5A3C)", decimal and hex.
+QString tableText(const Reading& r, bool raw);
 // The value for JSON: a number, a word for list positions that name one (parity), null for a fault.
 QJsonValue jsonValue(const Reading& r, bool raw);
 

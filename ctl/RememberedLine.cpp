@@ -1,5 +1,8 @@
 #include "ctl/RememberedLine.h"
 
+#include "serial/Sio.h"
+#include "serial/SioBackend.h"
+
 #include <memory>
 
 namespace {
@@ -34,14 +37,27 @@ std::unique_ptr<QSettings> RememberedLine::openStore()
 }
 
 RememberedLine RememberedLine::read(const QSettings& store, const QList<int>& pcBaudRates,
-                                    const std::function<QList<int>()>& openablePorts)
+                                    const std::function<QList<int>()>& offeredPorts)
 {
     RememberedLine line;
     line.baud = at(pcBaudRates, storedInt(store, kKeyBaudrate));
     line.com = storedInt(store, kKeyComNumber);
     if (line.com && *line.com <= 0)
         line.com.reset();
-    if (!line.com && store.contains(kKeyComPort) && openablePorts)
-        line.com = at(openablePorts(), storedInt(store, kKeyComPort));
+    if (!line.com && store.contains(kKeyComPort) && offeredPorts)
+        line.com = at(offeredPorts(), storedInt(store, kKeyComPort));
     return line;
+}
+
+QList<int> RememberedLine::offeredPorts(SioBackend& backend, int lastPort)
+{
+    QList<int> ports;
+    for (int n = 1; n <= lastPort; ++n) {
+        const int status = backend.open(n);
+        if (status == SIO_OK || status == SIO_BUSY)
+            ports << n;
+        if (status == SIO_OK)
+            backend.close(n);
+    }
+    return ports;
 }

@@ -10,7 +10,6 @@
 #include "trafficlog/TrafficLog.h"
 
 #include "serial/QSerialPortBackend.h"
-#include "serial/Sio.h"
 #include "serial/cComm.h"
 
 #include <QHostAddress>
@@ -18,17 +17,10 @@
 
 namespace {
 
-// The COM numbers the window would offer, in its order: those it can open now.
-QList<int> openablePorts()
+QList<int> offeredPorts()
 {
     QSerialPortBackend backend;
-    QList<int> ports;
-    for (int n = 1; n <= cComm::kPortListSize; ++n) {
-        if (backend.open(n) == SIO_OK)
-            ports << n;
-        backend.close(n);
-    }
-    return ports;
+    return RememberedLine::offeredPorts(backend, cComm::kPortListSize);
 }
 
 QList<int> pcBaudRates()
@@ -60,7 +52,7 @@ std::optional<LineOptions> Session::lineOptions(const Invocation& invocation)
     if (!portGiven || !invocation.isSet(QStringLiteral("baud"))) {
         const std::unique_ptr<QSettings> store = RememberedLine::openStore();
         remembered = RememberedLine::read(*store, pcBaudRates(),
-                                          portGiven ? std::function<QList<int>()>() : openablePorts);
+                                          portGiven ? std::function<QList<int>()>() : offeredPorts);
     }
     QString error;
     std::optional<LineOptions> options = LineOptions::parse(*invocation.parser, remembered, &error);

@@ -23,6 +23,13 @@ QString verdictRow(const QString& out, int station)
     return {};
 }
 
+// The simulator numbers its modules 0x5A3C up from station 1; the table shows each ID in decimal and hex.
+QString simulatedId(int station)
+{
+    const int id = 0x5A3C + station - 1;
+    return QStringLiteral("%1 (0x%2)").arg(id).arg(QString::number(id, 16).toUpper());
+}
+
 TEST(ChamberEndToEnd, RefusesAnIntervalTheLineCannotCarryBeforeTouchingIt)
 {
     QTemporaryDir ports; // no port at all: the refusal comes first
@@ -80,7 +87,7 @@ TEST(ChamberEndToEnd, AShortRunJudgesNobodyAndSaysSo)
                        "for the hold time (120 s)");
     for (int st = 1; st <= 2; ++st)
         EXPECT_EQ(verdictRow(r.out, st),
-                  QStringLiteral("%1 %2 NOT JUDGED %3").arg(st).arg(0x5A3C + st - 1).arg(reason))
+                  QStringLiteral("%1 %2 NOT JUDGED %3").arg(st).arg(simulatedId(st), reason))
             << qPrintable(r.out);
     EXPECT_FALSE(r.out.contains(QLatin1String("PASS"))) << qPrintable(r.out);
 
@@ -157,7 +164,7 @@ TEST(ChamberEndToEnd, SixteenStationsThroughAChamberProfile)
         else if (st == 13)
             EXPECT_TRUE(row.contains(QLatin1String("FAIL step 1 ch1 error -0."))) << qPrintable(row);
         else
-            EXPECT_EQ(row, QStringLiteral("%1 %2 PASS -").arg(st).arg(0x5A3C + st - 1)) << qPrintable(row);
+            EXPECT_EQ(row, QStringLiteral("%1 %2 PASS -").arg(st).arg(simulatedId(st))) << qPrintable(row);
     }
 
     QString error;

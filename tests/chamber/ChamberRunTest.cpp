@@ -81,6 +81,13 @@ TEST(ChamberRun, RefusesAnIntervalTheLineCannotCarry)
     EXPECT_TRUE(justShort.intervalRefusal(16));
     ChamberRun fits(*bus.engine, bus.clock, setupFor(bus, sixteen(), shortest));
     EXPECT_FALSE(fits.intervalRefusal(16));
+    // One station is counted as one (35 ms a station at 9600 does not fit in 20 ms).
+    ChamberRun tiny(*bus.engine, bus.clock, setupFor(bus, sixteen(), 20ms));
+    ASSERT_TRUE(tiny.intervalRefusal(1));
+    EXPECT_TRUE(tiny.intervalRefusal(1)->contains(QLatin1String("too short for 1 station at 9600 bit/s")))
+        << tiny.intervalRefusal(1)->toStdString();
+    EXPECT_TRUE(tooFast.intervalRefusal(16)->contains(QLatin1String("too short for 16 stations at")))
+        << tooFast.intervalRefusal(16)->toStdString();
 }
 
 // The turnaround the first cycle showed replaces the guess in the interval check: a slow module makes an

@@ -71,6 +71,8 @@ TEST_F(CalibrateEndToEnd, TwoBathsThenApplyBringTheReadingOntoBothBaths)
         calibrate({QStringLiteral("capture"), QStringLiteral("--ref"), QStringLiteral("0.0")});
     ASSERT_EQ(first.exitCode, 0) << describeRun(first);
     EXPECT_TRUE(first.out.contains(QStringLiteral("35722.0 Ω"))) << qPrintable(first.out);
+    EXPECT_TRUE(first.out.startsWith(QStringLiteral("channel 1 of module 23100 (0x5A3C): captured ")))
+        << qPrintable(first.out);
     bath(50.0);
     const CtlRun::Result second =
         calibrate({QStringLiteral("capture"), QStringLiteral("--ref"), QStringLiteral("50.0")});

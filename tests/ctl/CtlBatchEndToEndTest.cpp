@@ -129,7 +129,7 @@ TEST_F(CtlBatch, ThreeUnitsInARowEachRecordedWithItsVerdict)
 
     std::unique_ptr<SimProcess> sim = plugIn("0x1001");
     next(1);
-    ASSERT_TRUE(out.waitFor(QStringLiteral("unit 1: PASS, ID 0x1001"))) << out.all().toStdString();
+    ASSERT_TRUE(out.waitFor(QStringLiteral("unit 1: PASS, ID 4097 (0x1001)"))) << out.all().toStdString();
     sim.reset();
 
     sim = plugIn("0x1002");

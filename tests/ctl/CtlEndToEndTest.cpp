@@ -1,5 +1,6 @@
 // kt70ctl, the built binary, against the simulated module on a pseudo-terminal.
 #include "tests/ctl/CtlRun.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/SimProcess.h"
 
 #include <QFile>
@@ -94,7 +95,9 @@ TEST_F(CtlEndToEnd, ReadsValuesInTheirUnitsInEachForm)
     // The line options may come first; all parameters when none is named.
     const CtlRun::Result table = ctlRun->run(port() + words({"read"}));
     ASSERT_EQ(table.exitCode, 0) << describeRun(table);
-    EXPECT_TRUE(table.out.contains(QStringLiteral("ch1          -7.5    °C\n"))) << qPrintable(table.out);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("ch1          -7.5           °C\n")))
+        << qPrintable(table.out);
+    EXPECT_TRUE(table.out.contains(QStringLiteral("id           4660 (0x1234)\n"))) << qPrintable(table.out);
     EXPECT_TRUE(table.out.contains(QStringLiteral("b2           3950\n"))) << qPrintable(table.out);
     EXPECT_EQ(table.out.count(QLatin1Char('\n')), 17); // header and sixteen parameters
 
@@ -115,6 +118,36 @@ TEST_F(CtlEndToEnd, WithoutPortTheWindowsRememberedLineIsUsed)
     const CtlRun::Result r = ctlWithout({"read", "ch1", "--csv"});
     ASSERT_EQ(r.exitCode, 0) << describeRun(r);
     EXPECT_EQ(r.out, QStringLiteral("param,value,unit\nch1,25.3,°C\n"));
+}
+
+// The window remembered its first port, COM1, which another program now holds; a silent pseudo-terminal
+// stands behind COM2. kt70ctl must say COM1 is busy, not talk to COM2.
+TEST_F(CtlEndToEnd, ARememberedPortThatIsBusyIsReportedNotReplaced)
+{
+    startSim({"--com", "1"});
+    PtyPair other;
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(QFile::link(other.slavePath(), sim.overrideDir() + QStringLiteral("/com2")));
+    {
+        QSettings window(ctlRun->windowSettingsFile(), QSettings::IniFormat);
+        window.setValue(QStringLiteral("Config/ComPort"), 0);
+    }
+    QProcess holder;
+    holder.start(QStringLiteral(KT70_PORTHOLDER_PATH), {sim.devicePath()});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    const CtlRun::Result r = ctlWithout({"read", "ch1"});
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_EQ(r.exitCode, 5) << describeRun(r);
+    EXPECT_TRUE(r.err.startsWith(QLatin1String("kt70ctl: cannot open COM1 "))) << describeRun(r);
+    EXPECT_TRUE(r.err.contains(QLatin1String("port in use by another program\n"))) << describeRun(r);
+    EXPECT_FALSE(r.err.contains(QLatin1String("COM2"))) << describeRun(r);
+    EXPECT_TRUE(other.read(1, 0).isEmpty()) << "nothing may be sent to the port behind the busy one";
+
+    // Once free, the same remembered position reaches the module.
+    const CtlRun::Result freed = ctlWithout({"read", "ch1", "--csv"});
+    ASSERT_EQ(freed.exitCode, 0) << describeRun(freed);
+    EXPECT_EQ(freed.out, QStringLiteral("param,value,unit\nch1,25.3,°C\n"));
 }
 
 TEST_F(CtlEndToEnd, WriteReadsBackEveryValue)
@@ -610,7 +643,13 @@ TEST_P(CtlSlowModule, EveryCommandReachesItWithTheDefaults)
     const CtlRun::Result chamber =
         ctl({"chamber", "--stations", "1", "--interval", "500ms", "--duration", "1s"});
     ASSERT_EQ(chamber.exitCode, 7) << describeRun(chamber);
-    EXPECT_TRUE(chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +%1 +NOT JUDGED").arg(0x5A3C))))
+    EXPECT_TRUE(
+        chamber.out.contains(QRegularExpression(QStringLiteral("\\n1 +23100 \\(0x5A3C\\) +NOT JUDGED"))))
+        << qPrintable(chamber.out);
+    // One station is counted as one in the first cycle's capacity line.
+    EXPECT_TRUE(chamber.out.contains(QLatin1String("first cycle: the module took up to ")))
+        << qPrintable(chamber.out);
+    EXPECT_TRUE(chamber.out.contains(QLatin1String(" ms to answer; 1 station needs ")))
         << qPrintable(chamber.out);
 }
 

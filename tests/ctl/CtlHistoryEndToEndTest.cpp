@@ -96,7 +96,7 @@ TEST_F(CtlHistoryEndToEnd, ABatchACalibrationAndAChamberRunInOrderWithTheirFiles
     QString seen;
     ASSERT_TRUE(waitFor(ctl.process(), seen, QStringLiteral("connect unit 1"))) << seen.toStdString();
     ctl.process().write("\n");
-    ASSERT_TRUE(waitFor(ctl.process(), seen, QStringLiteral("unit 1: PASS, ID 0x5A3C")))
+    ASSERT_TRUE(waitFor(ctl.process(), seen, QStringLiteral("unit 1: PASS, ID 23100 (0x5A3C)")))
         << seen.toStdString();
     ASSERT_TRUE(waitFor(ctl.process(), seen, QStringLiteral("connect unit 2"))) << seen.toStdString();
     ctl.process().write("q\n");

@@ -125,7 +125,9 @@ TEST_P(CtlOverNetwork, ChamberJudgesFourStations)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << shown(r);
     for (int station = 1; station <= 4; ++station) {
-        const QString row = QStringLiteral("%1 %2 PASS").arg(station).arg(0x5A3C + station - 1);
+        const int id = 0x5A3C + station - 1;
+        const QString row =
+            QStringLiteral("%1 %2 (0x%3) PASS").arg(station).arg(id).arg(QString::number(id, 16).toUpper());
         EXPECT_TRUE(r.out.simplified().contains(row)) << qPrintable(row) << "\n" << shown(r);
     }
     QFile f(csv);

@@ -3,6 +3,9 @@
 #include "ctl/RememberedLine.h"
 
 #include "device/RegisterMap.h"
+#include "serial/Sio.h"
+#include "tests/support/FakeSio.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QTemporaryDir>
 
@@ -223,6 +226,29 @@ TEST_F(RememberedLineTest, OutOfRangeOrMissingGivesNothing)
     const RememberedLine line = RememberedLine::read(*s, m_bauds, ports());
     EXPECT_FALSE(line.com);
     EXPECT_FALSE(line.baud);
+}
+
+// The window stored the position of COM3 among the ports it offered; COM3 is now held by another
+// program (the window itself, often). The position must still name COM3, which then fails as busy,
+// never COM9 behind it.
+TEST_F(RememberedLineTest, ABusyPortKeepsItsPlaceAmongTheOfferedPorts)
+{
+    VirtualClock clock;
+    FakeSio sio(clock);
+    for (int n : {2, 3, 4, 5, 9})
+        sio.addPort(n);
+    sio.refuseOpen(3, SIO_BUSY);
+    sio.refuseOpen(4, SIO_PERMISSION); // never offered: the window could not open it either
+    sio.refuseOpen(5, SIO_OPENFAIL);
+    const QList<int> offered = RememberedLine::offeredPorts(sio, 12);
+    EXPECT_EQ(offered, (QList<int>{2, 3, 9}));
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_FALSE(sio.isOpen(n)) << "COM" << n << " left open";
+
+    auto s = store();
+    s->setValue(QStringLiteral("Config/ComPort"), 1);
+    const RememberedLine line = RememberedLine::read(*s, m_bauds, [&] { return offered; });
+    EXPECT_EQ(line.com, 3);
 }
 
 } // namespace

@@ -82,12 +82,16 @@ QVector<Reading> sample()
 TEST(ReadingFormats, UnitsByDefaultWordsWithRaw)
 {
     const QString table = ReadingFormat::table(sample(), false);
-    EXPECT_TRUE(table.startsWith(QLatin1String("PARAM    VALUE   UNIT\n"))) << qPrintable(table);
+    // The module ID as the windows show it, decimal and hex; the VALUE column is as wide as it.
+    EXPECT_TRUE(table.startsWith(QLatin1String("PARAM    VALUE           UNIT\n"))) << qPrintable(table);
     EXPECT_TRUE(table.contains(QStringLiteral("parity   even\n"))) << qPrintable(table);
-    EXPECT_TRUE(table.contains(QStringLiteral("ch1      25.3    °C\n"))) << qPrintable(table);
-    EXPECT_TRUE(table.contains(QStringLiteral("ch2      fault   (sensor open or shorted)\n")))
+    EXPECT_TRUE(table.contains(QStringLiteral("ch1      25.3            °C\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("ch2      fault           (sensor open or shorted)\n")))
         << qPrintable(table);
-    EXPECT_TRUE(table.contains(QStringLiteral("baud     19200   bit/s\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.contains(QStringLiteral("baud     19200           bit/s\n"))) << qPrintable(table);
+    EXPECT_TRUE(table.endsWith(QStringLiteral("\nid       23100 (0x5A3C)\n"))) << qPrintable(table);
+    EXPECT_TRUE(ReadingFormat::table(sample(), true).endsWith(QStringLiteral("\nid       23100\n")))
+        << qPrintable(ReadingFormat::table(sample(), true));
 
     const QJsonObject json = QJsonDocument::fromJson(ReadingFormat::json(sample(), false).toUtf8()).object();
     EXPECT_DOUBLE_EQ(json.value("ch1").toDouble(), 25.3);
