@@ -45,11 +45,26 @@ BatchProfileResult refused(const ProfileRefusal& refusal)
     return {std::nullopt, englishText(refusal), refusal};
 }
 
-ProfileRefusal other(const QString& text)
+ProfileRefusal profileFile(const ProfileFault& fault)
 {
-    ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::Other);
-    r.text = text;
+    ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::ProfileFile);
+    r.fault = fault;
     return r;
+}
+
+// Why a file would not open, in the words of Qt's own "QIODevice" texts: the record keeps them as
+// they are, a window says them through Qt's catalogue. Asked of the file rather than of errorString(),
+// which Qt may already have put into the window's language.
+QString openFailureReason(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return QStringLiteral("No such file or directory");
+    if (info.isDir())
+        return QStringLiteral("file to open is a directory");
+    if (!info.isReadable())
+        return QStringLiteral("Permission denied");
+    return file.errorString();
 }
 
 QString valueText(const QJsonValue& v)
@@ -73,11 +88,11 @@ bool unknownKey(const QJsonObject& object, const QStringList& known, bool inFact
 
 void readParameters(const QByteArray& json, BatchProfile& p, Checker& c)
 {
-    const AssignmentsResult parsed = Profile::read(json);
-    if (!parsed.ok()) {
-        c.fail(other(parsed.error));
+    if (const ProfileFault fault = Profile::fault(json); fault.kind != ProfileFault::Kind::None) {
+        c.fail(profileFile(fault));
         return;
     }
+    const AssignmentsResult parsed = Profile::read(json);
     p.plan = WritePlan::from(parsed.assignments);
     p.leftAlone = parsed.leftAlone;
     if (!p.plan.ok()) {
@@ -247,12 +262,17 @@ BatchProfileResult BatchProfile::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::CannotRead, path);
+        r.text = openFailureReason(file);
+        return refused(r);
+    }
+    const std::optional<QByteArray> json = BoundedRead::all(file, nullptr);
+    if (!json && file.error() != QFileDevice::NoError) {
+        ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::CannotRead, path);
         r.text = file.errorString();
         return refused(r);
     }
-    QString error;
-    const std::optional<QByteArray> json = BoundedRead::all(file, &error);
     if (!json)
-        return refused(other(error));
+        return refused(ProfileRefusal::of(ProfileRefusal::Kind::TooLarge, path,
+                                          QString::number(BoundedRead::kMaxBytes / 1024)));
     return parse(*json, path);
 }

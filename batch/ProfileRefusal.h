@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/Outcome.h"
+#include "device/Profile.h"
 #include "translations/Speech.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 struct ProfileRefusal {
     enum class Kind {
         None,
-        Other,            // said only in English by the layer below (text): the file, its JSON, its values
         UnknownKey,       // key name, in "factory" when inFactory
         PlanRefused,      // a parameter the module would refuse (outcome)
         FactoryBaud,      // value is not a rate the PC port takes
@@ -28,7 +28,9 @@ struct ProfileRefusal {
         CheckBand,        // check name: band value not above 0
         ChecksNotObject,  // "check" is not an object
         NameNotText,      // "name" is not text
-        CannotRead,       // file name: text (the system's reason)
+        TooLarge,         // file name is larger than value KiB
+        CannotRead,       // file name: text (the system's reason, as Qt words it)
+        ProfileFile,      // the profile's JSON or its parameters, as the device core reads them (fault)
     };
 
     Kind kind = Kind::None;
@@ -38,6 +40,7 @@ struct ProfileRefusal {
     double max = 0;
     bool inFactory = false;
     Outcome outcome;
+    ProfileFault fault;
     QString text;
 
     static ProfileRefusal of(Kind kind, QString name = QString(), QString value = QString());

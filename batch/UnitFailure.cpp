@@ -4,15 +4,20 @@
 
 namespace {
 
+QString say(Speech::Voice voice, const char* source)
+{
+    return Speech::say(voice, "UnitFailure", source);
+}
+
 QString name(Param p)
 {
     return QString::fromLatin1(info(p).name);
 }
 
-QString movedText(const UnitFailure& f)
+QString movedText(const UnitFailure& f, Speech::Voice voice)
 {
     return f.moved == Param::Address
-               ? QStringLiteral("station %1").arg(f.movedRaw)
+               ? say(voice, QT_TRANSLATE_NOOP("UnitFailure", "站号 %1")).arg(f.movedRaw)
                : QStringLiteral("%1 %2").arg(name(f.moved), plainText(f.moved, f.movedRaw));
 }
 
@@ -26,9 +31,16 @@ UnitFailure UnitFailure::request(const Outcome& outcome)
     return f;
 }
 
+QString describeLine(const PortSettings& s, Speech::Voice voice)
+{
+    return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "%1, %2, 站号 %3"))
+        .arg(s.port, s.text())
+        .arg(s.station);
+}
+
 QString batchLineText(const PortSettings& s)
 {
-    return QStringLiteral("%1 at %2, station %3").arg(s.port, s.text()).arg(s.station);
+    return describeLine(s, Speech::Voice::English);
 }
 
 QString batchValueText(Param p, double value)
@@ -40,35 +52,42 @@ QString batchValueText(Param p, double value)
 
 QString englishText(const UnitFailure& f)
 {
+    return describe(f, Speech::Voice::English, [](const Outcome& o) { return describe(o); });
+}
+
+QString describe(const UnitFailure& f, Speech::Voice voice,
+                 const std::function<QString(const Outcome&)>& outcomeWords)
+{
     using K = UnitFailure::Kind;
     switch (f.kind) {
     case K::None:
         return QString();
     case K::Request:
-        return describe(f.outcome);
+        return outcomeWords(f.outcome);
     case K::NoModule:
-        return QStringLiteral("no module answered at %1 within %2 s (%3)")
-            .arg(batchLineText(f.line))
+        return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "%2 秒内 %1 没有模块应答 (%3)"))
+            .arg(describeLine(f.line, voice))
             .arg(f.limitSeconds)
-            .arg(describe(f.outcome));
+            .arg(outcomeWords(f.outcome));
     case K::AnotherModule:
-        return QStringLiteral("another module (ID %1) answered after the restart")
+        return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "重启后应答的是另一个模块 (ID %1)"))
             .arg(plainText(Param::Id, f.otherId));
     case K::SilentAfterMove: {
         // The parameter written is said before; the outcome says only what became of the request.
         Outcome silent = f.outcome;
         silent.param.reset();
-        return QStringLiteral("the module acknowledged %1 and did not answer there (%2): %3")
-            .arg(movedText(f), batchLineText(f.line), describe(silent));
+        return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "模块已确认 %1, 但在 %2 不应答: %3"))
+            .arg(movedText(f, voice), describeLine(f.line, voice), outcomeWords(silent));
     }
     case K::CannotReopen:
-        return QStringLiteral("cannot reopen %1").arg(batchLineText(f.line));
+        return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "无法重新打开 %1"))
+            .arg(describeLine(f.line, voice));
     case K::OutsideBand:
-        return QStringLiteral("%1 %2 is outside %3 ± %4")
+        return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "%1 %2 超出 %3 ± %4"))
             .arg(name(f.param), batchValueText(f.param, f.measured), batchValueText(f.param, f.reference))
             .arg(f.band);
     case K::SensorFault:
-        return QStringLiteral("%1: sensor fault").arg(name(f.param));
+        return say(voice, QT_TRANSLATE_NOOP("UnitFailure", "%1: 传感器故障")).arg(name(f.param));
     }
     return QString();
 }

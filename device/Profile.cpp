@@ -37,17 +37,25 @@ bool undocumentedPosition(const QString& name, const QString& text)
 }
 
 // What dump writes besides the parameters: the tool's name as text, the module's ID as a word.
-QString headerFault(const QJsonObject& root)
+ProfileFault::Kind headerFault(const QJsonObject& root)
 {
     if (root.contains(kTool) && !root.value(kTool).isString())
-        return QStringLiteral("\"tool\" is not text");
+        return ProfileFault::Kind::ToolNotText;
     if (root.contains(kId)) {
         const QJsonValue id = root.value(kId);
         const double n = id.toDouble(-1);
         if (!id.isDouble() || n != std::floor(n) || n < 0 || n > 65535)
-            return QStringLiteral("\"id\" is not a module ID 0 .. 65535");
+            return ProfileFault::Kind::IdNotModuleId;
     }
-    return QString();
+    return ProfileFault::Kind::None;
+}
+
+ProfileFault faultOf(ProfileFault::Kind kind, QString key = QString())
+{
+    ProfileFault f;
+    f.kind = kind;
+    f.key = std::move(key);
+    return f;
 }
 
 } // namespace
@@ -67,40 +75,66 @@ QByteArray write(const QList<QPair<QString, QJsonValue>>& parameters, std::optio
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+ProfileFault fault(const QByteArray& json)
+{
+    using K = ProfileFault::Kind;
+    ProfileFault f;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &f.json);
+    if (doc.isNull()) {
+        f.kind = K::NotJson;
+        return f;
+    }
+    if (const std::optional<QString> twice = firstDuplicateKey(json))
+        return faultOf(K::GivenTwice, *twice);
+    if (const K header = headerFault(doc.object()); header != K::None)
+        return faultOf(header);
+    const QJsonValue parameters = doc.object().value(kParameters);
+    if (!parameters.isObject() || parameters.toObject().isEmpty())
+        return faultOf(K::NoParameters);
+    const QJsonObject values = parameters.toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!valueText(it.value()))
+            return faultOf(K::NotNumberNorWord, it.key());
+    }
+    return faultOf(K::None);
+}
+
+QString describe(const ProfileFault& f)
+{
+    using K = ProfileFault::Kind;
+    switch (f.kind) {
+    case K::None:
+        return QString();
+    case K::NotJson:
+        return QStringLiteral("not JSON: %1 at offset %2").arg(f.json.errorString()).arg(f.json.offset);
+    case K::GivenTwice:
+        return QStringLiteral("\"%1\" is given twice").arg(f.key);
+    case K::ToolNotText:
+        return QStringLiteral("\"tool\" is not text");
+    case K::IdNotModuleId:
+        return QStringLiteral("\"id\" is not a module ID 0 .. 65535");
+    case K::NoParameters:
+        return QStringLiteral("no \"parameters\" object in the profile");
+    case K::NotNumberNorWord:
+        return QStringLiteral("%1 in the profile is neither a number nor a word").arg(f.key);
+    }
+    return QString();
+}
+
 AssignmentsResult read(const QByteArray& json)
 {
     AssignmentsResult result;
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
-    if (doc.isNull()) {
-        result.error =
-            QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+    if (const ProfileFault f = fault(json); f.kind != ProfileFault::Kind::None) {
+        result.error = describe(f);
         return result;
     }
-    if (const std::optional<QString> twice = firstDuplicateKey(json)) {
-        result.error = QStringLiteral("\"%1\" is given twice").arg(*twice);
-        return result;
-    }
-    if (const QString fault = headerFault(doc.object()); !fault.isEmpty()) {
-        result.error = fault;
-        return result;
-    }
-    const QJsonValue parameters = doc.object().value(kParameters);
-    if (!parameters.isObject() || parameters.toObject().isEmpty()) {
-        result.error = QStringLiteral("no \"parameters\" object in the profile");
-        return result;
-    }
-    const QJsonObject values = parameters.toObject();
+    const QJsonObject values = QJsonDocument::fromJson(json).object().value(kParameters).toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const std::optional<QString> text = valueText(it.value());
-        if (!text) {
-            result.error = QStringLiteral("%1 in the profile is neither a number nor a word").arg(it.key());
-            return result;
-        }
-        if (undocumentedPosition(it.key(), *text))
-            result.leftAlone << QStringLiteral("%1: %2").arg(it.key(), *text);
+        const QString text = *valueText(it.value());
+        if (undocumentedPosition(it.key(), text))
+            result.leftAlone << QStringLiteral("%1: %2").arg(it.key(), text);
         else
-            result.assignments << Assignment{it.key(), *text};
+            result.assignments << Assignment{it.key(), text};
     }
     return result;
 }

@@ -1403,6 +1403,90 @@ Certificate: %2</translation>
         <source>无法读取 %1: %2</source>
         <translation>cannot read %1: %2</translation>
     </message>
+    <message>
+        <source>不是 JSON: %1 (偏移 %2)</source>
+        <translation>not JSON: %1 at offset %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 出现了两次</source>
+        <translation>&quot;%1&quot; is given twice</translation>
+    </message>
+    <message>
+        <source>&quot;tool&quot; 不是文本</source>
+        <translation>&quot;tool&quot; is not text</translation>
+    </message>
+    <message>
+        <source>&quot;id&quot; 不是 0 .. 65535 的模块 ID</source>
+        <translation>&quot;id&quot; is not a module ID 0 .. 65535</translation>
+    </message>
+    <message>
+        <source>配置文件中没有 &quot;parameters&quot; 对象</source>
+        <translation>no &quot;parameters&quot; object in the profile</translation>
+    </message>
+    <message>
+        <source>配置文件中的 %1 既不是数字也不是单词</source>
+        <translation>%1 in the profile is neither a number nor a word</translation>
+    </message>
+    <message>
+        <source>%1 大于 %2 KiB; 配置文件或判据文件不会这么大</source>
+        <translation>%1 is larger than %2 KiB; no profile or criteria file is that large</translation>
+    </message>
+    <message>
+        <source>对象未结束</source>
+        <translation>unterminated object</translation>
+    </message>
+    <message>
+        <source>键后缺少冒号</source>
+        <translation>missing name separator</translation>
+    </message>
+    <message>
+        <source>数组未结束</source>
+        <translation>unterminated array</translation>
+    </message>
+    <message>
+        <source>值后缺少逗号</source>
+        <translation>missing value separator</translation>
+    </message>
+    <message>
+        <source>非法的值</source>
+        <translation>illegal value</translation>
+    </message>
+    <message>
+        <source>文件在数字中结束</source>
+        <translation>invalid termination by number</translation>
+    </message>
+    <message>
+        <source>非法的数字</source>
+        <translation>illegal number</translation>
+    </message>
+    <message>
+        <source>非法的转义序列</source>
+        <translation>invalid escape sequence</translation>
+    </message>
+    <message>
+        <source>非法的 UTF-8 字符串</source>
+        <translation>invalid UTF8 string</translation>
+    </message>
+    <message>
+        <source>字符串未结束</source>
+        <translation>unterminated string</translation>
+    </message>
+    <message>
+        <source>逗号后缺少对象</source>
+        <translation>object is missing after a comma</translation>
+    </message>
+    <message>
+        <source>嵌套太深</source>
+        <translation>too deeply nested document</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>too large document</translation>
+    </message>
+    <message>
+        <source>文件末尾有多余内容</source>
+        <translation>garbage at the end of the document</translation>
+    </message>
 </context>
 <context>
     <name>ReplyDecoder</name>
@@ -2122,6 +2206,41 @@ at %2 s (%3)</translation>
     </message>
 </context>
 <context>
+    <name>UnitFailure</name>
+    <message>
+        <source>站号 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <source>%1, %2, 站号 %3</source>
+        <translation>%1 at %2, station %3</translation>
+    </message>
+    <message>
+        <source>%2 秒内 %1 没有模块应答 (%3)</source>
+        <translation>no module answered at %1 within %2 s (%3)</translation>
+    </message>
+    <message>
+        <source>重启后应答的是另一个模块 (ID %1)</source>
+        <translation>another module (ID %1) answered after the restart</translation>
+    </message>
+    <message>
+        <source>模块已确认 %1, 但在 %2 不应答: %3</source>
+        <translation>the module acknowledged %1 and did not answer there (%2): %3</translation>
+    </message>
+    <message>
+        <source>无法重新打开 %1</source>
+        <translation>cannot reopen %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 超出 %3 ± %4</source>
+        <translation>%1 %2 is outside %3 ± %4</translation>
+    </message>
+    <message>
+        <source>%1: 传感器故障</source>
+        <translation>%1: sensor fault</translation>
+    </message>
+</context>
+<context>
     <name>UnitFailureText</name>
     <message>
         <source>成功</source>
@@ -2244,40 +2363,8 @@ at %2 s (%3)</translation>
         <translation>wrote %1 but read back %2</translation>
     </message>
     <message>
-        <source>站号 %1</source>
-        <translation>station %1</translation>
-    </message>
-    <message>
         <source>, 跳过 %1 个杂散字节</source>
         <translation>, %1 stray bytes skipped</translation>
-    </message>
-    <message>
-        <source>%1, %2, 站号 %3</source>
-        <translation>%1, %2, station %3</translation>
-    </message>
-    <message>
-        <source>%2 秒内 %1 没有模块应答 (%3)</source>
-        <translation>no module answered at %1 within %2 s (%3)</translation>
-    </message>
-    <message>
-        <source>重启后应答的是另一个模块 (ID %1)</source>
-        <translation>another module (ID %1) answered after the restart</translation>
-    </message>
-    <message>
-        <source>模块已确认 %1, 但在 %2 不应答: %3</source>
-        <translation>the module acknowledged %1 and did not answer at %2: %3</translation>
-    </message>
-    <message>
-        <source>无法重新打开 %1</source>
-        <translation>cannot reopen %1</translation>
-    </message>
-    <message>
-        <source>%1 %2 超出 %3 ± %4</source>
-        <translation>%1 %2 is outside %3 ± %4</translation>
-    </message>
-    <message>
-        <source>%1: 传感器故障</source>
-        <translation>%1: sensor fault</translation>
     </message>
 </context>
 <context>

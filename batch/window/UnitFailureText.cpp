@@ -87,13 +87,6 @@ QString kindWords(const Outcome& o)
     return describe(o); // a kind added to the core before its words were
 }
 
-QString movedWords(const UnitFailure& f)
-{
-    return f.moved == Param::Address
-               ? UnitFailureText::tr("站号 %1").arg(f.movedRaw)
-               : QStringLiteral("%1 %2").arg(name(f.moved), plainText(f.moved, f.movedRaw));
-}
-
 } // namespace
 
 QString UnitFailureText::ofOutcome(const Outcome& o)
@@ -108,37 +101,10 @@ QString UnitFailureText::ofOutcome(const Outcome& o)
 
 QString UnitFailureText::ofLine(const PortSettings& line)
 {
-    return tr("%1, %2, 站号 %3").arg(line.port, line.text()).arg(line.station);
+    return describeLine(line, Speech::Voice::Current);
 }
 
 QString UnitFailureText::of(const UnitFailure& f)
 {
-    using K = UnitFailure::Kind;
-    switch (f.kind) {
-    case K::None:
-        return QString();
-    case K::Request:
-        return ofOutcome(f.outcome);
-    case K::NoModule:
-        return tr("%2 秒内 %1 没有模块应答 (%3)")
-            .arg(ofLine(f.line))
-            .arg(f.limitSeconds)
-            .arg(ofOutcome(f.outcome));
-    case K::AnotherModule:
-        return tr("重启后应答的是另一个模块 (ID %1)").arg(plainText(Param::Id, f.otherId));
-    case K::SilentAfterMove: {
-        Outcome silent = f.outcome;
-        silent.param.reset();
-        return tr("模块已确认 %1, 但在 %2 不应答: %3").arg(movedWords(f), ofLine(f.line), ofOutcome(silent));
-    }
-    case K::CannotReopen:
-        return tr("无法重新打开 %1").arg(ofLine(f.line));
-    case K::OutsideBand:
-        return tr("%1 %2 超出 %3 ± %4")
-            .arg(name(f.param), batchValueText(f.param, f.measured), batchValueText(f.param, f.reference))
-            .arg(f.band);
-    case K::SensorFault:
-        return tr("%1: 传感器故障").arg(name(f.param));
-    }
-    return QString();
+    return describe(f, Speech::Voice::Current, &UnitFailureText::ofOutcome);
 }

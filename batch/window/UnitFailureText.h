@@ -5,8 +5,9 @@
 #include <QCoreApplication>
 #include <QString>
 
-// A unit's failure in the window's language, made when it is shown (again after a change of language).
-// The record keeps the English of englishText(); a record read from storage has only that.
+// A unit's failure in the window's language, made when it is shown (again after a change of language),
+// from the same texts as the record's English (englishText()); a record read from storage has only that.
+// The outcome of a request is worded here: the device core says it in English only.
 class UnitFailureText {
     Q_DECLARE_TR_FUNCTIONS(UnitFailureText)
 public:

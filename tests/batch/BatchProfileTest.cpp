@@ -1,6 +1,7 @@
 // Profiles as a whole: what loads, what the first fault is, and what a loaded one means.
 #include "batch/BatchProfile.h"
 
+#include "device/Profile.h"
 #include "device/RegisterMap.h"
 
 #include <QCryptographicHash>
@@ -24,6 +25,41 @@ struct BadCase {
     const char* json;
     const char* fault; // a part of the first fault's text
 };
+
+// A fault of the file itself is the batch's own text now, so that a window can say it in its
+// language: its English must stay the line `kt70ctl apply` prints for the same file.
+TEST(BatchProfileLoad, AFaultOfTheFileReadsAsKt70ctlApplySaysIt)
+{
+    const char* const files[] = {
+        "{\"parameters\": ",
+        R"({"parameters": {"b1": 3950, "b1": 3435}})",
+        R"({"tool": 2, "parameters": {"b1": 3950}})",
+        R"({"id": 70000, "parameters": {"b1": 3950}})",
+        R"({"name": "x"})",
+        R"({"parameters": {"b1": null}})",
+    };
+    for (const char* json : files) {
+        SCOPED_TRACE(json);
+        const ProfileFault fault = Profile::fault(json);
+        ASSERT_NE(fault.kind, ProfileFault::Kind::None);
+        const BatchProfileResult r = BatchProfile::parse(json, QStringLiteral("line.json"));
+        ASSERT_FALSE(r.profile);
+        EXPECT_EQ(r.error, Profile::read(json).error);
+        EXPECT_EQ(r.error, Profile::describe(fault));
+    }
+}
+
+// Every JSON fault Qt names: the batch says it in its own words, whose English is Qt's.
+TEST(BatchProfileLoad, EveryJsonFaultReadsAsQtWordsIt)
+{
+    for (int e = QJsonParseError::UnterminatedObject; e <= QJsonParseError::GarbageAtEnd; ++e) {
+        ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::ProfileFile);
+        r.fault.kind = ProfileFault::Kind::NotJson;
+        r.fault.json.error = QJsonParseError::ParseError(e);
+        r.fault.json.offset = 12;
+        EXPECT_EQ(englishText(r), Profile::describe(r.fault)) << e;
+    }
+}
 
 TEST(BatchProfileLoad, RefusesABadProfileNamingItsFirstFault)
 {

@@ -4,6 +4,7 @@
 #include "batch/BatchProfile.h"
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/UnitFailureText.h"
+#include "fileio/BoundedRead.h"
 
 #include "tests/batch/BenchModule.h"
 #include "tests/support/FakeLender.h"
@@ -107,7 +108,7 @@ TEST_F(Window, TheProgressSaysEveryStepInTheWindowsLanguage)
         EXPECT_EQ(waiting, language == Translator::Language::Chinese
                                ? QStringLiteral("第 %1 台: 等待模块 COM4, 9600 8N1, 站号 1")
                                      .arg(window->unitTable()->rowCount() + 1)
-                               : QStringLiteral("Unit %1: Waiting for a module COM4, 9600 8N1, station 1")
+                               : QStringLiteral("Unit %1: Waiting for a module COM4 at 9600 8N1, station 1")
                                      .arg(window->unitTable()->rowCount() + 1));
         bench.plugIn(0x1001);
         QStringList shown{waiting};
@@ -259,14 +260,15 @@ TEST(UnitFailureText, EveryKindIsWordedInEachLanguage)
          "offset1: exception 02 (illegal data address)"},
         {UnitFailure::request(differs), "写入 0.5, 读回 0.4", "wrote 0.5 but read back 0.4"},
         {failure(UnitFailure::Kind::NoModule), "2.5 秒内 COM4, 9600 8N1, 站号 7 没有模块应答 (无应答)",
-         "no module answered at COM4, 9600 8N1, station 7 within 2.5 s (no reply)"},
+         "no module answered at COM4 at 9600 8N1, station 7 within 2.5 s (no reply)"},
         {failure(UnitFailure::Kind::AnotherModule), "重启后应答的是另一个模块 (ID 0x1003)",
          "another module (ID 0x1003) answered after the restart"},
         {failure(UnitFailure::Kind::SilentAfterMove),
          "模块已确认 站号 7, 但在 COM4, 9600 8N1, 站号 7 不应答: 无应答",
-         "the module acknowledged station 7 and did not answer at COM4, 9600 8N1, station 7: no reply"},
+         "the module acknowledged station 7 and did not answer there (COM4 at 9600 8N1, station 7): no "
+         "reply"},
         {failure(UnitFailure::Kind::CannotReopen), "无法重新打开 COM4, 9600 8N1, 站号 7",
-         "cannot reopen COM4, 9600 8N1, station 7"},
+         "cannot reopen COM4 at 9600 8N1, station 7"},
         {failure(UnitFailure::Kind::OutsideBand), "ch1 31.0 °C 超出 25.0 °C ± 0.5",
          "ch1 31.0 °C is outside 25.0 °C ± 0.5"},
         {failure(UnitFailure::Kind::SensorFault), "ch1: 传感器故障", "ch1: sensor fault"},
@@ -301,6 +303,20 @@ TEST_F(Window, AProfileRefusalIsSaidInTheWindowsLanguage)
         {R"({"parameters": {"offset1": 0}, "check": {"ch1": {"reference": 25, "band": 0}}})",
          "检查 \"ch1\": 允差 0 不大于 0", "check \"ch1\": band 0 is not above 0"},
         {R"({"parameters": {"offset1": 0}, "name": 5})", "\"name\" 不是文本", "\"name\" is not text"},
+        // What the device core finds in the file: its JSON, its header and its parameters.
+        {R"({"parameters": {"offset1": 0})", "不是 JSON: 对象未结束 (偏移 29)",
+         "not JSON: unterminated object at offset 29"},
+        {R"({"parameters": {"offset1": 0, "offset1": 1}})", "\"parameters.offset1\" 出现了两次",
+         "\"parameters.offset1\" is given twice"},
+        {R"({"tool": 1, "parameters": {"offset1": 0}})", "\"tool\" 不是文本", "\"tool\" is not text"},
+        {R"({"id": -1, "parameters": {"offset1": 0}})", "\"id\" 不是 0 .. 65535 的模块 ID",
+         "\"id\" is not a module ID 0 .. 65535"},
+        {R"({"parameters": {}})", "配置文件中没有 \"parameters\" 对象",
+         "no \"parameters\" object in the profile"},
+        {R"({"parameters": {"offset1": [1]}})", "配置文件中的 offset1 既不是数字也不是单词",
+         "offset1 in the profile is neither a number nor a word"},
+        {R"({"parameters": {"colour1": 1}})", "参数: 没有参数 \"colour1\"",
+         "parameters: unknown parameter \"colour1\""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
@@ -315,6 +331,36 @@ TEST_F(Window, AProfileRefusalIsSaidInTheWindowsLanguage)
         ASSERT_TRUE(Translator::apply(Translator::Language::English));
         EXPECT_EQ(window->profileLabel()->text(),
                   QStringLiteral("The profile is not valid: %1").arg(QString::fromUtf8(r.english)));
+        ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
+    }
+}
+
+// A file that cannot be read at all: the system's reason and the size limit in the window's language.
+TEST_F(Window, AProfileFileThatCannotBeReadIsSaidInTheWindowsLanguage)
+{
+    ASSERT_TRUE(
+        Translator::apply(Translator::Language::Chinese)); // with Qt's own Chinese, as the tool starts
+    const QString missing = dir.filePath(QStringLiteral("missing.json"));
+    writeFile(QStringLiteral("large.json"), QByteArray(BoundedRead::kMaxBytes + 1, ' '));
+    const QString large = dir.filePath(QStringLiteral("large.json"));
+    const struct Row {
+        QString path;
+        QString chinese;
+        QString english;
+    } rows[] = {
+        {missing, QStringLiteral("无法读取 %1: 此文件或目录不存在").arg(missing),
+         QStringLiteral("cannot read %1: No such file or directory").arg(missing)},
+        {large, QStringLiteral("%1 大于 1024 KiB; 配置文件或判据文件不会这么大").arg(large),
+         QStringLiteral("%1 is larger than 1024 KiB; no profile or criteria file is that large").arg(large)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path.toStdString());
+        EXPECT_EQ(BatchProfile::load(r.path).error, r.english);
+        EXPECT_FALSE(window->loadProfile(r.path));
+        EXPECT_EQ(window->profileLabel()->text(), QStringLiteral("配置文件有误: %1").arg(r.chinese));
+        ASSERT_TRUE(Translator::apply(Translator::Language::English));
+        EXPECT_EQ(window->profileLabel()->text(),
+                  QStringLiteral("The profile is not valid: %1").arg(r.english));
         ASSERT_TRUE(Translator::apply(Translator::Language::Chinese));
     }
 }

@@ -147,6 +147,14 @@ std::vector<Said> recordTexts()
         r.inFactory = true;
         said.push_back({QStringLiteral("profile refusal in factory %1").arg(k), englishText(r)});
     }
+    for (int k = int(ProfileFault::Kind::NotJson); k <= int(ProfileFault::Kind::NotNumberNorWord); ++k) {
+        ProfileRefusal r = ProfileRefusal::of(ProfileRefusal::Kind::ProfileFile);
+        r.fault.kind = ProfileFault::Kind(k);
+        r.fault.key = QStringLiteral("offset1");
+        r.fault.json.error = QJsonParseError::IllegalValue;
+        r.fault.json.offset = 12;
+        said.push_back({QStringLiteral("profile file %1").arg(k), englishText(r)});
+    }
     return said;
 }
 
