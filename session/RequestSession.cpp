@@ -25,13 +25,6 @@ bool isWrite(const Frame& request)
     return request.function() == Frame::kWriteSingle || request.function() == Frame::kWriteMultiple;
 }
 
-// A write's reply that differs from the request in what it echoes: the write was refused, not misrouted.
-bool echoDiffers(const Frame& request, Outcome::Echo echo)
-{
-    using E = Outcome::Echo;
-    return isWrite(request) && (echo == E::Address || echo == E::Value || echo == E::Count);
-}
-
 // Signed difference of two tick counts, right across the counter's wrap.
 qint32 since(quint32 now, quint32 then)
 {
@@ -299,7 +292,8 @@ void RequestSession::resolve(const InFlight& request, const Outcome& verdict, co
         report(bad);
         return;
     }
-    if (verdict.kind == Outcome::Kind::EchoMismatch && !echoDiffers(request.frame, verdict.echo)) {
+    if (verdict.kind == Outcome::Kind::EchoMismatch &&
+        !(isWrite(request.frame) && Outcome::refusesWrite(verdict.echo))) {
         RequestOutcome wrong = outcomeFor(Outcome::Kind::EchoMismatch, request);
         wrong.frame = bytes;
         wrong.detail = describeMismatch(verdict.echo, request.frame, reply);

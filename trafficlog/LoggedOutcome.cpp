@@ -8,9 +8,7 @@ TrafficEntry::Outcome mismatchOutcome(Outcome::Echo echo, bool isWrite)
     using L = TrafficEntry::Outcome;
     if (echo == E::Station)
         return L::OtherStation;
-    // A write answered with its own function and length but other values: the module refused it.
-    const bool echoDiffers = echo == E::Address || echo == E::Value || echo == E::Count;
-    return isWrite && echoDiffers ? L::Refused : L::Unexpected;
+    return isWrite && Outcome::refusesWrite(echo) ? L::Refused : L::Unexpected;
 }
 
 } // namespace
