@@ -40,7 +40,7 @@ WindowWriteHistory::WindowWriteHistory(RequestSession& session, Services service
 
 void WindowWriteHistory::onOutcome(const RequestOutcome& outcome)
 {
-    using K = RequestOutcome::Kind;
+    using K = Outcome::Kind;
     if (m_services.historyPath.isEmpty())
         return;
     switch (outcome.kind) {
@@ -48,12 +48,11 @@ void WindowWriteHistory::onOutcome(const RequestOutcome& outcome)
         m_sent = outcome.frame;
         return;
     case K::WaitingForLine:
-    case K::LateReply:
+    case K::Late:
         return; // neither ends the request that waits
-    case K::Answered:
-    case K::WriteConfirmed: {
+    case K::Ok: {
         const Station at{m_services.line ? m_services.line().port : QString(), outcome.station};
-        if (outcome.kind == K::WriteConfirmed)
+        if (outcome.writeConfirmed())
             wrote(at, m_sent, outcome.baud);
         else
             tookReply(at, m_sent, outcome.frame);

@@ -822,18 +822,17 @@ void frmMain::onDecoded(const DecodedReply& reply)
 void frmMain::onOutcome(const RequestOutcome& reported)
 {
     RequestOutcome o = reported;
-    using K = RequestOutcome::Kind;
-    if (o.kind == K::WriteConfirmed && o.setting == RequestOutcome::Setting::StationAddress &&
-        o.settingValue <= 255) {
+    using K = Outcome::Kind;
+    if (o.writeConfirmed() && o.setting == RequestOutcome::Setting::StationAddress && o.settingValue <= 255) {
         get<QLineEdit>(QStringLiteral("Slaveaddr"))->setText(QString::number(o.settingValue));
         o.addressFilledIn = true;
     }
     AddMonitorLine(describe(o));
     const QString button = requestButtonFor(o.label);
     showStatus([o, button] { return statusText(relabelled(o, button)); });
-    if (o.kind == K::Answered)
+    if (o.answered())
         markFresh(o.pendingCmd);
-    else if (o.direction() != RequestOutcome::Direction::Sent && o.kind != K::LateReply &&
+    else if (o.direction() != RequestOutcome::Direction::Sent && o.kind != K::Late &&
              o.kind != K::WaitingForLine && !o.valid())
         markUnanswered(o, button);
 }

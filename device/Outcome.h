@@ -82,6 +82,12 @@ struct Outcome {
         return kind == Kind::PortLost || kind == Kind::NotOpen || kind == Kind::WriteFailed ||
                kind == Kind::GatewayClosed;
     }
+    // A write answered with its own function and length but another address, value or count: the
+    // module refused the write, and the frame is its reply, not another request's.
+    static bool refusesWrite(Echo echo)
+    {
+        return echo == Echo::Address || echo == Echo::Value || echo == Echo::Count;
+    }
     static Outcome of(Kind kind)
     {
         Outcome o;

@@ -52,52 +52,14 @@ QString settingHint(const RequestOutcome& o)
 
 } // namespace
 
-namespace {
-
-struct CoreRow {
-    RequestOutcome::Kind kind;
-    Outcome::Kind core;
-};
-
-// The window's name for each of the core's kinds it reports.
-constexpr CoreRow kCoreKinds[] = {
-    {RequestOutcome::Kind::Sent, Outcome::Kind::Sent},
-    {RequestOutcome::Kind::SendFailed, Outcome::Kind::WriteFailed},
-    {RequestOutcome::Kind::Answered, Outcome::Kind::Ok},
-    {RequestOutcome::Kind::WriteConfirmed, Outcome::Kind::Ok},
-    {RequestOutcome::Kind::WriteRefused, Outcome::Kind::EchoMismatch},
-    {RequestOutcome::Kind::Exception, Outcome::Kind::Exception},
-    {RequestOutcome::Kind::NoReply, Outcome::Kind::NoReply},
-    {RequestOutcome::Kind::Cancelled, Outcome::Kind::Replaced},
-    {RequestOutcome::Kind::BadCheck, Outcome::Kind::CheckFailed},
-    {RequestOutcome::Kind::WrongReply, Outcome::Kind::EchoMismatch},
-    {RequestOutcome::Kind::LateReply, Outcome::Kind::Late},
-    {RequestOutcome::Kind::WaitingForLine, Outcome::Kind::WaitingForLine},
-};
-
-} // namespace
-
-Outcome RequestOutcome::core() const
-{
-    Outcome o;
-    for (const CoreRow& row : kCoreKinds) {
-        if (row.kind == kind)
-            o.kind = row.core;
-    }
-    o.echo = echo;
-    o.exceptionCode = exceptionCode >= 0 ? quint8(exceptionCode) : 0;
-    o.roundTrip = std::chrono::milliseconds(elapsedMs);
-    return o;
-}
-
 RequestOutcome::Direction RequestOutcome::direction() const
 {
     switch (kind) {
     case Kind::Sent:
-    case Kind::SendFailed:
+    case Kind::WriteFailed:
         return Direction::Sent;
     case Kind::NoReply:
-    case Kind::Cancelled:
+    case Kind::Replaced:
     case Kind::WaitingForLine:
         return Direction::None;
     default:
@@ -115,21 +77,26 @@ QString requestText(const RequestOutcome& o)
 
 QString describe(const RequestOutcome& o)
 {
-    using K = RequestOutcome::Kind;
+    using K = Outcome::Kind;
     switch (o.kind) {
     case K::Sent:
         return QCoreApplication::translate("RequestOutcome", "发送: \r\n") + GetHEXString(o.frame);
-    case K::SendFailed:
+    case K::WriteFailed:
         return QCoreApplication::translate("RequestOutcome", "发送失败: %1: %2, 未发出: %3")
             .arg(requestText(o), o.detail, GetHEXString(o.frame));
-    case K::Answered:
-        return joined(o.lines);
-    case K::WriteConfirmed:
+    case K::Ok:
+        if (!o.isWrite)
+            return joined(o.lines);
         return joined(o.lines + QStringList{QCoreApplication::translate("RequestOutcome", "写入成功: %1%2")
                                                 .arg(o.label, settingHint(o))});
-    case K::WriteRefused:
-        return joined(o.lines + QStringList{QCoreApplication::translate("RequestOutcome", "写入失败: %1: %2")
-                                                .arg(o.label, o.detail)});
+    case K::EchoMismatch:
+        if (o.writeRefused())
+            return joined(o.lines +
+                          QStringList{QCoreApplication::translate("RequestOutcome", "写入失败: %1: %2")
+                                          .arg(o.label, o.detail)});
+        return joined(o.lines +
+                      QStringList{QCoreApplication::translate("RequestOutcome", "应答不符, 未解码: %1: %2")
+                                      .arg(requestText(o), o.detail)});
     case K::Exception: {
         QStringList lines = o.lines;
         if (o.isWrite)
@@ -139,30 +106,28 @@ QString describe(const RequestOutcome& o)
     }
     case K::NoReply:
         return QCoreApplication::translate("RequestOutcome", "无应答: ") + requestText(o);
-    case K::Cancelled:
+    case K::Replaced:
         return QCoreApplication::translate("RequestOutcome", "已取消: %1: 应答未到就发送了新的请求")
             .arg(requestText(o));
-    case K::BadCheck:
+    case K::CheckFailed:
         return QCoreApplication::translate(
                    "RequestOutcome", "校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): %2")
             .arg(o.frame.size())
             .arg(GetHEXString(o.frame));
-    case K::WrongReply:
-        return joined(o.lines +
-                      QStringList{QCoreApplication::translate("RequestOutcome", "应答不符, 未解码: %1: %2")
-                                      .arg(requestText(o), o.detail)});
-    case K::LateReply:
+    case K::Late:
         return QCoreApplication::translate("RequestOutcome", "迟到的应答, 已丢弃: ") + GetHEXString(o.frame);
     case K::WaitingForLine:
         return QCoreApplication::translate("RequestOutcome", "等待线路安静: %1: 上一请求的应答可能迟到")
             .arg(requestText(o));
+    default:
+        break; // the window reports no other kind
     }
     return {};
 }
 
 QString fieldNote(const RequestOutcome& o)
 {
-    using K = RequestOutcome::Kind;
+    using K = Outcome::Kind;
     if (o.kind == K::Exception && !o.lines.isEmpty())
         return o.lines.last(); // the exception in words, as the monitor has it
     if (o.kind == K::NoReply)
@@ -172,49 +137,48 @@ QString fieldNote(const RequestOutcome& o)
 
 QString statusText(const RequestOutcome& o)
 {
-    using K = RequestOutcome::Kind;
+    using K = Outcome::Kind;
     switch (o.kind) {
     case K::Sent:
         return QCoreApplication::translate("RequestOutcome", "%1: 已发送, 等待应答").arg(o.label);
-    case K::SendFailed:
+    case K::WriteFailed:
         return QCoreApplication::translate("RequestOutcome", "%1: 发送失败, %2").arg(o.label, o.detail);
-    case K::Answered:
-        return QCoreApplication::translate("RequestOutcome", "%1: 已应答, 用时 %2 ms")
+    case K::Ok:
+        return (o.isWrite ? QCoreApplication::translate("RequestOutcome", "%1: 写入成功, 用时 %2 ms")
+                          : QCoreApplication::translate("RequestOutcome", "%1: 已应答, 用时 %2 ms"))
             .arg(o.label)
             .arg(o.elapsedMs);
-    case K::WriteConfirmed:
-        return QCoreApplication::translate("RequestOutcome", "%1: 写入成功, 用时 %2 ms")
-            .arg(o.label)
-            .arg(o.elapsedMs);
-    case K::WriteRefused:
-        return QCoreApplication::translate("RequestOutcome", "%1: 写入失败, %2").arg(o.label, o.detail);
+    case K::EchoMismatch:
+        if (o.writeRefused())
+            return QCoreApplication::translate("RequestOutcome", "%1: 写入失败, %2").arg(o.label, o.detail);
+        return QCoreApplication::translate("RequestOutcome", "%1: 应答不符, 未解码").arg(o.label);
     case K::Exception:
         return QCoreApplication::translate("RequestOutcome", "%1: 异常应答, %2")
             .arg(o.label, exceptionWords(o));
     case K::NoReply:
         return QCoreApplication::translate("RequestOutcome", "%1: 无应答").arg(requestText(o));
-    case K::Cancelled:
+    case K::Replaced:
         return QCoreApplication::translate("RequestOutcome", "%1: 已取消").arg(o.label);
-    case K::BadCheck:
+    case K::CheckFailed:
         return QCoreApplication::translate("RequestOutcome", "%1: 校验错误, 应答未解码").arg(o.label);
-    case K::WrongReply:
-        return QCoreApplication::translate("RequestOutcome", "%1: 应答不符, 未解码").arg(o.label);
-    case K::LateReply:
+    case K::Late:
         return QCoreApplication::translate("RequestOutcome", "迟到的应答已丢弃");
     case K::WaitingForLine:
         return QCoreApplication::translate("RequestOutcome", "%1: 等待线路安静后发送").arg(o.label);
+    default:
+        break; // the window reports no other kind
     }
     return {};
 }
 
 QString detailText(const RequestOutcome& o)
 {
-    using K = RequestOutcome::Kind;
+    using K = Outcome::Kind;
     if (o.kind == K::Exception && o.exceptionCode >= 0)
         return exceptionWords(quint8(o.exceptionCode));
-    if (o.kind == K::SendFailed)
+    if (o.kind == K::WriteFailed)
         return describeSioStatus(o.sendStatus);
-    if (o.kind == K::WriteRefused && o.refusal != RequestOutcome::Refusal::None)
+    if (o.writeRefused())
         return describeRefusal(o.refusal);
     return o.detail;
 }

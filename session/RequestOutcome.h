@@ -7,28 +7,25 @@
 #include <QStringList>
 
 // What became of a request: every exchange of the window ends in exactly one of these, and every
-// text about it (the monitor line, the status line) is made in RequestOutcome.cpp. Its kinds are the
-// window's names for the device core's outcome kinds (core() says which), that vocabulary's exchange
-// steps (sent, replaced, late, waiting for the line) included.
+// text about it (the monitor line, the status line) is made in RequestOutcome.cpp. Its kind is the device
+// core's outcome kind, the exchange steps a master reports (Sent, Replaced, Late, WaitingForLine)
+// included; what the window tells apart beyond that is in the data below:
+//   Ok             a read's reply decoded (answered()), or a write's reply equal to it (writeConfirmed())
+//   EchoMismatch   a write's reply that differs from what was sent (writeRefused(): see refusal), or a
+//                  checked frame that does not answer this request (see echo)
+//   WriteFailed    the serial library refused or did not finish the write (see sendStatus)
+//   CheckFailed    bytes came that fail the frame check
+//   Exception      the module answered with an exception (see exceptionCode)
+//   NoReply        nothing came within the reply window
+//   Replaced       a new request went out while this one still waited
+//   Late           a frame that came after its window had closed
+//   WaitingForLine held until the line settles after a missed reply, then sent
 struct RequestOutcome {
-    enum class Kind {
-        Sent,           // the frame went out
-        SendFailed,     // the serial library refused or did not finish the write
-        Answered,       // a fitting reply was decoded
-        WriteConfirmed, // a write's reply equals what was sent
-        WriteRefused,   // a write's reply differs from what was sent
-        Exception,      // the module answered with an exception
-        NoReply,        // nothing came within the reply window
-        Cancelled,      // a new request went out while this one still waited
-        BadCheck,       // bytes came that fail the frame check
-        WrongReply,     // a checked frame that does not answer this request
-        LateReply,      // a checked or unchecked frame that came after its window had closed
-        WaitingForLine, // held until the line settles after a missed reply, then sent
-    };
+    using Kind = Outcome::Kind;
     enum class Direction { Sent, Received, None };
 
     Kind kind = Kind::Sent;
-    QByteArray frame;      // the bytes sent (Sent, SendFailed) or received
+    QByteArray frame;      // the bytes sent (Sent, WriteFailed) or received
     QString label;         // the request in the technician's words, e.g. "读取CH1"
     qint32 pendingCmd = 0; // the decoding the request awaited
     int station = 0;
@@ -39,10 +36,10 @@ struct RequestOutcome {
     qint64 receivedAgoMs = 0;
     QString detail; // why it failed: the library's status, the mismatch, the exception's words
     // What detail was made from, so that it can be said again in another language.
-    int sendStatus = 0; // SendFailed: the library's status (or the bytes written)
+    int sendStatus = 0; // WriteFailed: the library's status (or the bytes written)
     enum class Refusal { None, EchoDiffers, AddressCountDiffer };
-    Refusal refusal = Refusal::None;          // WriteRefused: which check the reply failed
-    Outcome::Echo echo = Outcome::Echo::None; // WrongReply, WriteRefused: the field that disagreed
+    Refusal refusal = Refusal::None;          // a refused write: which check the reply failed
+    Outcome::Echo echo = Outcome::Echo::None; // EchoMismatch: the field that disagreed
     QStringList lines; // the logged lines of a received frame ("接收: ", the exception)
     bool isWrite = false;
     int exceptionCode = -1;
@@ -54,9 +51,11 @@ struct RequestOutcome {
 
     Direction direction() const;
     // Whether the request got a reply it could trust (decoded or confirmed).
-    bool valid() const { return kind == Kind::Answered || kind == Kind::WriteConfirmed; }
-    // The same outcome in the device core's vocabulary.
-    Outcome core() const;
+    bool valid() const { return kind == Kind::Ok; }
+    bool answered() const { return valid() && !isWrite; }
+    bool writeConfirmed() const { return valid() && isWrite; }
+    // The module answered the write with its own function but other values: it did not take them.
+    bool writeRefused() const { return kind == Kind::EchoMismatch && refusal != Refusal::None; }
 };
 
 // The monitor text, lines joined by CR LF as the monitor takes them.

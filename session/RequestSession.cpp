@@ -25,13 +25,6 @@ bool isWrite(const Frame& request)
     return request.function() == Frame::kWriteSingle || request.function() == Frame::kWriteMultiple;
 }
 
-// A write's reply that differs from the request in what it echoes: the write was refused, not misrouted.
-bool echoDiffers(const Frame& request, Outcome::Echo echo)
-{
-    using E = Outcome::Echo;
-    return isWrite(request) && (echo == E::Address || echo == E::Value || echo == E::Count);
-}
-
 // Signed difference of two tick counts, right across the counter's wrap.
 qint32 since(quint32 now, quint32 then)
 {
@@ -112,7 +105,7 @@ int RequestSession::lineBaud() const
     return m_comm ? sioBaudRateForCode(m_comm->CommParam().Baud) : 0;
 }
 
-RequestOutcome RequestSession::outcomeFor(RequestOutcome::Kind kind, const InFlight& request) const
+RequestOutcome RequestSession::outcomeFor(Outcome::Kind kind, const InFlight& request) const
 {
     RequestOutcome o;
     o.kind = kind;
@@ -158,7 +151,7 @@ RequestSession::SendResult RequestSession::send(const Frame& frame, const QStrin
     if (!m_submitted)
         return SendResult::Sent;
     // After a missed reply, a request that could take it for its own goes out once the line is quiet.
-    report(outcomeFor(RequestOutcome::Kind::WaitingForLine, *m_submitted));
+    report(outcomeFor(Outcome::Kind::WaitingForLine, *m_submitted));
     return SendResult::Held;
 }
 
@@ -169,7 +162,7 @@ void RequestSession::onSent()
     InFlight request = *m_submitted;
     m_submitted.reset();
     request.sentAt = m_clock.tickCount();
-    RequestOutcome sent = outcomeFor(RequestOutcome::Kind::Sent, request);
+    RequestOutcome sent = outcomeFor(Outcome::Kind::Sent, request);
     sent.frame = request.frame.bytes();
     m_current = request;
     report(sent);
@@ -181,7 +174,7 @@ void RequestSession::onLate(const QByteArray& bytes)
     m_Timer1->setEnabled(false);
     m_RecvBytes = bytes;
     RequestOutcome late;
-    late.kind = RequestOutcome::Kind::LateReply;
+    late.kind = Outcome::Kind::Late;
     late.frame = bytes;
     report(late);
 }
@@ -195,7 +188,7 @@ void RequestSession::onFinished(const TransactionResult& result)
         const InFlight request = *m_submitted;
         m_submitted.reset();
         m_writeFailed = true;
-        RequestOutcome failed = outcomeFor(RequestOutcome::Kind::SendFailed, request);
+        RequestOutcome failed = outcomeFor(Outcome::Kind::WriteFailed, request);
         failed.frame = request.frame.bytes();
         failed.sendStatus = m_line->lastWriteStatus();
         failed.detail = detailText(failed);
@@ -216,7 +209,7 @@ void RequestSession::onFinished(const TransactionResult& result)
         for (const InFlight& replaced : m_cancelled)
             m_engine->noteMiss(replaced.frame, replaced.sentAt);
         m_cancelled.clear();
-        report(outcomeFor(RequestOutcome::Kind::NoReply, request));
+        report(outcomeFor(Outcome::Kind::NoReply, request));
         return;
     }
     resolve(request, result.outcome, result.reply.bytes());
@@ -226,7 +219,7 @@ void RequestSession::cancel()
 {
     m_submitted.reset(); // a held request is dropped
     if (m_current) {
-        report(outcomeFor(RequestOutcome::Kind::Cancelled, *m_current));
+        report(outcomeFor(Outcome::Kind::Replaced, *m_current));
         // The module answers in order: the next frame is this request's reply, not the next one's.
         m_cancelled.push_back(*m_current);
         m_current.reset();
@@ -267,7 +260,7 @@ void RequestSession::ParseReply()
         return;
     if (!m_current || !m_current->completedAt) {
         RequestOutcome late;
-        late.kind = RequestOutcome::Kind::LateReply;
+        late.kind = Outcome::Kind::Late;
         late.frame = m_RecvBytes;
         report(late);
         return;
@@ -281,7 +274,7 @@ bool RequestSession::takenByCancelled(const QByteArray& bytes)
         return false;
     const InFlight replaced = m_cancelled.front();
     m_cancelled.erase(m_cancelled.begin());
-    RequestOutcome late = outcomeFor(RequestOutcome::Kind::LateReply, replaced);
+    RequestOutcome late = outcomeFor(Outcome::Kind::Late, replaced);
     late.frame = bytes;
     report(late);
     // The frame that came in the current request's window was not its reply: the window goes on.
@@ -294,13 +287,14 @@ void RequestSession::resolve(const InFlight& request, const Outcome& verdict, co
 {
     const Frame reply = Frame::fromBytes(bytes);
     if (verdict.kind == Outcome::Kind::CheckFailed) {
-        RequestOutcome bad = outcomeFor(RequestOutcome::Kind::BadCheck, request);
+        RequestOutcome bad = outcomeFor(Outcome::Kind::CheckFailed, request);
         bad.frame = bytes;
         report(bad);
         return;
     }
-    if (verdict.kind == Outcome::Kind::EchoMismatch && !echoDiffers(request.frame, verdict.echo)) {
-        RequestOutcome wrong = outcomeFor(RequestOutcome::Kind::WrongReply, request);
+    if (verdict.kind == Outcome::Kind::EchoMismatch &&
+        !(isWrite(request.frame) && Outcome::refusesWrite(verdict.echo))) {
+        RequestOutcome wrong = outcomeFor(Outcome::Kind::EchoMismatch, request);
         wrong.frame = bytes;
         wrong.detail = describeMismatch(verdict.echo, request.frame, reply);
         wrong.echo = verdict.echo;
@@ -319,23 +313,22 @@ void RequestSession::resolveChecked(const InFlight& request, const Frame& reply,
     m_Nums = reading.nums;
     emit decoded(reading);
 
-    RequestOutcome o = outcomeFor(RequestOutcome::Kind::Answered, request);
+    // Ok, Exception, or a write the module answered with other values.
+    RequestOutcome o = outcomeFor(verdict.kind, request);
     o.frame = reply.bytes();
     o.lines = reading.monitorLines;
-    if (verdict.kind == Outcome::Kind::Exception) {
-        o.kind = RequestOutcome::Kind::Exception;
+    if (o.kind == Outcome::Kind::Exception) {
         o.exceptionCode = verdict.exceptionCode;
         o.detail = detailText(o);
         report(o);
         return;
     }
-    if (!isWrite(request.frame)) {
+    if (!o.isWrite) {
         report(o);
         return;
     }
     const bool single = request.frame.function() == Frame::kWriteSingle;
-    if (verdict.kind == Outcome::Kind::EchoMismatch) {
-        o.kind = RequestOutcome::Kind::WriteRefused;
+    if (o.kind == Outcome::Kind::EchoMismatch) {
         o.echo = verdict.echo;
         o.refusal =
             single ? RequestOutcome::Refusal::EchoDiffers : RequestOutcome::Refusal::AddressCountDiffer;
@@ -343,7 +336,6 @@ void RequestSession::resolveChecked(const InFlight& request, const Frame& reply,
         report(o);
         return;
     }
-    o.kind = RequestOutcome::Kind::WriteConfirmed;
     if (single) {
         const quint16 reg = request.frame.address();
         const quint16 value = request.frame.value();

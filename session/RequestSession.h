@@ -104,7 +104,7 @@ private:
     void onLate(const QByteArray& bytes);
     void onFinished(const TransactionResult& result);
 
-    RequestOutcome outcomeFor(RequestOutcome::Kind kind, const InFlight& request) const;
+    RequestOutcome outcomeFor(Outcome::Kind kind, const InFlight& request) const;
     void resolve(const InFlight& request, const Outcome& verdict, const QByteArray& bytes);
     void resolveChecked(const InFlight& request, const Frame& reply, const Outcome& verdict);
     bool takenByCancelled(const QByteArray& bytes);

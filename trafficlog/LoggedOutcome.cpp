@@ -2,24 +2,27 @@
 
 namespace {
 
-TrafficEntry::Outcome mismatchOutcome(const Outcome& o, bool isWrite)
+TrafficEntry::Outcome mismatchOutcome(Outcome::Echo echo, bool isWrite)
 {
     using E = Outcome::Echo;
     using L = TrafficEntry::Outcome;
-    if (o.echo == E::Station)
+    if (echo == E::Station)
         return L::OtherStation;
-    // A write answered with its own function and length but other values: the module refused it.
-    const bool echoDiffers = o.echo == E::Address || o.echo == E::Value || o.echo == E::Count;
-    return isWrite && echoDiffers ? L::Refused : L::Unexpected;
+    return isWrite && Outcome::refusesWrite(echo) ? L::Refused : L::Unexpected;
 }
 
 } // namespace
 
 TrafficEntry::Outcome loggedOutcome(const Outcome& o, bool isWrite)
 {
+    return loggedOutcome(o.kind, o.echo, isWrite);
+}
+
+TrafficEntry::Outcome loggedOutcome(Outcome::Kind kind, Outcome::Echo echo, bool isWrite)
+{
     using K = Outcome::Kind;
     using L = TrafficEntry::Outcome;
-    switch (o.kind) {
+    switch (kind) {
     case K::Ok:
         return isWrite ? L::Confirmed : L::Decoded;
     case K::Exception:
@@ -29,7 +32,7 @@ TrafficEntry::Outcome loggedOutcome(const Outcome& o, bool isWrite)
     case K::CheckFailed:
         return L::CheckFailed;
     case K::EchoMismatch:
-        return mismatchOutcome(o, isWrite);
+        return mismatchOutcome(echo, isWrite);
     case K::Cancelled:
     case K::Replaced:
         return L::Cancelled;

@@ -11,8 +11,6 @@
 
 namespace {
 
-using Kind = RequestOutcome::Kind;
-
 TrafficEntry::Direction directionOf(const RequestOutcome& o)
 {
     switch (o.direction()) {
@@ -32,7 +30,7 @@ TrafficEntry trafficEntryFor(const RequestOutcome& o, const QString& values)
 {
     TrafficEntry e;
     e.direction = directionOf(o);
-    e.outcome = loggedOutcome(o.core(), o.isWrite);
+    e.outcome = loggedOutcome(o.kind, o.echo, o.isWrite);
     e.baud = o.baud;
     e.station = o.station;
     // An event has no bytes of its own: the request it is about is in the line before.
@@ -40,7 +38,7 @@ TrafficEntry trafficEntryFor(const RequestOutcome& o, const QString& values)
         e.bytes = o.frame;
     if (e.direction == TrafficEntry::Direction::Received && !o.frame.isEmpty())
         e.station = Frame::fromBytes(o.frame).station();
-    if (o.kind == Kind::Exception)
+    if (o.kind == Outcome::Kind::Exception)
         e.exceptionCode = o.exceptionCode;
     if (o.valid())
         e.value = values;
@@ -68,7 +66,7 @@ void SessionTraffic::onDecoded(const DecodedReply& reply)
 
 void SessionTraffic::record(const RequestOutcome& outcome)
 {
-    if (outcome.kind == RequestOutcome::Kind::WaitingForLine)
+    if (outcome.kind == Outcome::Kind::WaitingForLine)
         return; // nothing on the line yet: the request is logged when it goes out
     TrafficEntry e = trafficEntryFor(outcome, m_values);
     m_values.clear();

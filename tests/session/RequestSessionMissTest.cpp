@@ -12,7 +12,7 @@
 
 namespace {
 
-using Kind = RequestOutcome::Kind;
+using Kind = Outcome::Kind;
 
 QByteArray framed(const char* text)
 {
@@ -57,7 +57,7 @@ TEST_F(RequestSessionMiss, AReplacedRequestThatGotNoReplyHoldsTheNextOneToItsSta
     ASSERT_EQ(press(kStation2Ch1, "读取CH1"), RequestSession::SendResult::Sent)
         << "a replacement goes at once";
     ASSERT_TRUE(clock.advanceUntil([&] { return !session.waiting(); }, 2000));
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Sent, Kind::Cancelled, Kind::Sent, Kind::NoReply}));
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Sent, Kind::Replaced, Kind::Sent, Kind::NoReply}));
     // Station 1's reply to the replaced request may still come: station 1 waits for the quiet time
     // from that request's send at 0, although the request that ended without a reply was station 2's.
     ASSERT_EQ(press(kReadCh1, "读取CH1"), RequestSession::SendResult::Held);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Kind = RequestOutcome::Kind;
+using Kind = Outcome::Kind;
 
 QByteArray framed(const char* text)
 {
@@ -100,7 +100,7 @@ TEST_F(RequestSessionTest, AnsweredReplyIsDecodedWithItsTimeAndBytes)
     const QByteArray reply = framed("01 03 02 00 FD");
     answer(30, reply);
     clock.advance(2000);
-    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Answered}));
+    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Ok}));
     EXPECT_EQ(outcomes[0].frame, framed("01 03 00 28 00 01"));
     EXPECT_EQ(outcomes[0].direction(), RequestOutcome::Direction::Sent);
     EXPECT_EQ(outcomes[1].frame, reply);
@@ -120,7 +120,7 @@ TEST_F(RequestSessionTest, AReplyAfterTheWindowIsLateAndNotDecoded)
     request(2, "01 03 00 28 00 01");
     answer(700, framed("01 03 02 00 FD"));
     clock.advance(2000);
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::NoReply, Kind::LateReply}));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::NoReply, Kind::Late}));
     EXPECT_TRUE(decodes.empty());
     EXPECT_TRUE(describe(outcomes.back()).startsWith("迟到的应答"));
     EXPECT_TRUE(describe(outcomes.back()).endsWith(GetHEXString(framed("01 03 02 00 FD"))));
@@ -143,7 +143,7 @@ TEST_F(RequestSessionTest, ARequestThatReplacesAWaitingOneNeverGetsItsReply)
         clock.advance(3000);
         ASSERT_GE(outcomes.size(), 4u) << turnaround;
         EXPECT_EQ(describe(outcomes[1]), "已取消: 读取CH1 (地址 1, 9600): 应答未到就发送了新的请求");
-        EXPECT_EQ(count(Kind::LateReply), 1) << turnaround;
+        EXPECT_EQ(count(Kind::Late), 1) << turnaround;
         EXPECT_EQ(count(Kind::NoReply), 1) << "CH2's answer came joined to CH1's: " << turnaround;
         EXPECT_TRUE(decodes.empty()) << turnaround;
     }
@@ -161,7 +161,7 @@ TEST_F(RequestSessionTest, ANewRequestTakesTheCompleteReplyOfTheOldOneFirst)
     clock.advance(300); // announced at 200; the reply timer would parse at 500
     request(3, "01 03 00 29 00 01", "读取CH2");
     clock.advance(3000);
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Answered, Kind::Sent, Kind::Answered}));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Ok, Kind::Sent, Kind::Ok}));
     ASSERT_EQ(decodes.size(), 2u);
     EXPECT_EQ(decodes[0].updates[0].field, "CH1");
     EXPECT_EQ(decodes[1].updates[0].field, "CH2");
@@ -179,7 +179,7 @@ TEST_F(RequestSessionTest, ANewRequestTakesTheCompleteReplyOfTheOldOneFirst)
     clock.advance(100); // CH1's reply taken by a poll, not yet announced
     request(3, "01 03 00 29 00 01", "读取CH2");
     clock.advance(3000);
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Cancelled, Kind::Sent, Kind::Answered}));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Replaced, Kind::Sent, Kind::Ok}));
     ASSERT_EQ(decodes.size(), 1u);
     EXPECT_EQ(decodes[0].updates[0].field, "CH2");
 }
@@ -223,7 +223,7 @@ TEST_F(RequestSessionTest, ALateReplyIsNeverDecodedForTheNextRequestOfTheSameSha
             EXPECT_EQ(statusText(outcomes.back()), "读取CH2: 等待线路安静后发送");
             EXPECT_TRUE(decodes.empty());
             clock.advance(4000);
-            EXPECT_EQ(count(Kind::LateReply), secondDelay == 700 ? 2 : 1);
+            EXPECT_EQ(count(Kind::Late), secondDelay == 700 ? 2 : 1);
             EXPECT_EQ(count(Kind::Sent), 2) << "the held request goes out on its own";
             if (secondDelay == 700) {
                 EXPECT_TRUE(decodes.empty());
@@ -251,7 +251,7 @@ TEST_F(RequestSessionTest, ARequestPressedDuringTheQuietTimeIsSentWhenItEnds)
     EXPECT_TRUE(session.holding());
     clock.advance(3000);
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(count(Kind::LateReply), 1);
+    EXPECT_EQ(count(Kind::Late), 1);
     // The late frame is announced once the port object has seen it whole and silence after it.
     EXPECT_GE(writes[1], 700 + 1000);
     EXPECT_LE(writes[1], 700 + 1000 + 250);
@@ -288,7 +288,7 @@ TEST_F(RequestSessionTest, RepliesThatDoNotFitAreLoggedButNotDecoded)
         request(2, "01 03 00 28 00 01");
         answer(20, framed(c.reply));
         clock.advance(2000);
-        ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::WrongReply})) << c.name;
+        ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::EchoMismatch})) << c.name;
         EXPECT_EQ(outcomes[1].detail, QString::fromUtf8(c.detail)) << c.name;
         EXPECT_TRUE(describe(outcomes[1]).startsWith("接收: \r\n" + GetHEXString(framed(c.reply)))) << c.name;
         EXPECT_TRUE(decodes.empty()) << c.name;
@@ -300,7 +300,7 @@ TEST_F(RequestSessionTest, StationZeroTakesAnAnswerFromAnyStation)
     request(39, "00 03 01 F4 00 02", "读取所有偏移值");
     answer(20, framed("05 03 04 FF F6 00 05"));
     clock.advance(2000);
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Answered}));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Ok}));
 }
 
 TEST_F(RequestSessionTest, WritesAreComparedWithTheirReply)
@@ -312,13 +312,13 @@ TEST_F(RequestSessionTest, WritesAreComparedWithTheirReply)
         Kind kind;
         const char* line;
     } cases[] = {
-        {"single echoed", "01 06 01 F4 00 0F", "01 06 01 F4 00 0F", Kind::WriteConfirmed, "写入成功: 设置"},
-        {"single echo differs", "01 06 01 F4 00 0F", "01 06 01 F4 00 0E", Kind::WriteRefused,
+        {"single echoed", "01 06 01 F4 00 0F", "01 06 01 F4 00 0F", Kind::Ok, "写入成功: 设置"},
+        {"single echo differs", "01 06 01 F4 00 0F", "01 06 01 F4 00 0E", Kind::EchoMismatch,
          "写入失败: 设置: 回显与请求不同"},
-        {"multiple confirmed", "01 10 01 F4 00 02 04 00 05 FF FB", "01 10 01 F4 00 02", Kind::WriteConfirmed,
+        {"multiple confirmed", "01 10 01 F4 00 02 04 00 05 FF FB", "01 10 01 F4 00 02", Kind::Ok,
          "写入成功: 设置"},
         {"multiple count differs", "01 10 01 F4 00 02 04 00 05 FF FB", "01 10 01 F4 00 01",
-         Kind::WriteRefused, "写入失败: 设置: 应答的寄存器地址或数量与请求不同"},
+         Kind::EchoMismatch, "写入失败: 设置: 应答的寄存器地址或数量与请求不同"},
         {"refused by exception", "01 06 01 F4 00 C8", "01 86 03", Kind::Exception,
          "写入失败: 设置: 模块拒绝 (异常码 03 非法数据值)"},
     };
@@ -358,7 +358,7 @@ TEST_F(RequestSessionTest, AFailedWriteIsReportedAndNotLoggedAsSent)
     sio.failCall("sio_write", 1, SIO_TIMEOUT, 1);
     session.setPendingCmd(2);
     EXPECT_EQ(session.send(framed("01 03 00 28 00 01"), "读取CH1"), RequestSession::SendResult::WriteFailed);
-    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::SendFailed}));
+    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::WriteFailed}));
     EXPECT_EQ(describe(outcomes[0]), "发送失败: 读取CH1 (地址 1, 9600): 写入超时, 未发出: " +
                                          GetHEXString(framed("01 03 00 28 00 01")));
     clock.advance(2000);
@@ -372,7 +372,7 @@ TEST_F(RequestSessionTest, BytesThatFailTheCheckAreReportedWithTheBytes)
     bad[4] = char(0xFE);
     answer(20, bad);
     clock.advance(2000);
-    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::BadCheck}));
+    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::CheckFailed}));
     EXPECT_TRUE(describe(outcomes[1]).startsWith("校验错误"));
     EXPECT_TRUE(describe(outcomes[1]).endsWith(GetHEXString(bad)));
     EXPECT_TRUE(decodes.empty());
@@ -385,7 +385,7 @@ TEST_F(RequestSessionTest, ASweepSilencesTheSessionAndCancelsTheWaitingRequest)
     session.setPendingCmd(-1);
     answer(20, framed("01 03 02 00 FD"));
     clock.advance(2000);
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Cancelled}));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::Replaced}));
     EXPECT_FALSE(session.timer1().isEnabled()) << "OnComm does nothing while PendingCmd is -1";
 }
 
