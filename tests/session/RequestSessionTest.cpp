@@ -290,6 +290,7 @@ TEST_F(RequestSessionTest, RepliesThatDoNotFitAreLoggedButNotDecoded)
         clock.advance(2000);
         ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Sent, Kind::EchoMismatch})) << c.name;
         EXPECT_EQ(outcomes[1].detail, QString::fromUtf8(c.detail)) << c.name;
+        EXPECT_FALSE(outcomes[1].writeRefused()) << c.name << ": a read is never a refused write";
         EXPECT_TRUE(describe(outcomes[1]).startsWith("接收: \r\n" + GetHEXString(framed(c.reply)))) << c.name;
         EXPECT_TRUE(decodes.empty()) << c.name;
     }
