@@ -1,7 +1,7 @@
 // The one rule by which the window's exchange and the transaction engine tell whether a checked frame
 // answers a request.
 #include "device/ReplyMatch.h"
-#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(ReplyMatch, EveryMismatchKindAndTheRepliesThatAnswer)
         {"multiple write other count", kWriteOffsets, "01 10 01 F4 00 01", E::Count},
     };
     for (const auto& c : cases) {
-        const Frame reply = Frame::fromBytes(crcd(c.reply));
+        const Frame reply = Frame::fromBytes(framed(c.reply));
         ASSERT_TRUE(reply.checksumOk()) << c.name;
         EXPECT_EQ(replyMismatch(c.request, reply), c.echo) << c.name;
     }
@@ -51,11 +51,12 @@ TEST(ReplyMatch, EveryMismatchKindAndTheRepliesThatAnswer)
 TEST(ReplyMatch, FewerRegistersThanAskedAreTheWindowsOnlyLeniency)
 {
     const Frame readBoth = Frame::readHolding(1, 0x0028, 2);
-    EXPECT_TRUE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 02 00 FD"))));
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 04 00 FD 00 F8"))));
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 01 00")))) << "half a register";
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("01 03 06 00 FD 00 F8 00 01"))));
-    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(crcd("02 03 02 00 FD"))));
+    EXPECT_TRUE(carriesFewerRegisters(readBoth, Frame::fromBytes(framed("01 03 02 00 FD"))));
+    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(framed("01 03 04 00 FD 00 F8"))));
+    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(framed("01 03 01 00"))))
+        << "half a register";
+    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(framed("01 03 06 00 FD 00 F8 00 01"))));
+    EXPECT_FALSE(carriesFewerRegisters(readBoth, Frame::fromBytes(framed("02 03 02 00 FD"))));
 }
 
 } // namespace
