@@ -3,6 +3,7 @@
 #include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/Frames.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
 
     int modulePort = 2;
     int moduleBaud = 300;
-    QByteArray reply = AppendCRC(QByteArray::fromHex("00030A00000001000000050000"));
+    QByteArray reply = framed("00 03 0A 00 00 00 01 00 00 00 05 00 00");
 };
 
 TEST_F(frmMainDetect, FoundModuleIsLoggedAndSelected)
@@ -91,7 +92,7 @@ TEST_F(frmMainDetect, ARequestAfterTheSweepIsAnsweredAndDecoded)
     ASSERT_TRUE(sio.isOpen(2));
     box("Slaveaddr")->setText("1");
     sio.onWrite = [this](int port, const QByteArray&) {
-        sio.deliver(port, clock.now() + 30, AppendCRC(QByteArray::fromHex("01030200FD")));
+        sio.deliver(port, clock.now() + 30, framed("01 03 02 00 FD"));
     };
     click("Command8");
     clock.advance(3000);

@@ -4,7 +4,8 @@
 #include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
 #include "session/RequestSession.h"
-#include "tests/app/MainWindowFixture.h"
+#include "tests/app/ScriptedModuleFixture.h"
+#include "tests/support/Frames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,41 +20,17 @@
 
 namespace {
 
-QByteArray framed(const char* text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
-
-// The port open at 9600 on COM1, station 1; a module that answers with the scripted frames, each
-// 20 ms after the request, and stays silent once they are used up.
-class frmMainOutcomes : public MainWindowFixture {
+// The window with a scripted module, the monitor cleared.
+class frmMainOutcomes : public ScriptedModuleFixture {
 protected:
     void SetUp() override
     {
-        sio.addPort(1);
-        w = makeWindow();
-        box("Slaveaddr")->setText("1");
-        open(0);
-        sio.onWrite = [this](int port, const QByteArray&) {
-            if (answers.empty())
-                return;
-            sio.deliver(port, clock.now() + 20, answers.front());
-            answers.erase(answers.begin());
-        };
+        openWithModule();
         click("Command23");
-    }
-
-    void request(const QString& button, std::vector<QByteArray> replies = {})
-    {
-        answers = std::move(replies);
-        click(button);
-        clock.advance(2000);
     }
 
     QStringList monitorLines() const { return w->monitorText().split('\n', Qt::SkipEmptyParts); }
     QString status() const { return statusLine()->currentMessage(); }
-
-    std::vector<QByteArray> answers;
 };
 
 TEST_F(frmMainOutcomes, NoReplyIsSaidOnceInTheMonitorTheFieldAndTheStatusLine)

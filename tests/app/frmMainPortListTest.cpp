@@ -3,6 +3,7 @@
 #include "detect/AutoDetectSession.h"
 #include "protocol/FrameCodec.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/Frames.h"
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ TEST_F(frmMainPortList, AutoDetectSelectsThePortOfAnAdapterPluggedInAfterStart)
     w = makeWindow();
     ASSERT_EQ(combo("ComboPort")->currentText(), "COM1");
     plugIn(5);
-    const QByteArray reply = AppendCRC(QByteArray::fromHex("00030A00000001000000050000"));
+    const QByteArray reply = framed("00 03 0A 00 00 00 01 00 00 00 05 00 00");
     sio.onWrite = [&](int port, const QByteArray& bytes) {
         if (port == 5 && sio.baudRate(port) == 300 && bytes == AutoDetectSession::probeFrame())
             sio.deliver(port, clock.now() + 5, reply);

@@ -1,5 +1,6 @@
 #include "protocol/FrameCodec.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/Frames.h"
 #include "trafficlog/TrafficLog.h"
 #include "trafficlog/TrafficLogReader.h"
 
@@ -12,11 +13,6 @@
 #include <QTimeZone>
 
 namespace {
-
-QByteArray framed(const char* text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
 
 const QDateTime kStart(QDate(2026, 12, 31), QTime(9, 15, 0), QTimeZone(8 * 3600));
 

@@ -1,7 +1,8 @@
 #include "base/Timer.h"
 #include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
-#include "tests/app/MainWindowFixture.h"
+#include "tests/app/ScriptedModuleFixture.h"
+#include "tests/support/Frames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,39 +10,21 @@
 
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return GetByteArrForHexString(text, " ").bytes;
-}
-
 // A read reply of station 1 carrying the given data bytes.
 QByteArray readReply(const char* data)
 {
-    const QByteArray bytes = hex(data);
-    return AppendCRC(QByteArray("\x01\x03", 2) + char(bytes.size()) + bytes);
+    const QByteArray bytes = hexBytes(data);
+    return framed(QByteArray("\x01\x03", 2) + char(bytes.size()) + bytes);
 }
 
 const QColor kRed(255, 0, 0);
 
-// The port open at 9600 on COM1; a module that answers each request with the next scripted frame
-// 20 ms after it was written.
-class frmMainReplies : public MainWindowFixture {
+// The window with a scripted module.
+class frmMainReplies : public ScriptedModuleFixture {
 protected:
-    void SetUp() override
-    {
-        sio.addPort(1);
-        w = makeWindow();
-        box("Slaveaddr")->setText("1");
-        open(0);
-        sio.onWrite = [this](int port, const QByteArray&) {
-            if (!answers.empty()) {
-                sio.deliver(port, clock.now() + 20, answers.front());
-                answers.erase(answers.begin());
-            }
-        };
-    }
+    void SetUp() override { openWithModule(); }
 
-    // Clicks a button, lets the reply arrive and be decoded; returns the virtual time that took.
+    // Clicks a button with one more reply scripted and lets it arrive and be decoded.
     void request(const QString& button, const QByteArray& reply)
     {
         answers.push_back(reply);
@@ -52,8 +35,6 @@ protected:
     QColor textColour(const char* name) const { return box(name)->palette().color(QPalette::Text); }
     QStringList monitorLines() const { return w->monitorText().split('\n', Qt::SkipEmptyParts); }
     QString lastLines(int n) const { return monitorLines().mid(monitorLines().size() - n).join('|'); }
-
-    std::vector<QByteArray> answers;
 };
 
 TEST_F(frmMainReplies, DecodingWaits300msAfterTheFrameIsComplete)
@@ -151,7 +132,7 @@ TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndAreLoggedAsCheckE
         clock.advance(1000);
         EXPECT_EQ(box("NtcTemp")->text(), "1") << GetHEXString(frame).toStdString();
         EXPECT_EQ(w->monitorText(),
-                  " 发送: \n" + GetHEXString(AppendCRC(hex("01 03 00 20 00 01"))) + "\n" +
+                  " 发送: \n" + GetHEXString(framed("01 03 00 20 00 01")) + "\n" +
                       QString("校验错误: 收到 %1 字节, 未解码 (波特率或校验位不对, 或线路有干扰): ")
                           .arg(frame.size()) +
                       GetHEXString(frame) + "\n")
@@ -162,7 +143,7 @@ TEST_F(frmMainReplies, FramesThatFailTheirCheckChangeNothingAndAreLoggedAsCheckE
 TEST_F(frmMainReplies, AWriteEchoIsLoggedAndConfirmed)
 {
     box("just1")->setText("1.5");
-    const QByteArray echo = AppendCRC(hex("01 06 01 F4 00 0F"));
+    const QByteArray echo = framed("01 06 01 F4 00 0F");
     request("Command3", echo);
     EXPECT_EQ(box("just1")->text(), "1.5");
     EXPECT_EQ(w->PendingCmd(), 0);
@@ -179,7 +160,7 @@ TEST_F(frmMainReplies, OneRegisterReplyUnderTheTwoChannelCodeLeavesChannel2)
 TEST_F(frmMainReplies, ExceptionReplyDecodesNothingButIsLoggedWithItsMeaning)
 {
     box("just1")->setText("kept");
-    const QByteArray exception = AppendCRC(hex("01 83 02"));
+    const QByteArray exception = framed("01 83 02");
     request("Command8", exception);
     EXPECT_EQ(box("CH1")->text(), " ");
     EXPECT_EQ(box("just1")->text(), "kept");
@@ -194,7 +175,7 @@ TEST_F(frmMainReplies, ExceptionReplyDecodesNothingButIsLoggedWithItsMeaning)
 TEST_F(frmMainReplies, StaleBytesBeforeARequestDoNotSpoilItsReply)
 {
     w->comm(); // bytes that arrive unasked, long before the request
-    sio.deliver(1, clock.now() + 5, hex("55 AA 01"));
+    sio.deliver(1, clock.now() + 5, hexBytes("55 AA 01"));
     clock.advance(200);
     request("Command8", readReply("00 FD"));
     EXPECT_EQ(box("CH1")->text(), "25.3");

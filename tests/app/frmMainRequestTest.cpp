@@ -1,22 +1,16 @@
 #include "protocol/FrameCodec.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/Frames.h"
 
 #include <QCheckBox>
 
 namespace {
-
-QByteArray framed(const QString& text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
 
 class frmMainRequests : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         sio.addPort(1);
-        w.reset();
-        messages.clear();
         w = makeWindow();
         box("Slaveaddr")->setText("1");
         box("just1")->setText("-1");
@@ -78,45 +72,54 @@ const ButtonCase kButtons[] = {
     {"Command65", false, "01 03 00 08 00 01", 40, {}, {"usart_stop"}},
 };
 
-TEST_F(frmMainRequests, EveryButtonSendsItsFrameLogsItAndSetsItsCode)
+void PrintTo(const ButtonCase& c, std::ostream* os)
 {
-    for (const ButtonCase& c : kButtons) {
-        SetUp();
-        open(0);
-        w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
-        sio.clearCalls();
-        click(c.button);
-        const QByteArray expected = framed(c.text);
-        const auto writes = sio.callsNamed("sio_write");
-        ASSERT_EQ(writes.size(), 1u) << c.button;
-        EXPECT_EQ(GetHEXString(writes[0].data), GetHEXString(expected)) << c.button;
-        EXPECT_EQ(lastMonitorEntry(), "发送: \n" + GetHEXString(expected)) << c.button;
-        EXPECT_EQ(w->PendingCmd(), c.pendingCmd) << c.button;
-        for (const auto& [name, text] : c.cleared)
-            EXPECT_EQ(box(name)->text(), text) << c.button << " " << name;
-        for (const char* list : c.listsCleared)
-            EXPECT_EQ(combo(list)->currentIndex(), -1) << c.button << " " << list;
-        EXPECT_TRUE(messages.empty()) << c.button;
-    }
+    *os << c.button << (c.ticked ? " with temp_High ticked" : "");
 }
 
-TEST_F(frmMainRequests, WithThePortClosedFieldsAreStillClearedAndTheCodeSetButNothingIsSent)
+// Each button on a window of its own, the panels filled as SetUp leaves them.
+class frmMainButton : public frmMainRequests, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(frmMainButton, SendsItsFrameLogsItAndSetsItsCode)
 {
-    for (const ButtonCase& c : kButtons) {
-        SetUp();
-        w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
-        click(c.button);
-        EXPECT_EQ(sio.countOf("sio_write"), 0) << c.button;
-        ASSERT_EQ(messages.size(), 1u) << c.button;
-        EXPECT_EQ(messages[0].text, "串口未打开!");
-        EXPECT_EQ(messages[0].icon, QMessageBox::Information);
-        EXPECT_EQ(messages[0].title, "KT70 调试软件");
-        EXPECT_EQ(w->PendingCmd(), c.pendingCmd) << c.button;
-        for (const auto& [name, text] : c.cleared)
-            EXPECT_EQ(box(name)->text(), text) << c.button << " " << name;
-        EXPECT_FALSE(w->monitorText().contains("发送")) << c.button;
-    }
+    const ButtonCase& c = GetParam();
+    open(0);
+    w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
+    sio.clearCalls();
+    click(c.button);
+    const QByteArray expected = framed(c.text);
+    const auto writes = sio.callsNamed("sio_write");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(GetHEXString(writes[0].data), GetHEXString(expected));
+    EXPECT_EQ(lastMonitorEntry(), "发送: \n" + GetHEXString(expected));
+    EXPECT_EQ(w->PendingCmd(), c.pendingCmd);
+    for (const auto& [name, text] : c.cleared)
+        EXPECT_EQ(box(name)->text(), text) << name;
+    for (const char* list : c.listsCleared)
+        EXPECT_EQ(combo(list)->currentIndex(), -1) << list;
+    EXPECT_TRUE(messages.empty());
 }
+
+TEST_P(frmMainButton, WithThePortClosedFieldsAreStillClearedAndTheCodeSetButNothingIsSent)
+{
+    const ButtonCase& c = GetParam();
+    w->findChild<QCheckBox*>("temp_High")->setChecked(c.ticked);
+    click(c.button);
+    EXPECT_EQ(sio.countOf("sio_write"), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "串口未打开!");
+    EXPECT_EQ(messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(messages[0].title, "KT70 调试软件");
+    EXPECT_EQ(w->PendingCmd(), c.pendingCmd);
+    for (const auto& [name, text] : c.cleared)
+        EXPECT_EQ(box(name)->text(), text) << name;
+    EXPECT_FALSE(w->monitorText().contains("发送"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButton, frmMainButton, ::testing::ValuesIn(kButtons),
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                             return std::string(info.param.button) + (info.param.ticked ? "Ticked" : "");
+                         });
 
 TEST_F(frmMainRequests, EachButtonSendsItsFrameByteForByte)
 {
@@ -186,45 +189,57 @@ TEST_F(frmMainRequests, ASelectionGuardAsksForASelectionAndLeavesTheCodeAlone)
     }
 }
 
-TEST_F(frmMainRequests, BadInputSendsNothingAndNamesTheField)
+struct BadInputCase {
+    const char* box;
+    const char* text;
+    const char* button;
+};
+
+const BadInputCase kBadInputs[] = {
+    {"Slaveaddr", "abc", "Command8"},
+    {"Slaveaddr", "256", "Command8"},
+    {"Slaveaddr", "1.5", "Command25"},
+    {"Slaveaddr", " ", "Command7"},
+    {"just1", " ", "Command3"},
+    {"just1", "3277", "Command3"},
+    {"just2", "x", "Command19"},
+    {"Array_type_CH1", "", "Command26"},
+    {"Array_type_CH2", "70000", "Command41"},
+    {"fhGPRSaddr", "65536", "Command21"},
+    {"fhGPRSaddr", "2.5", "Command21"},
+    {"fhGPRSaddr", "-1", "Command21"},
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os)
 {
-    open(0);
-    struct Case {
-        const char* box;
-        const char* text;
-        const char* button;
-    };
-    const Case cases[] = {
-        {"Slaveaddr", "abc", "Command8"},
-        {"Slaveaddr", "256", "Command8"},
-        {"Slaveaddr", "1.5", "Command25"},
-        {"Slaveaddr", " ", "Command7"},
-        {"just1", " ", "Command3"},
-        {"just1", "3277", "Command3"},
-        {"just2", "x", "Command19"},
-        {"Array_type_CH1", "", "Command26"},
-        {"Array_type_CH2", "70000", "Command41"},
-        {"fhGPRSaddr", "65536", "Command21"},
-        {"fhGPRSaddr", "2.5", "Command21"},
-        {"fhGPRSaddr", "-1", "Command21"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        open(0);
-        click("Command2"); // PendingCmd 31
-        box(c.box)->setText(c.text);
-        box("CH1")->setText("x");
-        messages.clear();
-        sio.clearCalls();
-        click(c.button);
-        EXPECT_EQ(sio.countOf("sio_write"), 0) << c.box << "=" << c.text;
-        ASSERT_EQ(messages.size(), 1u) << c.box << "=" << c.text;
-        EXPECT_EQ(messages[0].title, "KT70 调试软件");
-        EXPECT_FALSE(messages[0].text.isEmpty());
-        EXPECT_EQ(w->PendingCmd(), 31) << c.box << "=" << c.text;
-        EXPECT_EQ(box("CH1")->text(), "x") << "nothing is cleared when the input is refused";
-    }
+    *os << c.box << "=\"" << c.text << "\" then " << c.button;
 }
+
+// One refused input on a window of its own, with a request pending from before.
+class frmMainBadInput : public frmMainRequests, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(frmMainBadInput, SendsNothingAndNamesTheField)
+{
+    const BadInputCase& c = GetParam();
+    open(0);
+    click("Command2"); // PendingCmd 31
+    box(c.box)->setText(c.text);
+    box("CH1")->setText("x");
+    messages.clear();
+    sio.clearCalls();
+    click(c.button);
+    EXPECT_EQ(sio.countOf("sio_write"), 0) << c.box << "=" << c.text;
+    ASSERT_EQ(messages.size(), 1u) << c.box << "=" << c.text;
+    EXPECT_EQ(messages[0].title, "KT70 调试软件");
+    EXPECT_FALSE(messages[0].text.isEmpty());
+    EXPECT_EQ(w->PendingCmd(), 31) << c.box << "=" << c.text;
+    EXPECT_EQ(box("CH1")->text(), "x") << "nothing is cleared when the input is refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, frmMainBadInput, ::testing::ValuesIn(kBadInputs),
+                         [](const ::testing::TestParamInfo<BadInputCase>& info) {
+                             return std::string(info.param.box) + "_" + std::to_string(info.index);
+                         });
 
 TEST_F(frmMainRequests, BaudList43000BecomesThe9600Entry)
 {

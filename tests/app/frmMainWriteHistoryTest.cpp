@@ -1,47 +1,26 @@
 #include "history/HistoryStore.h"
 #include "protocol/FrameCodec.h"
-#include "tests/app/MainWindowFixture.h"
+#include "tests/app/ScriptedModuleFixture.h"
+#include "tests/support/Frames.h"
 
 #include <QFile>
 #include <QLineEdit>
 
 namespace {
 
-QByteArray framed(const char* text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
-
 const QByteArray kIdReply = framed("01 03 02 5A 3C"); // module 0x5A3C
 const QString kUnknownId = QStringLiteral("未读取模块ID, 此次写入未记入模块档案");
 
-// The window on COM1 at 9600, station 1, keeping its writes in a history file of its own; the module
-// answers with the scripted frames 20 ms after each request and is silent once they are used up.
-class frmMainWriteHistory : public MainWindowFixture {
+// The window with a scripted module, keeping its writes in a history file of its own.
+class frmMainWriteHistory : public ScriptedModuleFixture {
 protected:
     void SetUp() override
     {
         historyPath = dir.path() + "/units.sqlite";
         now = [] { return QDateTime::fromString("2026-03-04T10:20:30+08:00", Qt::ISODate); };
         devicePath = [](int port) { return QStringLiteral("/dev/ttyKT%1").arg(port - 1); };
-        sio.addPort(1);
-        w = makeWindow();
-        box("Slaveaddr")->setText("1");
-        open(0);
-        sio.onWrite = [this](int port, const QByteArray&) {
-            if (answers.empty())
-                return;
-            sio.deliver(port, clock.now() + 20, answers.front());
-            answers.erase(answers.begin());
-        };
+        openWithModule();
         click("Command23");
-    }
-
-    void request(const QString& button, std::vector<QByteArray> replies = {})
-    {
-        answers = std::move(replies);
-        click(button);
-        clock.advance(2000);
     }
 
     QVector<HistoryEvent> stored()
@@ -54,8 +33,6 @@ protected:
     }
 
     int saidUnknown() const { return int(w->monitorText().count(kUnknownId)); }
-
-    std::vector<QByteArray> answers;
 };
 
 TEST_F(frmMainWriteHistory, ConfirmedWritesAfterAnIdReadAreKeptWithTheirValues)

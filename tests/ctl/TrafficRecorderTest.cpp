@@ -9,8 +9,8 @@
 #include "trafficlog/TrafficLogReader.h"
 #include "translations/Translator.h"
 
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QCoreApplication>
@@ -41,29 +41,29 @@ struct RecorderCase {
 };
 
 const Frame kReadCh1 = Frame::readHolding(1, 0x0028, 1);
-const QByteArray kCh1 = crcd("01 03 02 00 FD");
+const QByteArray kCh1 = framed("01 03 02 00 FD");
 
 std::vector<RecorderCase> cases()
 {
     const Frame readBoth = Frame::readHolding(1, 0x0028, 2);
     const Frame writeOffset = Frame::writeSingle(1, 0x01F4, 12);
-    const QByteArray badCheck = hex("01 03 02 00 FD 00 00");
-    const QByteArray station5 = crcd("05 03 02 00 FD");
-    const QByteArray twoWords = crcd("01 03 04 00 FD 00 F6");
-    const QByteArray noise = hex("FF 00");
+    const QByteArray badCheck = hexBytes("01 03 02 00 FD 00 00");
+    const QByteArray station5 = framed("05 03 02 00 FD");
+    const QByteArray twoWords = framed("01 03 04 00 FD 00 F6");
+    const QByteArray noise = hexBytes("FF 00");
     return {
         {"a read is decoded by parameter name",
          readBoth,
-         {{12, crcd("01 03 04 00 FD FF 38")}},
-         {{Dir::Received, Logged::Decoded, crcd("01 03 04 00 FD FF 38"), 1, "ch1=25.3, ch2=-20.0"}}},
+         {{12, framed("01 03 04 00 FD FF 38")}},
+         {{Dir::Received, Logged::Decoded, framed("01 03 04 00 FD FF 38"), 1, "ch1=25.3, ch2=-20.0"}}},
         {"a write's echo is confirmed",
          writeOffset,
          {{12, writeOffset.bytes()}},
          {{Dir::Received, Logged::Confirmed, writeOffset.bytes(), 1, "offset1=1.2"}}},
         {"an exception keeps its frame",
          kReadCh1,
-         {{9, crcd("01 83 02")}},
-         {{Dir::Received, Logged::Exception, crcd("01 83 02"), 1, ""}}},
+         {{9, framed("01 83 02")}},
+         {{Dir::Received, Logged::Exception, framed("01 83 02"), 1, ""}}},
         {"silence is no reply", kReadCh1, {}, {{Dir::Event, Logged::NoReply, {}, 1, ""}}},
         {"noise before the reply is dropped",
          kReadCh1,
@@ -91,8 +91,8 @@ std::vector<RecorderCase> cases()
           {Dir::Received, Logged::Late, noise, -1, ""}}},
         {"a frame of another function is unexpected, not silence",
          kReadCh1,
-         {{12, crcd("01 04 02 00 FD")}},
-         {{Dir::Received, Logged::Unexpected, crcd("01 04 02 00 FD"), 1, ""}}},
+         {{12, framed("01 04 02 00 FD")}},
+         {{Dir::Received, Logged::Unexpected, framed("01 04 02 00 FD"), 1, ""}}},
         {"a frame with the wrong count is unexpected",
          kReadCh1,
          {{12, twoWords}},
@@ -169,7 +169,7 @@ TEST_F(Recorder, EveryFrameWithWhatBecameOfIt)
 
 TEST_F(Recorder, AnExceptionCarriesItsCodeAndNoReplyItsReason)
 {
-    const QList<TrafficEntry> exception = run(kReadCh1, {{9, crcd("01 83 02")}});
+    const QList<TrafficEntry> exception = run(kReadCh1, {{9, framed("01 83 02")}});
     ASSERT_EQ(exception.size(), 2);
     EXPECT_EQ(exception[1].exceptionCode, 2);
     EXPECT_TRUE(exception[1].detail.contains(QLatin1String("illegal data address")))

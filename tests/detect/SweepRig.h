@@ -4,6 +4,7 @@
 #include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
 #include "tests/support/FakeSio.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QObject>
@@ -47,13 +48,13 @@ struct SweepRig {
 // The probe as the window builds it.
 inline QByteArray probe()
 {
-    return AppendCRC(QByteArray::fromHex("000300000005"));
+    return framed("00 03 00 00 00 05");
 }
 
 // A read reply of five registers from station 1.
 inline QByteArray moduleReply()
 {
-    return AppendCRC(QByteArray::fromHex("01030a00fd010400010002000c"));
+    return framed("01 03 0A 00 FD 01 04 00 01 00 02 00 0C");
 }
 
 // A module on one port that answers a well-formed request at its own rate, promptly: the reply's

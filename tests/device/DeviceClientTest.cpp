@@ -3,8 +3,8 @@
 #include "device/TransactionEngine.h"
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +124,8 @@ TEST_F(Client, SensorFaultIsTyped)
 TEST_F(Client, FailureNamesTheParameterAndKeepsWhatWasRead)
 {
     line.responder = {};
-    line.script({{20, crcd("01 03 02 00 FD")}});
-    line.script({{20, crcd("01 83 02")}});
+    line.script({{20, framed("01 03 02 00 FD")}});
+    line.script({{20, framed("01 83 02")}});
     const ReadResult r = read({Param::Ch1, Param::B1});
     EXPECT_EQ(r.outcome.kind, K::Exception);
     EXPECT_EQ(r.outcome.param, Param::B1);
@@ -217,7 +217,7 @@ TEST_F(Client, WriteManyJoinsAdjacentRegisters)
 TEST_F(Client, WriteManyStopsAtTheFirstFailure)
 {
     line.responder = {};
-    line.script({{20, crcd("01 86 04")}});
+    line.script({{20, framed("01 86 04")}});
     const WriteManyResult w = writeMany({{Param::B1, 4000}, {Param::Offset1, 1.0}});
     EXPECT_EQ(w.outcome.kind, K::Exception);
     EXPECT_EQ(w.outcome.param, Param::B1);

@@ -1,8 +1,8 @@
 // A late reply is never a value: the engine's settle rule on the virtual clock, over a line whose module
 // answers more slowly than the allowance.
 #include "device/TransactionEngine.h"
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +87,9 @@ TEST_F(SlowModule, ALateReplyIsDroppedForEveryPairOfSameShapeRequests)
         Frame second;
         QByteArray secondReply;
     } pairs[] = {
-        {"ch1 then ch2", kReadCh1, crcd("01 03 02 00 FD"), kReadCh2, crcd("01 03 02 00 F8")},
-        {"address then baud", kReadAddress, crcd("01 03 02 00 01"), kReadBaud, crcd("01 03 02 00 05")},
-        {"write then read", kWriteOffset, crcd("01 06 01 F4 00 05"), kReadCh1, crcd("01 03 02 00 FD")},
+        {"ch1 then ch2", kReadCh1, framed("01 03 02 00 FD"), kReadCh2, framed("01 03 02 00 F8")},
+        {"address then baud", kReadAddress, framed("01 03 02 00 01"), kReadBaud, framed("01 03 02 00 05")},
+        {"write then read", kWriteOffset, framed("01 06 01 F4 00 05"), kReadCh1, framed("01 03 02 00 FD")},
     };
     for (const qint64 secondDelay : {qint64(700), qint64(20)}) {
         for (const auto& p : pairs) {
@@ -124,7 +124,7 @@ TEST_F(SlowModule, ALateReplyIsDroppedForEveryPairOfSameShapeRequests)
 
 TEST_F(SlowModule, ARequestQueuedDuringTheQuietTimeIsSentAfterIt)
 {
-    replies = {{kReadCh1, crcd("01 03 02 00 FD")}, {kReadCh2, crcd("01 03 02 00 F8")}};
+    replies = {{kReadCh1, framed("01 03 02 00 FD")}, {kReadCh2, framed("01 03 02 00 F8")}};
     std::vector<std::chrono::milliseconds> waits;
     QObject::connect(&engine, &TransactionEngine::waitingForLine,
                      [&](std::chrono::milliseconds w) { waits.push_back(w); });
@@ -140,7 +140,7 @@ TEST_F(SlowModule, ARequestQueuedDuringTheQuietTimeIsSentAfterIt)
     clock.advance(1699 - 286);
     EXPECT_EQ(sentAt(kReadCh2), -1);
     ASSERT_EQ(late.size(), 1u);
-    EXPECT_EQ(late[0], crcd("01 03 02 00 FD"));
+    EXPECT_EQ(late[0], framed("01 03 02 00 FD"));
     clock.advance(1);
     EXPECT_EQ(sentAt(kReadCh2), 1700);
     EXPECT_FALSE(engine.isHolding());
@@ -187,8 +187,8 @@ TEST_F(SlowModule, TheLineIsKeptUntilNoReplyIsStillOwed)
 TEST_F(SlowModule, BytesAfterAReplyAreReportedLateAndWhole)
 {
     delayMs = 20;
-    const QByteArray junk = hex("FF 01 03");
-    replies = {{kReadCh1, crcd("01 03 02 00 FD") + junk}};
+    const QByteArray junk = hexBytes("FF 01 03");
+    replies = {{kReadCh1, framed("01 03 02 00 FD") + junk}};
     submit(kReadCh1);
     clock.advance(20);
     ASSERT_EQ(done.size(), 1u);
@@ -207,8 +207,8 @@ TEST_F(SlowModule, AFrameOfAnotherFunctionOrByteCountIsUnexpectedNotSilence)
         QByteArray reply;
         Outcome::Echo echo;
     } cases[] = {
-        {"another function", crcd("01 04 02 00 FD"), Outcome::Echo::Function},
-        {"byte count against length", crcd("01 03 04 00 FD"), Outcome::Echo::Length},
+        {"another function", framed("01 04 02 00 FD"), Outcome::Echo::Function},
+        {"byte count against length", framed("01 03 04 00 FD"), Outcome::Echo::Length},
     };
     for (const auto& c : cases) {
         done.clear();

@@ -2,8 +2,8 @@
 // is the reply and ends the request at once, a frame still coming in stretches the timeout, and a
 // replaced request leaves its reply to the front that replaced it.
 #include "device/TransactionEngine.h"
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using E = Outcome::Echo;
 
 const Frame kReadCh1 = Frame::readHolding(1, 0x0028, 1);
 const Frame kReadBoth = Frame::readHolding(1, 0x0028, 2);
-const QByteArray kCh1Reply = crcd("01 03 02 00 FD");
+const QByteArray kCh1Reply = framed("01 03 02 00 FD");
 
 // Each scripted piece is one frame the line has delimited.
 class WholeFrameLine : public FakeLine {
@@ -71,11 +71,11 @@ TEST_F(WholeFrames, TheFrameHandedOverEndsTheRequestAtOnceAndOwesNothing)
     } cases[] = {
         {"answered", kReadCh1, kCh1Reply, K::Ok, E::None},
         {"fewer registers, as far as it goes", kReadBoth, kCh1Reply, K::Ok, E::None},
-        {"exception", kReadCh1, crcd("01 83 02"), K::Exception, E::None},
+        {"exception", kReadCh1, framed("01 83 02"), K::Exception, E::None},
         {"garbled", kReadCh1, garbled, K::CheckFailed, E::None},
         {"two frames joined", kReadCh1, kCh1Reply + kCh1Reply, K::CheckFailed, E::None},
-        {"other station", kReadCh1, crcd("07 03 02 00 FD"), K::EchoMismatch, E::Station},
-        {"write echo differs", Frame::writeSingle(1, 0x01F4, 5), crcd("01 06 01 F4 00 06"), K::EchoMismatch,
+        {"other station", kReadCh1, framed("07 03 02 00 FD"), K::EchoMismatch, E::Station},
+        {"write echo differs", Frame::writeSingle(1, 0x01F4, 5), framed("01 06 01 F4 00 06"), K::EchoMismatch,
          E::Value},
     };
     for (const auto& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(WholeFrames, AReplacedRequestHoldsNothingUntilTheFrontNotesItsMiss)
     EXPECT_EQ(done[0].result.outcome.kind, K::Replaced);
     EXPECT_EQ(engine.waitBeforeSending(kReadCh1), 0ms);
     const Frame ch2 = Frame::readHolding(1, 0x0029, 1);
-    line.script({{20, crcd("01 03 02 00 F8")}});
+    line.script({{20, framed("01 03 02 00 F8")}});
     submit(ch2, 300ms);
     ASSERT_EQ(line.writes().size(), 2u);
     EXPECT_EQ(line.writes()[1].at, 100) << "sent at once";

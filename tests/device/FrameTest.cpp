@@ -1,5 +1,5 @@
 #include "device/Frame.h"
-#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@ namespace {
 TEST(FrameBuild, RequestsCarryTheirFieldsAndCheckSequence)
 {
     // The window's "read CH1" frame, as the simulator's tests and mbpoll see it.
-    EXPECT_EQ(Frame::readHolding(1, 0x0028, 1).bytes(), hex("01 03 00 28 00 01 04 02"));
-    EXPECT_EQ(Frame::writeSingle(1, 0x01F4, 0xFFF6).bytes(), crcd("01 06 01 F4 FF F6"));
+    EXPECT_EQ(Frame::readHolding(1, 0x0028, 1).bytes(), hexBytes("01 03 00 28 00 01 04 02"));
+    EXPECT_EQ(Frame::writeSingle(1, 0x01F4, 0xFFF6).bytes(), framed("01 06 01 F4 FF F6"));
     const Frame multi = Frame::writeMultiple(0x11, 0x01F4, {0x0005, 0xFFF6});
-    EXPECT_EQ(multi.bytes(), crcd("11 10 01 F4 00 02 04 00 05 FF F6"));
+    EXPECT_EQ(multi.bytes(), framed("11 10 01 F4 00 02 04 00 05 FF F6"));
     EXPECT_EQ(multi.writtenValues(), (QVector<quint16>{0x0005, 0xFFF6}));
     EXPECT_EQ(multi.count(), 2);
 }
@@ -23,7 +23,7 @@ TEST(FrameBuild, ExpectedReplyLengthFollowsFunctionAndCount)
     EXPECT_EQ(Frame::readHolding(1, 0, 125).expectedReplyLength(), 255);
     EXPECT_EQ(Frame::writeSingle(1, 0x1F4, 3).expectedReplyLength(), 8);
     EXPECT_EQ(Frame::writeMultiple(1, 0x1F4, {1, 2}).expectedReplyLength(), 8);
-    EXPECT_EQ(Frame::create(1, 0x04, hex("00 00 00 01")).expectedReplyLength(), 0);
+    EXPECT_EQ(Frame::create(1, 0x04, hexBytes("00 00 00 01")).expectedReplyLength(), 0);
 }
 
 struct ParseCase {
@@ -67,31 +67,31 @@ QByteArray spoiled(QByteArray bytes)
 INSTANTIATE_TEST_SUITE_P(
     Table, FrameParse,
     ::testing::Values(
-        ParseCase{"ReadReplyOneRegister", crcd("01 03 02 00 FD"), true, 1, 0x03, false, 0, {0x00FD}},
+        ParseCase{"ReadReplyOneRegister", framed("01 03 02 00 FD"), true, 1, 0x03, false, 0, {0x00FD}},
         ParseCase{"ReadReplyTwoRegisters",
-                  crcd("11 03 04 00 FD FF F6"),
+                  framed("11 03 04 00 FD FF F6"),
                   true,
                   0x11,
                   0x03,
                   false,
                   0,
                   {0x00FD, 0xFFF6}},
-        ParseCase{"ExceptionIllegalAddress", crcd("01 83 02"), true, 1, 0x83, true, 0x02, {}},
-        ParseCase{"ExceptionGatewayTarget", crcd("01 86 0B"), true, 1, 0x86, true, 0x0B, {}},
+        ParseCase{"ExceptionIllegalAddress", framed("01 83 02"), true, 1, 0x83, true, 0x02, {}},
+        ParseCase{"ExceptionGatewayTarget", framed("01 86 0B"), true, 1, 0x86, true, 0x0B, {}},
         ParseCase{
-            "CheckSequenceSpoiled", spoiled(crcd("01 03 02 00 FD")), false, 1, 0x03, false, 0, {0x00FD}},
-        ParseCase{"ByteCountBeyondFrame", crcd("01 03 04 00 FD"), true, 1, 0x03, false, 0, {0x00FD}},
-        ParseCase{"TooShortForACheck", hex("01 03 02"), false, 1, 0x03, false, 0, {}},
+            "CheckSequenceSpoiled", spoiled(framed("01 03 02 00 FD")), false, 1, 0x03, false, 0, {0x00FD}},
+        ParseCase{"ByteCountBeyondFrame", framed("01 03 04 00 FD"), true, 1, 0x03, false, 0, {0x00FD}},
+        ParseCase{"TooShortForACheck", hexBytes("01 03 02"), false, 1, 0x03, false, 0, {}},
         ParseCase{"Empty", QByteArray(), false, 0, 0, false, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameParse, WriteEchoFields)
 {
-    const Frame f = Frame::fromBytes(crcd("01 06 01 F4 FF F6"));
+    const Frame f = Frame::fromBytes(framed("01 06 01 F4 FF F6"));
     EXPECT_TRUE(f.checksumOk());
     EXPECT_EQ(f.address(), 0x01F4);
     EXPECT_EQ(f.value(), 0xFFF6);
-    EXPECT_EQ(Frame::fromBytes(crcd("01 10 01 F4 00 02")).count(), 2);
+    EXPECT_EQ(Frame::fromBytes(framed("01 10 01 F4 00 02")).count(), 2);
 }
 
 struct LengthCase {
@@ -115,14 +115,15 @@ TEST_P(ReplyLength, FromHeader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplyLength,
-                         ::testing::Values(LengthCase{"StationOnly", hex("01"), 0, std::nullopt},
-                                           LengthCase{"ReadWithoutByteCount", hex("01 03"), 0, std::nullopt},
-                                           LengthCase{"ReadTwoRegisters", hex("01 03 04"), 0, 9},
-                                           LengthCase{"ExceptionFromFunctionByte", hex("01 83"), 0, 5},
-                                           LengthCase{"WriteSingleEcho", hex("01 06"), 0, 8},
-                                           LengthCase{"WriteMultipleEcho", hex("01 10"), 0, 8},
-                                           LengthCase{"UnknownFunction", hex("01 04 02"), 0, 0},
-                                           LengthCase{"AtOffset", hex("FF FF 01 03 02"), 2, 7}),
+                         ::testing::Values(LengthCase{"StationOnly", hexBytes("01"), 0, std::nullopt},
+                                           LengthCase{"ReadWithoutByteCount", hexBytes("01 03"), 0,
+                                                      std::nullopt},
+                                           LengthCase{"ReadTwoRegisters", hexBytes("01 03 04"), 0, 9},
+                                           LengthCase{"ExceptionFromFunctionByte", hexBytes("01 83"), 0, 5},
+                                           LengthCase{"WriteSingleEcho", hexBytes("01 06"), 0, 8},
+                                           LengthCase{"WriteMultipleEcho", hexBytes("01 10"), 0, 8},
+                                           LengthCase{"UnknownFunction", hexBytes("01 04 02"), 0, 0},
+                                           LengthCase{"AtOffset", hexBytes("FF FF 01 03 02"), 2, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 // The Modbus TCP header codec: frames as hex, as the Modbus Messaging on TCP/IP Implementation Guide
 // lays them out (big-endian words; the length counts the unit id and the PDU).
 #include "device/MbapCodec.h"
-#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ class MbapDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(MbapDecode, ReadsTheFirstAdu)
 {
     const DecodeCase& c = GetParam();
-    const Mbap::Decoded d = Mbap::decode(hex(c.bytes));
+    const Mbap::Decoded d = Mbap::decode(hexBytes(c.bytes));
     EXPECT_EQ(d.status, c.status);
-    if (hex(c.bytes).size() >= Mbap::kHeaderLength) {
+    if (hexBytes(c.bytes).size() >= Mbap::kHeaderLength) {
         EXPECT_EQ(d.header, c.header);
     }
-    EXPECT_EQ(d.pdu, hex(c.pdu));
+    EXPECT_EQ(d.pdu, hexBytes(c.pdu));
     EXPECT_EQ(d.consumed, c.consumed);
 }
 
@@ -62,26 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MbapEncode, RtuRequestBecomesAduUnderItsTransaction)
 {
     // Read two registers from 0x0028 at station 5: the check sequence goes, the station becomes the unit.
-    EXPECT_EQ(Mbap::fromRtu(0x0102, crcd("05 03 00 28 00 02")), hex("01 02 00 00 00 06 05 03 00 28 00 02"));
-    EXPECT_EQ(Mbap::fromRtu(7, crcd("01 10 00 28 00 01 02 00 FD")),
-              hex("00 07 00 00 00 09 01 10 00 28 00 01 02 00 FD"));
-    EXPECT_TRUE(Mbap::fromRtu(1, hex("01 03 00")).isEmpty()) << "too short to hold a PDU";
+    EXPECT_EQ(Mbap::fromRtu(0x0102, framed("05 03 00 28 00 02")),
+              hexBytes("01 02 00 00 00 06 05 03 00 28 00 02"));
+    EXPECT_EQ(Mbap::fromRtu(7, framed("01 10 00 28 00 01 02 00 FD")),
+              hexBytes("00 07 00 00 00 09 01 10 00 28 00 01 02 00 FD"));
+    EXPECT_TRUE(Mbap::fromRtu(1, hexBytes("01 03 00")).isEmpty()) << "too short to hold a PDU";
 }
 
 TEST(MbapEncode, ReplyBecomesRtuWithItsCheckSequence)
 {
-    EXPECT_EQ(Mbap::toRtu(1, hex("03 02 00 FD")), crcd("01 03 02 00 FD"));
-    EXPECT_EQ(Mbap::toRtu(9, hex("83 0B")), crcd("09 83 0B"));
+    EXPECT_EQ(Mbap::toRtu(1, hexBytes("03 02 00 FD")), framed("01 03 02 00 FD"));
+    EXPECT_EQ(Mbap::toRtu(9, hexBytes("83 0B")), framed("09 83 0B"));
 }
 
 TEST(MbapEncode, EncodeAndDecodeAgree)
 {
     const Mbap::Header h{0xBEEF, 0, 4, 0x11};
-    const QByteArray adu = Mbap::encode(h, hex("06 00 01"));
+    const QByteArray adu = Mbap::encode(h, hexBytes("06 00 01"));
     const Mbap::Decoded d = Mbap::decode(adu);
     EXPECT_EQ(d.status, S::Complete);
     EXPECT_EQ(d.header, h);
-    EXPECT_EQ(d.pdu, hex("06 00 01"));
+    EXPECT_EQ(d.pdu, hexBytes("06 00 01"));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "device/ModbusTcpLine.h"
 #include "device/MbapCodec.h"
 #include "device/TransactionEngine.h"
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QSignalSpy>
@@ -24,7 +24,7 @@ constexpr qint64 kTimeoutMs = 270;
 // The gateway's ADU for a reply PDU under a transaction id, unit 1.
 QByteArray adu(quint16 transaction, const char* pdu, quint8 unit = 1)
 {
-    const QByteArray p = hex(pdu);
+    const QByteArray p = hexBytes(pdu);
     return Mbap::encode({transaction, 0, quint16(1 + p.size()), unit}, p);
 }
 
@@ -60,8 +60,8 @@ TEST_F(GatewayLine, EachRequestGoesOutUnderANewTransactionIdWithTheStationAsUnit
     EXPECT_EQ(runOne(kReadCh1).outcome.kind, K::Ok);
     EXPECT_EQ(runOne(Frame::writeSingle(5, 0x0028, 7)).outcome.kind, K::Ok);
     ASSERT_EQ(socket.writes().size(), 2u);
-    EXPECT_EQ(socket.writes()[0].bytes, hex("00 01 00 00 00 06 01 03 00 28 00 01"));
-    EXPECT_EQ(socket.writes()[1].bytes, hex("00 02 00 00 00 06 05 06 00 28 00 07"));
+    EXPECT_EQ(socket.writes()[0].bytes, hexBytes("00 01 00 00 00 06 01 03 00 28 00 01"));
+    EXPECT_EQ(socket.writes()[1].bytes, hexBytes("00 02 00 00 00 06 05 06 00 28 00 07"));
 }
 
 TEST_F(GatewayLine, ReplyIsHandedOnAsAnRtuFrame)
@@ -73,7 +73,7 @@ TEST_F(GatewayLine, ReplyIsHandedOnAsAnRtuFrame)
     EXPECT_EQ(r.reply.registers(), QVector<quint16>{0x00FD});
     EXPECT_EQ(r.outcome.roundTrip, 4ms);
     ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received.at(0).at(0).toByteArray(), crcd("01 03 02 00 FD"));
+    EXPECT_EQ(received.at(0).at(0).toByteArray(), framed("01 03 02 00 FD"));
 }
 
 TEST_F(GatewayLine, TimeoutAllowsTheLinesTransitOnTopOfTheTurnaround)
@@ -119,7 +119,7 @@ class GatewayMalformed : public GatewayLine, public ::testing::WithParamInterfac
 TEST_P(GatewayMalformed, IsDroppedAndNamedNeverTakenForAValue)
 {
     const MalformedCase& c = GetParam();
-    socket.script({{3, hex(c.bytes)}});
+    socket.script({{3, hexBytes(c.bytes)}});
     QSignalSpy dropped(&line, &ModbusTcpLine::dropped);
     const TransactionResult r = runOne(kReadCh1);
     EXPECT_EQ(r.outcome.kind, K::GatewayFrame);

@@ -1,7 +1,7 @@
 // The one rule by which the window's exchange and the transaction engine tell whether a checked frame
 // answers a request.
 #include "device/ReplyMatch.h"
-#include "tests/device/DeviceTestFrames.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(ReplyMatch, EveryMismatchKindAndTheRepliesThatAnswer)
         {"multiple write other count", kWriteOffsets, "01 10 01 F4 00 01", E::Count},
     };
     for (const auto& c : cases) {
-        const Frame reply = Frame::fromBytes(crcd(c.reply));
+        const Frame reply = Frame::fromBytes(framed(c.reply));
         ASSERT_TRUE(reply.checksumOk()) << c.name;
         EXPECT_EQ(replyMismatch(c.request, reply), c.echo) << c.name;
     }
@@ -66,7 +66,7 @@ TEST(ReplyMatch, FewerRegistersThanAskedAnswerOnlyUnderAtMost)
         {"byte count against length", "01 03 04 00 FD", E::Length, E::Length},
     };
     for (const auto& c : cases) {
-        const Frame reply = Frame::fromBytes(crcd(c.reply));
+        const Frame reply = Frame::fromBytes(framed(c.reply));
         EXPECT_EQ(replyMismatch(readBoth, reply), c.exact) << c.name;
         EXPECT_EQ(replyMismatch(readBoth, reply, RegisterCount::Exact), c.exact) << c.name;
         EXPECT_EQ(replyMismatch(readBoth, reply, RegisterCount::AtMost), c.atMost) << c.name;
@@ -77,7 +77,7 @@ TEST(ReplyMatch, FewerRegistersThanAskedAnswerOnlyUnderAtMost)
 TEST(ReplyMatch, CheckReplyNamesWhatTheFrameSays)
 {
     using K = Outcome::Kind;
-    QByteArray garbled = crcd("01 03 02 00 FD");
+    QByteArray garbled = framed("01 03 02 00 FD");
     garbled[3] = char(0x01);
     const struct {
         const char* name;
@@ -86,12 +86,12 @@ TEST(ReplyMatch, CheckReplyNamesWhatTheFrameSays)
         E echo;
         quint8 exceptionCode;
     } cases[] = {
-        {"answered", crcd("01 03 02 00 FD"), K::Ok, E::None, 0},
-        {"exception with its code", crcd("01 83 02"), K::Exception, E::None, 2},
+        {"answered", framed("01 03 02 00 FD"), K::Ok, E::None, 0},
+        {"exception with its code", framed("01 83 02"), K::Exception, E::None, 2},
         {"garbled", garbled, K::CheckFailed, E::None, 0},
         {"too short to check", QByteArray("\x01\x03", 2), K::CheckFailed, E::None, 0},
-        {"other station", crcd("07 03 02 00 FD"), K::EchoMismatch, E::Station, 0},
-        {"exception of another function", crcd("01 86 02"), K::EchoMismatch, E::Function, 0},
+        {"other station", framed("07 03 02 00 FD"), K::EchoMismatch, E::Station, 0},
+        {"exception of another function", framed("01 86 02"), K::EchoMismatch, E::Function, 0},
     };
     for (const auto& c : cases) {
         const Outcome o = checkReply(kReadCh1, Frame::fromBytes(c.reply));
@@ -99,7 +99,7 @@ TEST(ReplyMatch, CheckReplyNamesWhatTheFrameSays)
         EXPECT_EQ(o.echo, c.echo) << c.name;
         EXPECT_EQ(o.exceptionCode, c.exceptionCode) << c.name;
     }
-    const Frame oneOfTwo = Frame::fromBytes(crcd("01 03 02 00 FD"));
+    const Frame oneOfTwo = Frame::fromBytes(framed("01 03 02 00 FD"));
     EXPECT_EQ(checkReply(Frame::readHolding(1, 0x0028, 2), oneOfTwo).kind, K::EchoMismatch);
     EXPECT_EQ(checkReply(Frame::readHolding(1, 0x0028, 2), oneOfTwo, RegisterCount::AtMost).kind, K::Ok);
 }

@@ -1,8 +1,8 @@
 // The core borrowing a port that the sio_ layer has open, polled on the virtual clock.
 #include "device/SioLine.h"
 #include "device/TransactionEngine.h"
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeSio.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include "serial/Sio.h"
@@ -37,7 +37,7 @@ protected:
 TEST_F(SioLineTest, LendsAnOpenPortToTheEngine)
 {
     ASSERT_EQ(line.open(PortSettings{}).kind, K::Ok);
-    reply = crcd("01 03 02 00 FD");
+    reply = framed("01 03 02 00 FD");
     std::optional<TransactionResult> result;
     qint64 at = -1;
     engine.submit(Frame::readHolding(1, 0x28, 1), [&](const TransactionResult& r) {

@@ -1,7 +1,7 @@
 // The transaction engine on the virtual clock over a scripted line: every time below is virtual.
 #include "device/TransactionEngine.h"
-#include "tests/device/DeviceTestFrames.h"
 #include "tests/support/FakeLine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using K = Outcome::Kind;
 using E = Outcome::Echo;
 
 const Frame kReadCh1 = Frame::readHolding(1, 0x0028, 1);
-const QByteArray kCh1Reply = crcd("01 03 02 00 FD");
+const QByteArray kCh1Reply = framed("01 03 02 00 FD");
 // At 9600 8N1: 8 + 7 bytes on the wire (15.7 ms), 20 ms of frame gap, 250 ms turnaround.
 constexpr qint64 kReadCh1TimeoutMs = 286;
 
@@ -84,20 +84,20 @@ TEST_F(Engine, NoiseBeforeTheReplyIsSkippedAndCounted)
     QByteArray skipped;
     QObject::connect(&engine, &TransactionEngine::skipped, [&](const QByteArray& b) { skipped += b; });
     // "01 03 FF" looks like the start of a long read reply that never completes.
-    line.script({{5, hex("00 FF 01 03 FF")}, {12, kCh1Reply}});
+    line.script({{5, hexBytes("00 FF 01 03 FF")}, {12, kCh1Reply}});
     submit(kReadCh1);
     clock.advance(12);
     const Finished& f = only();
     EXPECT_EQ(f.at, 12);
     EXPECT_EQ(f.result.outcome.kind, K::Ok);
     EXPECT_EQ(f.result.outcome.skippedBytes, 5);
-    EXPECT_EQ(skipped, hex("00 FF 01 03 FF"));
+    EXPECT_EQ(skipped, hexBytes("00 FF 01 03 FF"));
 }
 
 TEST_F(Engine, NoiseLikeTheStartOfALongFrameDoesNotHoldTheReplyBack)
 {
     // "01 03 10" announces a 21-byte frame; the real reply follows it byte by byte and is shorter.
-    const QByteArray bytes = hex("01 03 10") + kCh1Reply;
+    const QByteArray bytes = hexBytes("01 03 10") + kCh1Reply;
     FakeLine::Script pieces;
     for (int i = 0; i < bytes.size(); ++i)
         pieces.push_back({10 + i, bytes.mid(i, 1)});
@@ -129,7 +129,7 @@ TEST_F(Engine, ReplyFoundAfterAFloodOfNoise)
 
 TEST_F(Engine, ExceptionFrameCompletesAtFiveBytes)
 {
-    line.script({{8, crcd("01 83 02")}});
+    line.script({{8, framed("01 83 02")}});
     submit(kReadCh1);
     clock.advance(8);
     const Finished& f = only();
@@ -205,16 +205,16 @@ TEST_P(EngineMismatch, ValidFrameThatAnswersSomethingElse)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EngineMismatch,
-    ::testing::Values(MismatchCase{"WrongStation", kReadCh1, crcd("02 03 02 00 FD"), E::Station},
-                      MismatchCase{"WrongFunction", kReadCh1, crcd("01 06 00 28 00 FD"), E::Function},
-                      MismatchCase{"ExceptionOfAnotherFunction", kReadCh1, crcd("01 86 02"), E::Function},
-                      MismatchCase{"WrongCount", kReadCh1, crcd("01 03 04 00 FD 00 F6"), E::Count},
+    ::testing::Values(MismatchCase{"WrongStation", kReadCh1, framed("02 03 02 00 FD"), E::Station},
+                      MismatchCase{"WrongFunction", kReadCh1, framed("01 06 00 28 00 FD"), E::Function},
+                      MismatchCase{"ExceptionOfAnotherFunction", kReadCh1, framed("01 86 02"), E::Function},
+                      MismatchCase{"WrongCount", kReadCh1, framed("01 03 04 00 FD 00 F6"), E::Count},
                       MismatchCase{"WriteEchoOtherAddress", Frame::writeSingle(1, 0x01F4, 5),
-                                   crcd("01 06 01 F5 00 05"), E::Address},
+                                   framed("01 06 01 F5 00 05"), E::Address},
                       MismatchCase{"WriteEchoOtherValue", Frame::writeSingle(1, 0x01F4, 5),
-                                   crcd("01 06 01 F4 00 06"), E::Value},
+                                   framed("01 06 01 F4 00 06"), E::Value},
                       MismatchCase{"MultipleEchoOtherCount", Frame::writeMultiple(1, 0x01F4, {1, 2}),
-                                   crcd("01 10 01 F4 00 01"), E::Count}),
+                                   framed("01 10 01 F4 00 01"), E::Count}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A read answered with fewer registers than it asked for: passed over by default, taken at once where
@@ -246,7 +246,7 @@ TEST_F(Engine, FewerRegistersAnswerOnlyUnderTheAtMostOption)
 
 TEST_F(Engine, WrongStationThenTheRightOneWins)
 {
-    line.script({{10, crcd("02 03 02 00 11")}, {20, kCh1Reply}});
+    line.script({{10, framed("02 03 02 00 11")}, {20, kCh1Reply}});
     submit(kReadCh1);
     clock.advance(20);
     EXPECT_EQ(only().result.outcome.kind, K::Ok);
@@ -256,7 +256,7 @@ TEST_F(Engine, WrongStationThenTheRightOneWins)
 
 TEST_F(Engine, StationZeroTakesTheModulesAnswer)
 {
-    line.script({{10, crcd("07 03 02 5A 3C")}});
+    line.script({{10, framed("07 03 02 5A 3C")}});
     submit(Frame::readHolding(0, 0x0021, 1));
     clock.advance(10);
     EXPECT_EQ(only().result.outcome.kind, K::Ok);
@@ -268,7 +268,7 @@ TEST_F(Engine, LateReplyOfAnEarlierRequestIsNotTakenForTheCurrentOne)
     // answer turns up after it was sent (a module slower than the settle time), just before the second
     // one's own answer. Function and count tell them apart.
     line.script({});
-    line.script({{4, kCh1Reply}, {15, crcd("01 03 04 01 00 01 01")}});
+    line.script({{4, kCh1Reply}, {15, framed("01 03 04 01 00 01 01")}});
     submit(kReadCh1);
     submit(Frame::readHolding(1, 0x0028, 2));
     clock.advance(1000 + 4);
@@ -291,10 +291,10 @@ TEST_F(Engine, StaleInputIsReportedLateAndDroppedBeforeTheNextSend)
     submit(kReadCh1);
     clock.advance(kReadCh1TimeoutMs);
     ASSERT_EQ(done.size(), 1u);
-    line.deliverAt(clock.now() + 5, crcd("01 03 02 00 AA"));
+    line.deliverAt(clock.now() + 5, framed("01 03 02 00 AA"));
     clock.advance(10);
-    line.preload(crcd("01 03 02 00 BB"));
-    line.script({{20, crcd("01 03 02 00 CC")}});
+    line.preload(framed("01 03 02 00 BB"));
+    line.script({{20, framed("01 03 02 00 CC")}});
     submit(kReadCh1);
     // Sent once the line has been quiet for the settle time since the late reply.
     const qint64 sendAt = kReadCh1TimeoutMs + 5 + 1000;
@@ -303,13 +303,13 @@ TEST_F(Engine, StaleInputIsReportedLateAndDroppedBeforeTheNextSend)
     EXPECT_EQ(line.writes()[1].at, sendAt);
     EXPECT_EQ(done[1].result.reply.registers(), QVector<quint16>{0x00CC});
     EXPECT_EQ(done[1].result.outcome.skippedBytes, 0);
-    EXPECT_EQ(late, (std::vector<QByteArray>{crcd("01 03 02 00 AA"), crcd("01 03 02 00 BB")}));
+    EXPECT_EQ(late, (std::vector<QByteArray>{framed("01 03 02 00 AA"), framed("01 03 02 00 BB")}));
 }
 
 TEST_F(Engine, OneRequestInFlightTheNextAfterItsEnd)
 {
     line.script({{12, kCh1Reply}});
-    line.script({{9, crcd("01 06 01 F4 00 05")}});
+    line.script({{9, framed("01 06 01 F4 00 05")}});
     submit(kReadCh1);
     submit(Frame::writeSingle(1, 0x01F4, 5));
     EXPECT_EQ(engine.queued(), 1);

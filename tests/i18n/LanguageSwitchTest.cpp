@@ -6,6 +6,7 @@
 #include "protocol/panels/WindowMetrics.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/i18n/TextWalk.h"
+#include "tests/support/Frames.h"
 #include "tests/support/QtPrinters.h"
 #include "translations/Translator.h"
 
@@ -102,7 +103,7 @@ TEST_F(LanguageSwitch, TheStatusLineOfAnExceptionIsSaidAgainInTheNewLanguage)
     box("Slaveaddr")->setText("1");
     open();
     sio.onWrite = [this](int port, const QByteArray&) {
-        sio.deliver(port, clock.now() + 20, AppendCRC(GetByteArrForHexString("01 83 02", " ").bytes));
+        sio.deliver(port, clock.now() + 20, framed("01 83 02"));
     };
     click("Command9");
     clock.advance(1000);
@@ -139,8 +140,7 @@ TEST_F(LanguageSwitch, TheStatusLineOfAFailedSendOrARefusedWriteIsSaidAgainInThe
             sio.failCall(QStringLiteral("sio_write"), 1, SIO_TIMEOUT, 2); // both clicks
         } else {
             sio.onWrite = [this](int port, const QByteArray&) {
-                sio.deliver(port, clock.now() + 20,
-                            AppendCRC(GetByteArrForHexString("01 06 01 F4 00 0E", " ").bytes));
+                sio.deliver(port, clock.now() + 20, framed("01 06 01 F4 00 0E"));
             };
         }
         click(c.button);

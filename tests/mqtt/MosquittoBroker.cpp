@@ -63,6 +63,20 @@ MqttSettings MosquittoBroker::settings() const
     return s;
 }
 
+bool MosquittoBroker::writeToolSettings(const QString& path, const QString& bench, const QString& topic,
+                                        QFileDevice::Permissions permissions) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("[broker]\nurl=mqtt://127.0.0.1:%1\n[publish]\nbench=%2\ntopic=%3\n")
+                   .arg(m_port)
+                   .arg(bench, topic)
+                   .toUtf8());
+    file.close();
+    return file.error() == QFileDevice::NoError && file.setPermissions(permissions);
+}
+
 bool MosquittoBroker::isRunning() const
 {
     return m_process.state() != QProcess::NotRunning;

@@ -2,6 +2,7 @@
 
 #include "mqtt/MqttSettings.h"
 
+#include <QFileDevice>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -43,6 +44,10 @@ public:
     QString directory() const { return m_dir.path(); }
     // Settings that reach this broker, with short reconnect waits for tests.
     MqttSettings settings() const;
+    // Writes the tool's settings file for this broker, publishing as the bench under the topic, with
+    // these permissions (the tool refuses a file that others may read); false if it cannot.
+    bool writeToolSettings(const QString& path, const QString& bench, const QString& topic,
+                           QFileDevice::Permissions permissions) const;
 
     static QString program();
     // A port of 127.0.0.1 that nothing listened on a moment ago.

@@ -168,14 +168,7 @@ TEST_F(MqttBrokerTest, LastWillMarksTheBenchOfflineWhenThePublisherDies)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("mqtt.ini");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[broker]\nurl=mqtt://127.0.0.1:%1\n[publish]\nbench=doomed\ntopic=plant\n")
-                       .arg(broker.port())
-                       .toUtf8());
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
+    ASSERT_TRUE(broker.writeToolSettings(path, "doomed", "plant", QFile::ReadOwner | QFile::WriteOwner));
     SubscriberProcess sub;
     ASSERT_TRUE(sub.start(broker.port(), "plant/bench/doomed/status")) << qPrintable(sub.output());
 

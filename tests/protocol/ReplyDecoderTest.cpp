@@ -1,5 +1,6 @@
 #include "protocol/ReplyDecoder.h"
 #include "protocol/FrameCodec.h"
+#include "tests/support/Frames.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,6 @@ Shown text(const char* field, const char* value, Colour colour = Colour::Unchang
 Shown select(const char* field, int position)
 {
     return Shown{field, true, QString(), position, Colour::Unchanged};
-}
-
-QByteArray bytesOf(const char* text)
-{
-    const HexTextResult parsed = GetByteArrForHexString(QString::fromLatin1(text), " ");
-    EXPECT_TRUE(parsed.ok()) << text;
-    return parsed.bytes;
 }
 
 QString receivedLine(const QByteArray& frame)
@@ -182,7 +176,7 @@ class Replies : public ::testing::TestWithParam<ReplyRow> {};
 TEST_P(Replies, DecodeByPendingCmdAndLogTheFrame)
 {
     const ReplyRow& row = GetParam();
-    const QByteArray frame = AppendCRC(bytesOf(row.message));
+    const QByteArray frame = framed(row.message);
     const DecodedReply reply = decodeReply(frame, row.pendingCmd, row.tempHigh, kEarlierNums);
     EXPECT_TRUE(reply.accepted);
     EXPECT_EQ(shownIn(reply, kC), row.updates);
@@ -195,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(ReplyDecoder, Replies, ::testing::ValuesIn(kReplies),
 
 TEST(ReplyDecoder, MonitorLineIsTheWholeFrameBelowItsLabel)
 {
-    const DecodedReply reply = decodeReply(bytesOf("01 03 02 00 FD 79 C5"), 2, false, 0);
+    const DecodedReply reply = decodeReply(hexBytes("01 03 02 00 FD 79 C5"), 2, false, 0);
     EXPECT_EQ(reply.monitorLines, QStringList{QStringLiteral("接收: \r\n01 03 02 00 FD 79 C5")});
 }
 
@@ -219,7 +213,7 @@ TEST(ReplyDecoder, DecimalSeparatorOfTheLocale)
         {7, false, "01 03 02 FF FF", kGerman, {text("random_ID", "65535")}},
     };
     for (const auto& c : cases) {
-        const QByteArray frame = AppendCRC(bytesOf(c.message));
+        const QByteArray frame = framed(c.message);
         EXPECT_EQ(shownIn(decodeReply(frame, c.pendingCmd, c.tempHigh, 0), c.locale), c.updates)
             << c.message << " in " << c.locale.name().toStdString();
     }
@@ -248,7 +242,7 @@ TEST(ReplyDecoder, ExceptionRepliesAreLoggedNotDecoded)
         {"01 83 02 00 FD", "异常应答: 功能码 83, 异常码 02 (非法数据地址)"}, // bytes that would read as 25.3
     };
     for (const auto& c : cases) {
-        const QByteArray frame = AppendCRC(bytesOf(c.message));
+        const QByteArray frame = framed(c.message);
         for (const qint32 pendingCmd : {2, 6, 10, 31, 0}) {
             const DecodedReply reply = decodeReply(frame, pendingCmd, true, kEarlierNums);
             EXPECT_TRUE(reply.accepted) << c.message;
@@ -263,7 +257,7 @@ TEST(ReplyDecoder, ExceptionRepliesAreLoggedNotDecoded)
 // Frames shorter than two bytes or with a wrong CRC: nothing shown, nothing logged, Nums kept.
 TEST(ReplyDecoder, DroppedFrames)
 {
-    const QByteArray good = AppendCRC(bytesOf("01 03 02 00 FD"));
+    const QByteArray good = framed("01 03 02 00 FD");
     QByteArray wrongCrc = good;
     wrongCrc[wrongCrc.size() - 1] = char(wrongCrc.back() ^ 0x01);
     QByteArray wrongData = good;
@@ -273,8 +267,8 @@ TEST(ReplyDecoder, DroppedFrames)
         QByteArray frame;
     } cases[] = {
         {"NoBytes", QByteArray()},
-        {"OneByte", bytesOf("01")},
-        {"TwoBytesCrcOfNothing", bytesOf("FF FF")},
+        {"OneByte", hexBytes("01")},
+        {"TwoBytesCrcOfNothing", hexBytes("FF FF")},
         {"WrongCrc", wrongCrc},
         {"WrongData", wrongData},
         {"TwoRepliesJoined", good + good},

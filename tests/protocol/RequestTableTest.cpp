@@ -1,6 +1,7 @@
 #include "protocol/RequestTable.h"
 #include "protocol/FrameCodec.h"
 #include "tests/protocol/FakeFields.h"
+#include "tests/support/Frames.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +47,6 @@ FakeFields filledPanel()
         .select("usart_PS", 2)
         .select("usart_stop", 1);
     return fields;
-}
-
-QByteArray bytesOf(const QString& text)
-{
-    const HexTextResult parsed = GetByteArrForHexString(text, " ");
-    EXPECT_TRUE(parsed.ok()) << text.toStdString() << ": " << describe(parsed).toStdString();
-    return parsed.bytes;
 }
 
 // One row per button of the panels, in table order.
@@ -224,7 +218,7 @@ TEST_P(WireFrames, ComeOutByteForByte)
         fields.apply(request.changes);
     }
     ASSERT_TRUE(request.sends) << (request.refusal ? request.refusal->message.toStdString() : "");
-    EXPECT_EQ(AppendCRC(bytesOf(request.frameText)), bytesOf(row.wire));
+    EXPECT_EQ(framed(request.frameText), hexBytes(row.wire));
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestTable, WireFrames, ::testing::ValuesIn(kWire),

@@ -4,6 +4,7 @@
 #include "protocol/ReplyDecoder.h"
 #include "serial/cComm.h"
 #include "tests/support/FakeSio.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QMetaType>
@@ -14,11 +15,6 @@
 namespace {
 
 using Kind = Outcome::Kind;
-
-QByteArray framed(const char* text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
 
 // The port object open at 9600 on COM1 with a session on it; every outcome and decode recorded.
 class RequestSessionTest : public ::testing::Test {

@@ -1,21 +1,14 @@
 // An independent Modbus TCP client (mbpoll -m tcp, built on libmodbus) against kt70sim listening on
 // loopback at a port it chose itself: reads, writes, control commands and --delay-ms as on the serial
 // line, and a gateway's exception for a unit no station answers.
+#include "tests/sim/MbpollRun.h"
 #include "tests/support/SimProcess.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct MbpollRun {
-    bool finished = false;
-    int exitCode = -1;
-    QString output;
-};
 
 // One poll (or a write, when values are given) of holding registers with PDU addressing.
 MbpollRun mbpollTcp(const SimProcess& sim, int unit, int reg, int count = 1, const QStringList& values = {},
@@ -30,23 +23,7 @@ MbpollRun mbpollTcp(const SimProcess& sim, int unit, int reg, int count = 1, con
     if (values.isEmpty())
         args << QStringLiteral("-c") << QString::number(count);
     args << url.host() << values;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(KT70_MBPOLL), args);
-    MbpollRun run;
-    run.finished = p.waitForFinished(5000);
-    if (!run.finished)
-        p.kill();
-    run.exitCode = p.exitCode();
-    run.output = QString::fromLocal8Bit(p.readAll());
-    return run;
-}
-
-bool shows(const MbpollRun& run, int reg, int value)
-{
-    return QRegularExpression(QStringLiteral(R"(\[%1\]:\s+%2\b)").arg(reg).arg(value))
-        .match(run.output)
-        .hasMatch();
+    return runMbpoll(args);
 }
 
 class MbpollTcp : public ::testing::Test {

@@ -1,20 +1,12 @@
 // An independent Modbus master (mbpoll, built on libmodbus) against the real kt70sim binary.
+#include "tests/sim/MbpollRun.h"
 #include "tests/support/SimProcess.h"
-
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct MbpollRun {
-    bool finished = false;
-    int exitCode = -1;
-    QString output;
-};
 
 // One poll of holding registers with PDU addressing (-0: register 40 is 0x0028), or a write when values
 // are given. The time-out is short so that a silent module costs half a second.
@@ -27,29 +19,13 @@ MbpollRun mbpoll(const SimProcess& sim, QStringList settings, int reg, int count
         args << QStringLiteral("-c") << QString::number(count);
     args << settings << sim.devicePath();
     args << values;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(KT70_MBPOLL), args);
-    MbpollRun run;
-    run.finished = p.waitForFinished(5000);
-    if (!run.finished)
-        p.kill();
-    run.exitCode = p.exitCode();
-    run.output = QString::fromLocal8Bit(p.readAll());
-    return run;
+    return runMbpoll(args);
 }
 
 QStringList line(const char* baud, const char* stop = "1", const char* address = "1")
 {
     return {QStringLiteral("-a"), QLatin1String(address), QStringLiteral("-b"), QLatin1String(baud),
             QStringLiteral("-s"), QLatin1String(stop),    QStringLiteral("-P"), QStringLiteral("none")};
-}
-
-bool shows(const MbpollRun& run, int reg, int value)
-{
-    return QRegularExpression(QStringLiteral(R"(\[%1\]:\s+%2\b)").arg(reg).arg(value))
-        .match(run.output)
-        .hasMatch();
 }
 
 bool timedOut(const MbpollRun& run)

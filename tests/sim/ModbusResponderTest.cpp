@@ -1,6 +1,7 @@
 #include "sim/ModbusResponder.h"
 #include "sim/ModuleRegisters.h"
-#include "tests/sim/SimTestFrames.h"
+#include "tests/support/Frames.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ TEST_P(ResponderTable, AnswersRequestOnFreshModule)
     const ResponderCase& c = GetParam();
     ModuleRegisters registers(exactSetup());
     ModbusResponder responder(registers);
-    const ModbusResponse r = responder.respond(withCrc(c.request));
+    const ModbusResponse r = responder.respond(framed(c.request));
     EXPECT_EQ(r.outcome, c.outcome) << qPrintable(r.text());
-    EXPECT_EQ(GetHEXString(r.reply), GetHEXString(withCrc(c.reply)));
+    EXPECT_EQ(GetHEXString(r.reply), GetHEXString(framed(c.reply)));
 }
 
 // Values of a module fresh from exactSetup(): channel 1 253 tenths (00 FD) and 2530 hundredths (09 E2),
@@ -134,9 +135,9 @@ TEST_P(WireTable, AnswersWireFrame)
     const WireCase& c = GetParam();
     ModuleRegisters registers(exactSetup());
     ModbusResponder responder(registers);
-    const ModbusResponse r = responder.respond(bytesOf(c.request));
+    const ModbusResponse r = responder.respond(hexBytes(c.request));
     EXPECT_EQ(r.outcome, c.outcome) << qPrintable(r.text());
-    EXPECT_EQ(GetHEXString(r.reply), GetHEXString(bytesOf(c.reply)));
+    EXPECT_EQ(GetHEXString(r.reply), GetHEXString(hexBytes(c.reply)));
 }
 
 const WireCase kWire[] = {
@@ -164,8 +165,8 @@ void runSteps(ModbusResponder& responder, std::initializer_list<Step> steps)
 {
     int i = 0;
     for (const Step& s : steps) {
-        const ModbusResponse r = responder.respond(withCrc(s.request));
-        EXPECT_EQ(GetHEXString(r.reply), GetHEXString(withCrc(s.reply))) << "step " << i << ": " << s.request;
+        const ModbusResponse r = responder.respond(framed(s.request));
+        EXPECT_EQ(GetHEXString(r.reply), GetHEXString(framed(s.reply))) << "step " << i << ": " << s.request;
         ++i;
     }
 }
@@ -240,7 +241,7 @@ TEST(ModbusResponderSequence, LineWritesChangeTheModulesLine)
     for (const LineCase& c : cases) {
         ModuleRegisters registers(exactSetup());
         ModbusResponder responder(registers);
-        responder.respond(withCrc(c.request));
+        responder.respond(framed(c.request));
         EXPECT_EQ(registers.line().text(), c.expected.text()) << c.request;
     }
 }

@@ -1,6 +1,7 @@
 // Control commands on the real kt70sim binary's stdin and FIFO, several stations on one line.
-#include "tests/sim/SimTestFrames.h"
 #include "tests/sim/ToolPort.h"
+#include "tests/support/Frames.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SimProcess.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ QByteArray readOne(ToolPort& tool, quint8 station, quint16 reg,
     request.append(char(reg & 0xFF));
     request.append(char(0x00));
     request.append(char(0x01));
-    return tool.transact(AppendCRC(request), kOneRegisterReply, wait);
+    return tool.transact(framed(request), kOneRegisterReply, wait);
 }
 
 // The register's value from a one-register reply; -1 for no (or a broken) reply.
@@ -109,8 +110,8 @@ TEST_F(SimControl, StationsAnswerTheirOwnAddressesAndMuteAlone)
 TEST_F(SimControl, MuteAfterWritesAndStuckRegister)
 {
     start({});
-    const QByteArray write1 = withCrc("01 06 01 F4 00 05");
-    const QByteArray write2 = withCrc("01 06 01 F5 00 07");
+    const QByteArray write1 = framed("01 06 01 F4 00 05");
+    const QByteArray write2 = framed("01 06 01 F5 00 07");
     EXPECT_EQ(sim.command(QStringLiteral("mute-after-writes 1")), QStringLiteral("ok mute-after-writes 1"));
     EXPECT_EQ(tool.transact(write1, write1.size()), write1);
     EXPECT_EQ(valueOf(readOne(tool, 1, 0x01F4)), 5) << "reads still answered";

@@ -1,6 +1,7 @@
 // The real kt70sim binary on its pseudo-terminal, driven through QSerialPort as the tool would.
-#include "tests/sim/SimTestFrames.h"
 #include "tests/sim/ToolPort.h"
+#include "tests/support/Frames.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SimProcess.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Stop = QSerialPort::StopBits;
 
-const QByteArray kReadCh1 = bytesOf("01 03 00 28 00 01 04 02");
+const QByteArray kReadCh1 = hexBytes("01 03 00 28 00 01 04 02");
 constexpr qsizetype kOneRegisterReply = 7;
 
 QStringList exact(QStringList args)
@@ -80,8 +81,8 @@ TEST_P(SimAnswers, AnswersAToolAtItsSettings)
     ASSERT_TRUE(sim.start(exact(c.simArgs))) << qPrintable(sim.errorString());
     ToolPort tool;
     ASSERT_TRUE(tool.open(sim.devicePath(), c.baud, c.stop)) << qPrintable(tool.errorString());
-    const QByteArray expected = withCrc(c.reply);
-    EXPECT_EQ(GetHEXString(tool.transact(withCrc(c.request), expected.size())), GetHEXString(expected));
+    const QByteArray expected = framed(c.reply);
+    EXPECT_EQ(GetHEXString(tool.transact(framed(c.request), expected.size())), GetHEXString(expected));
 }
 
 const AnswerCase kAnswers[] = {
@@ -177,12 +178,12 @@ TEST(SimLineChange, BaudWriteTakesEffectAfterItsReply)
     ASSERT_TRUE(sim.start(exact({}))) << qPrintable(sim.errorString());
     ToolPort tool;
     ASSERT_TRUE(tool.open(sim.devicePath(), 9600));
-    const QByteArray write = withCrc("01 06 00 03 00 06");
+    const QByteArray write = framed("01 06 00 03 00 06");
     EXPECT_EQ(GetHEXString(tool.transact(write, write.size())), GetHEXString(write));
     EXPECT_TRUE(tool.transact(kReadCh1, kOneRegisterReply, ToolPort::kSilence).isEmpty());
     ASSERT_TRUE(tool.configure(19200));
-    EXPECT_EQ(GetHEXString(tool.transact(withCrc("01 03 00 03 00 01"), kOneRegisterReply)),
-              GetHEXString(withCrc("01 03 02 00 06")));
+    EXPECT_EQ(GetHEXString(tool.transact(framed("01 03 00 03 00 01"), kOneRegisterReply)),
+              GetHEXString(framed("01 03 02 00 06")));
 }
 
 TEST(SimLineChange, WrongCrcGetsNoAnswerButTheNextFrameDoes)
@@ -191,7 +192,7 @@ TEST(SimLineChange, WrongCrcGetsNoAnswerButTheNextFrameDoes)
     ASSERT_TRUE(sim.start(exact({}))) << qPrintable(sim.errorString());
     ToolPort tool;
     ASSERT_TRUE(tool.open(sim.devicePath(), 9600));
-    EXPECT_TRUE(tool.transact(bytesOf("01 03 00 28 00 01 04 03"), 1, ToolPort::kSilence).isEmpty());
+    EXPECT_TRUE(tool.transact(hexBytes("01 03 00 28 00 01 04 03"), 1, ToolPort::kSilence).isEmpty());
     EXPECT_EQ(tool.transact(kReadCh1, kOneRegisterReply).size(), kOneRegisterReply);
 }
 
@@ -365,7 +366,7 @@ TEST(SimFlood, FloodsAtTheLineRateThenAnswers)
     tool.collect(50ms);
     tool.discardInput();
     EXPECT_EQ(GetHEXString(tool.transact(kReadCh1, kOneRegisterReply)),
-              GetHEXString(withCrc("01 03 02 00 FD")));
+              GetHEXString(framed("01 03 02 00 FD")));
 }
 
 TEST(SimLog, RecordsEveryRequestAndWhatBecameOfIt)
@@ -376,7 +377,7 @@ TEST(SimLog, RecordsEveryRequestAndWhatBecameOfIt)
     ToolPort tool;
     ASSERT_TRUE(tool.open(sim.devicePath(), 9600));
     EXPECT_EQ(tool.transact(kReadCh1, kOneRegisterReply).size(), kOneRegisterReply);
-    EXPECT_TRUE(tool.transact(bytesOf("01 03 00 28 00 01 04 03"), 1, ToolPort::kSilence).isEmpty());
+    EXPECT_TRUE(tool.transact(hexBytes("01 03 00 28 00 01 04 03"), 1, ToolPort::kSilence).isEmpty());
     ASSERT_TRUE(tool.configure(19200));
     EXPECT_TRUE(tool.transact(kReadCh1, kOneRegisterReply, ToolPort::kSilence).isEmpty());
     // Silence says nothing came back, not that the simulator has taken the request yet.

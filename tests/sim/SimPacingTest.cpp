@@ -1,6 +1,7 @@
 // The real kt70sim binary's reply timing on its pseudo-terminal, against the time a wire would take.
 // Real time: these cases run alone (SERIAL), each a handful of short exchanges.
-#include "tests/sim/SimTestFrames.h"
+#include "tests/support/Frames.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SimProcess.h"
 
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ TEST_P(SimPacing, TenRegisterReadTakesTheWiresTime)
     ASSERT_TRUE(sim.start(c.simArgs + QStringList{"--no-drift"})) << qPrintable(sim.errorString());
     RawPort port;
     ASSERT_TRUE(port.open(sim.devicePath(), c.speed));
-    const QByteArray request = withCrc("01 03 00 00 00 0A");
+    const QByteArray request = framed("01 03 00 00 00 0A");
     double best = 1e9;
     for (int i = 0; i < kRuns; ++i) {
         const RawPort::Timing t = port.exchange(request, 25);

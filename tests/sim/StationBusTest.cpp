@@ -1,7 +1,8 @@
 #include "sim/StationBus.h"
 #include "device/RegisterMap.h"
 #include "sim/ControlInterpreter.h"
-#include "tests/sim/SimTestFrames.h"
+#include "tests/support/Frames.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const ToolLine k19200{19200, 0, false};
 FrameAssembler::Frame frameOf(const char* message, std::optional<ToolLine> line = k9600)
 {
     FrameAssembler::Frame f;
-    f.bytes = withCrc(message);
+    f.bytes = framed(message);
     f.line = line;
     return f;
 }
@@ -71,7 +72,7 @@ TEST_F(StationBusTest, Address00OnlyWithOneStation)
     StationBus alone(exactSetup(), {});
     EXPECT_EQ(alone.size(), 1);
     const StationBus::Answer b = alone.respond(frameOf("00 03 00 01 00 01"), 0ms);
-    EXPECT_EQ(GetHEXString(b.response.reply), GetHEXString(withCrc("00 03 02 00 01")));
+    EXPECT_EQ(GetHEXString(b.response.reply), GetHEXString(framed("00 03 02 00 01")));
 }
 
 // A station moved to 19200 no longer hears 9600; the others still do. The reply to the write leaves at

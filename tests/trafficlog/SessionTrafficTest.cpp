@@ -4,6 +4,7 @@
 #include "serial/cComm.h"
 #include "session/RequestSession.h"
 #include "tests/support/FakeSio.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 #include "trafficlog/TrafficLog.h"
 #include "trafficlog/TrafficLogReader.h"
@@ -16,11 +17,6 @@ namespace {
 
 using Outcome = TrafficEntry::Outcome;
 using Dir = TrafficEntry::Direction;
-
-QByteArray framed(const char* text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
 
 // A session on COM1 at 9600 over the fake line, its outcomes written to a log in a private folder.
 class SessionTrafficTest : public ::testing::Test {

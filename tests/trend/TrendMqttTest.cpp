@@ -36,14 +36,7 @@ protected:
     }
     void writeMqttSettings(QFile::Permissions permissions)
     {
-        QFile file(services.mqttSettingsPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            QStringLiteral("[broker]\nurl=mqtt://127.0.0.1:%1\n[publish]\nbench=bench7\ntopic=plant/kt70\n")
-                .arg(broker.port())
-                .toUtf8());
-        file.close();
-        ASSERT_TRUE(file.setPermissions(permissions));
+        ASSERT_TRUE(broker.writeToolSettings(services.mqttSettingsPath, "bench7", "plant/kt70", permissions));
     }
     void startPublishingRun()
     {
