@@ -1,10 +1,10 @@
 // What the window's exchange tells the engine it runs on: a request it replaced and that got no reply
 // either keeps the line as a miss of its own does, and a frame that ended a request owes nothing.
 #include "base/Timer.h"
-#include "protocol/FrameCodec.h"
 #include "serial/cComm.h"
 #include "session/RequestSession.h"
 #include "tests/support/FakeSio.h"
+#include "tests/support/Frames.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,6 @@
 namespace {
 
 using Kind = Outcome::Kind;
-
-QByteArray framed(const char* text)
-{
-    return AppendCRC(GetByteArrForHexString(text, " ").bytes);
-}
 
 const QByteArray kReadCh1 = framed("01 03 00 28 00 01");
 const QByteArray kStation2Ch1 = framed("02 03 00 28 00 01");
