@@ -66,6 +66,8 @@ public:
     void start();
     // Ends the unit in progress without a record (the operator stopped while waiting).
     void cancel();
+    // The engine on the line: the window waits on it to settle before it gives the line back.
+    TransactionEngine& engine() { return *m_engine; }
 
 signals:
     // detail: the line waited on, the parameter written, the settings followed to ...

@@ -45,6 +45,8 @@ public:
     TrendPoller(Clock& clock, Line& line, quint8 station, QObject* parent = nullptr);
     ~TrendPoller() override;
 
+    // The engine on the line: the run waits on it to settle before it gives the line back.
+    TransactionEngine& engine() { return *m_engine; }
     void setReconnect(Reconnect reconnect) { m_reconnect = std::move(reconnect); }
     // The wall clock for the run's start; each row's time is the start plus its elapsed time.
     void setNow(Now now) { m_now = std::move(now); }

@@ -4,6 +4,7 @@
 #include "record/PollCsv.h"
 #include "toolkit/LineLender.h"
 #include "toolkit/ReadingParams.h"
+#include "toolkit/SettledGiveBack.h"
 #include "trend/TrendPoller.h"
 
 #include <QDir>
@@ -215,13 +216,17 @@ void TrendRun::end()
     emit ended();
 }
 
-// The engine may still hold a request on the line: it goes before the line is given back.
+// The engine may still hold a request on the line: it goes before the line is given back, and a reply
+// it still owes has the settle time to come before the main window asks again.
 void TrendRun::release()
 {
     if (m_poller)
         m_poller->stop();
-    if (m_line) {
-        m_line = nullptr;
+    if (!m_line)
+        return;
+    m_line = nullptr;
+    if (m_poller)
+        giveBackWhenSettled(m_poller->engine(), m_lender);
+    else
         m_lender.giveBack();
-    }
 }

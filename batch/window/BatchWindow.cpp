@@ -1,6 +1,7 @@
 #include "batch/window/BatchWindow.h"
 
 #include "toolkit/LineLender.h"
+#include "toolkit/SettledGiveBack.h"
 
 #include "batch/window/BatchPdfReport.h"
 #include "batch/window/ProfileRefusalText.h"
@@ -262,6 +263,7 @@ void BatchWindow::onStart()
         return;
     // The same lender as the other tool windows: the main window pauses and says who has its port.
     m_runner.reset();
+    m_settling.reset(); // a give-back still waiting goes now, before the line is borrowed again
     if (!m_line) {
         QString why;
         m_line = m_lender.borrow(&why);
@@ -313,15 +315,22 @@ void BatchWindow::onNext()
     syncButtons();
 }
 
+// The runner stays until its engine has settled: it gives the line back then, or as it goes.
 void BatchWindow::release()
 {
     if (m_runner)
         m_runner->cancel();
-    m_runner.reset();
-    if (!m_line)
+    if (!m_line) {
+        m_runner.reset();
         return;
+    }
     m_line = nullptr;
-    m_lender.giveBack();
+    if (!m_runner) {
+        m_lender.giveBack();
+        return;
+    }
+    m_settling = std::move(m_runner);
+    giveBackWhenSettled(m_settling->engine(), m_lender);
 }
 
 void BatchWindow::closeEvent(QCloseEvent* event)

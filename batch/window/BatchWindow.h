@@ -105,6 +105,7 @@ private:
     std::optional<BatchProfile> m_profile;
     UnitRecordStore m_store;
     std::unique_ptr<BatchRunner> m_runner;
+    std::unique_ptr<BatchRunner> m_settling;    // a released runner, until its engine gives the line back
     std::unique_ptr<MqttPublisher> m_publisher; // while a batch that publishes its records runs
     QString m_batchId;
     QVector<UnitRecord> m_rows; // the table's units, for their texts in a new language

@@ -8,6 +8,7 @@
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 #include "toolkit/LineLender.h"
+#include "toolkit/SettledGiveBack.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -253,6 +254,7 @@ void CalibrationWindow::onStart()
         syncButtons();
         return;
     }
+    m_engine.reset(); // a give-back still waiting goes now, before the line is borrowed again
     QString why;
     m_line = m_lender.borrow(&why);
     if (!m_line) {
@@ -287,9 +289,9 @@ void CalibrationWindow::stopMeasuring()
     m_engine->cancelAll();
     m_run.reset();
     m_client.reset();
-    m_engine.reset();
     m_line = nullptr;
-    m_lender.giveBack();
+    // The engine stays until the line has settled; it gives the line back then, or as it goes.
+    giveBackWhenSettled(*m_engine, m_lender);
     m_start->setText(tr("开始测量"));
     paint(
         m_stable, [] { return tr("已停止"); }, "gray");

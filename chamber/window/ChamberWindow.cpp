@@ -9,6 +9,7 @@
 #include "device/RegisterMap.h"
 #include "device/TransactionEngine.h"
 #include "toolkit/LineLender.h"
+#include "toolkit/SettledGiveBack.h"
 #include "toolkit/plot/SegmentedSeries.h"
 
 #include <QChart>
@@ -388,6 +389,9 @@ void ChamberWindow::onStart()
     if (m_run)
         return;
     const ChamberSetup setup = setupFromControls();
+    // The last run's engine may still wait to give the line back: it goes now, so the line can be
+    // borrowed again. The finished run no longer asks it anything.
+    m_finishedEngine.reset();
     QString why;
     Line* line = m_lender.borrow(&why);
     if (!line) {
@@ -434,7 +438,7 @@ void ChamberWindow::onFinished()
             return unrecorded.isEmpty() ? ended : ended + tr("; 模块档案未记录: %1").arg(unrecorded);
         });
     m_engine->cancelAll();
-    m_lender.giveBack();
+    giveBackWhenSettled(*m_engine, m_lender);
     m_stop->setEnabled(false);
     m_mark->setEnabled(false);
     m_endStep->setEnabled(false);

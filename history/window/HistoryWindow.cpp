@@ -8,6 +8,7 @@
 #include "history/window/HistoryChart.h"
 #include "history/window/HistoryPdf.h"
 #include "toolkit/LineLender.h"
+#include "toolkit/SettledGiveBack.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -230,6 +231,7 @@ void HistoryWindow::onSearch()
 // One question on the borrowed port: the module's ID, then the port goes back to the main window.
 void HistoryWindow::onReadId()
 {
+    m_engine.reset(); // a give-back still waiting goes now, before the line is borrowed again
     QString why;
     Line* line = m_lender.borrow(&why);
     if (!line) {
@@ -242,14 +244,13 @@ void HistoryWindow::onReadId()
     m_client->identify([this](const ReadResult& r) {
         const std::optional<Reading> id = r.find(Param::Id);
         const QString failure = r.outcome.ok() ? QString() : describe(r.outcome);
-        // The engine is done with the line: it goes back before anything else.
+        // The engine is done with the line: it goes back before anything else, once a reply it still
+        // owes can no longer come; the button waits for it.
         QMetaObject::invokeMethod(
             this,
             [this, id, failure] {
                 m_client.reset();
-                m_engine.reset();
-                m_lender.giveBack();
-                m_readId->setEnabled(true);
+                giveBackWhenSettled(*m_engine, m_lender, [this] { m_readId->setEnabled(true); });
                 if (!id) {
                     say(tr("无法读取模块 ID: %1").arg(failure), true);
                     return;

@@ -425,6 +425,9 @@ TEST_F(Window, ThePortIsBorrowedForTheBatchAndGivenBackWhenTheWindowCloses)
     window->nextButton()->click();
     ASSERT_TRUE(window->stopButton()->isEnabled());
     window->close();
+    // The unplugged module's reply is still owed: the port goes back once the line has settled.
+    EXPECT_TRUE(lender.lent);
+    clock.advance(1000);
     EXPECT_FALSE(lender.lent);
     EXPECT_EQ(lender.givenBack, 1);
     const std::size_t sent = line.writes().size();

@@ -75,6 +75,10 @@ TEST_F(CalibrationEntry, TheOpenPortIsLentWithItsSettingsAndGivenBack)
     EXPECT_FALSE(why.isEmpty());
 
     c->close();
+    // The module did not answer: the port goes back once the line has settled, and the main window
+    // stays paused meanwhile.
+    EXPECT_TRUE(w->portLent());
+    clock.advance(1000);
     EXPECT_FALSE(w->portLent());
     EXPECT_TRUE(control(QStringLiteral("Command8"))->isEnabled());
 }

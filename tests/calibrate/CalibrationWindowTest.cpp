@@ -281,6 +281,10 @@ TEST_F(Window, WithoutAnOpenPortItSaysSoAndClosingGivesThePortBack)
     click("cmdStart");
     EXPECT_TRUE(lender.lent);
     window->close();
+    // The first read's reply is still owed: it comes late, and the port goes back once the line has
+    // been quiet for the settle time after it.
+    EXPECT_TRUE(lender.lent);
+    rig.clock.advance(2000);
     EXPECT_FALSE(lender.lent);
 }
 
