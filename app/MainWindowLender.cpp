@@ -5,6 +5,7 @@
 #include "device/SioLine.h"
 #include "serial/Sio.h"
 #include "serial/cComm.h"
+#include "session/RequestSession.h"
 
 MainWindowLender::MainWindowLender(frmMain& window, Clock& clock, const char* borrower)
     : m_window(window), m_clock(clock), m_borrower(borrower)
@@ -95,6 +96,15 @@ void MainWindowLender::giveBack()
     }
     m_line.reset();
     m_window.lendPort(false, m_borrower);
+}
+
+void MainWindowLender::giveBackWhileOwed()
+{
+    // Behind a gateway the window's own serial port was never lent: nothing can be owed on it.
+    const bool serialLent = bool(m_line);
+    giveBack();
+    if (serialLent)
+        m_window.session().noteOwedElsewhere();
 }
 
 bool MainWindowLender::reconnect()

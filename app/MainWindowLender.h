@@ -30,6 +30,7 @@ public:
 
     Line* borrow(QString* why) override;
     void giveBack() override;
+    void giveBackWhileOwed() override;
     bool reconnect() override;
     // While lent, the settings it was lent with; before, the window's lineSettings().
     PortSettings settings() const override;

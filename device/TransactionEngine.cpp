@@ -156,6 +156,12 @@ void TransactionEngine::noteMiss(const Frame& request, quint32 sentAt)
     m_settle.noteMiss(request.station(), framing(), sentAt);
 }
 
+void TransactionEngine::noteOwedElsewhere()
+{
+    // Station 0 stands for every station in the settle rule.
+    m_settle.noteMiss(0, framing(), m_clock.tickCount());
+}
+
 void TransactionEngine::noteStray()
 {
     m_settle.noteStray(m_clock.tickCount());

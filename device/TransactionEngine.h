@@ -85,6 +85,9 @@ public:
     void noteMiss(const Frame& request, quint32 sentAt);
     // Bytes came that answered nothing, seen by a front that watches the line's frames itself.
     void noteStray();
+    // Another master used the line until now and may still be owed a reply: the next request to any
+    // station waits until the line has been quiet for the settle time.
+    void noteOwedElsewhere();
     // How long a request to the station of request would wait now for the line to settle.
     std::chrono::milliseconds waitBeforeSending(const Frame& request);
     bool isBusy() const { return bool(m_current); }

@@ -215,6 +215,12 @@ void RequestSession::onFinished(const TransactionResult& result)
     resolve(request, result.outcome, result.reply.bytes());
 }
 
+void RequestSession::noteOwedElsewhere()
+{
+    if (m_engine)
+        m_engine->noteOwedElsewhere();
+}
+
 void RequestSession::cancel()
 {
     m_submitted.reset(); // a held request is dropped

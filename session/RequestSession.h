@@ -60,6 +60,9 @@ public:
     }
     // A sweep takes the line: the waiting request, if any, is reported cancelled; a held one is dropped.
     void cancel();
+    // A tool window that borrowed the line went away while a reply may still come for it: the next
+    // request waits for the line to settle, so that the tool's late reply is not taken for its answer.
+    void noteOwedElsewhere();
     // Stops both timers for good: nothing is parsed once the window has gone.
     void shutdown();
 

@@ -22,6 +22,10 @@ public:
     virtual Line* borrow(QString* why) = 0;
     // The lender takes its line back, at the settings it lent it with, and resumes its own use.
     virtual void giveBack() = 0;
+    // The same from a borrower that goes away while a reply may still come for it: the lender's own
+    // next request waits for the line to settle, as after a miss of its own, so that the late reply is
+    // not taken for its answer.
+    virtual void giveBackWhileOwed() { giveBack(); }
     // After the line was lost (unplugged): tries to open the same port again; true when it works.
     virtual bool reconnect() = 0;
     // The port, its line settings and the station polled.

@@ -14,7 +14,7 @@ void giveBackWhenSettled(TransactionEngine& engine, LineLender& lender, std::fun
     auto onEnd = std::make_shared<QMetaObject::Connection>();
     *onEnd = QObject::connect(&engine, &QObject::destroyed, [pending, &lender] {
         if (std::exchange(*pending, false))
-            lender.giveBack();
+            lender.giveBackWhileOwed();
     });
     engine.whenSettled([pending, onEnd, &lender, then = std::move(then)] {
         if (!std::exchange(*pending, false))

@@ -142,8 +142,10 @@ ChamberWindow::~ChamberWindow()
         return;
     m_run->stop();
     m_run.reset();
+    // Closed mid-run: the engine goes with the window, and if a reply may still come the main window
+    // waits for the line to settle before its next request.
+    giveBackWhenSettled(*m_engine, m_lender);
     m_engine.reset();
-    m_lender.giveBack();
 }
 
 void ChamberWindow::buildControls()

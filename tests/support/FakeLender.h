@@ -35,6 +35,11 @@ public:
         m_line.open(m_lentWith);
         ++restored;
     }
+    void giveBackWhileOwed() override
+    {
+        ++givenBackWhileOwed;
+        giveBack();
+    }
     bool reconnect() override { return true; }
     PortSettings settings() const override
     {
@@ -47,7 +52,8 @@ public:
     bool lent = false;
     int borrowed = 0;
     int givenBack = 0;
-    int restored = 0; // give-backs that found the line moved to other settings
+    int givenBackWhileOwed = 0; // of givenBack
+    int restored = 0;           // give-backs that found the line moved to other settings
 
 private:
     Line& m_line;

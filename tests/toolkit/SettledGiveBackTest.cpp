@@ -80,6 +80,7 @@ TEST_F(LentLine, AfterAMissTheLineGoesBackOnceSettledAndTheLateReplyNeverReaches
 
     clock.advanceUntil([&] { return lender.givenBack > 0; }, 5000);
     ASSERT_EQ(lender.givenBack, 1);
+    EXPECT_EQ(lender.givenBackWhileOwed, 0) << "settled: nothing is owed any more";
     EXPECT_EQ(thenRan, 1) << "then runs after the give-back";
     EXPECT_GE(clock.now() - missedAt, tool->settleTime().count() - tool->timeoutFor(kReadCh1).count());
     EXPECT_GE(clock.now(), 700 + tool->settleTime().count()) << "the late reply restarts the quiet time";
@@ -119,6 +120,7 @@ TEST_F(LentLine, AWindowClosedWhileWaitingGivesTheLineBackOnceAsItsEngineGoes)
 
     tool.reset(); // the window closes, its engine with it
     EXPECT_EQ(lender.givenBack, 1);
+    EXPECT_EQ(lender.givenBackWhileOwed, 1) << "the lender is told that a reply may still come";
     clock.advance(5000);
     EXPECT_EQ(lender.givenBack, 1);
     EXPECT_FALSE(thenRan) << "nothing of the closed window runs";
