@@ -20,8 +20,8 @@ public:
     UnitRecordStore(const UnitRecordStore&) = delete;
     UnitRecordStore& operator=(const UnitRecordStore&) = delete;
 
-    // The file in the tool's data folder (kt70tool/units.sqlite under the user's data location, the
-    // tool's QStandardPaths::AppDataLocation) when none is chosen; kt70ctl uses the same file.
+    // The history's file when none is chosen (HistoryStore::defaultPath(): kt70tool/units.sqlite in the
+    // user's data folder); kt70ctl uses the same file.
     static QString defaultPath();
 
     // False, with the reason in error(), when the file cannot be opened, is not a database of units, or
